@@ -1,0 +1,44 @@
+# Warnings for our own targets only.
+function(brimlet_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# brimlet_library(<name> SOURCES ... [DEPENDS ...])
+# One static library per subsystem; DEPENDS names the libraries it may use.
+function(brimlet_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  brimlet_warnings(${name})
+endfunction()
+
+set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
+
+# brimlet_add_test(<name> SOURCES ... [LIBS ...] [X11])
+# A Qt Test executable registered with CTest. Tests marked X11 run under a
+# real X server (xvfb-run); the rest use the offscreen platform.
+function(brimlet_add_test name)
+  cmake_parse_arguments(ARG "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE brimlet_testsupport Qt5::Test ${ARG_LIBS})
+  brimlet_warnings(${name})
+  set(env
+    "QT_FONT_DPI=96"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(ARG_X11)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} ${BRIMLET_XVFB_ARGS} $<TARGET_FILE:${name}>)
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES LABELS "x11")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()

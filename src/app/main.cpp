@@ -1,0 +1,10 @@
+#include <QApplication>
+
+void ensureResourcesRegistered();
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    ensureResourcesRegistered();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "platform/platforminfo.h"
+
+#include <QGuiApplication>
+
+namespace platform {
+
+bool isX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace platform
