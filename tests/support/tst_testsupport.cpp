@@ -17,4 +17,4 @@ private slots:
 };
 
 BRIMLET_TEST_MAIN(TestEnvironmentSetup)
-#include "tst_environment.moc"
+#include "tst_testsupport.moc"
