@@ -1,0 +1,74 @@
+#include "core/stylesheet.h"
+
+#include "core/units.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+
+// A "ptx" length right after a colon; blanks and a minus sign may come between.
+const QRegularExpression& ptxPattern()
+{
+    static const QRegularExpression re(QStringLiteral(":[ -]*[0-9]+\\.*[0-9]*ptx"));
+    return re;
+}
+
+bool bindsToId(const QString& style)
+{
+    return style.contains(QLatin1String("#id{")) || style.contains(QLatin1String("#id:"));
+}
+
+} // namespace
+
+QString convertStyleSheetUnits(const QString& style)
+{
+    QString text = style;
+    const double dpi = logicalDpi();
+    int from = 0;
+    QRegularExpressionMatch match;
+    while ((match = ptxPattern().match(text, from)).hasMatch()) {
+        int start = match.capturedStart();
+        const int end = match.capturedEnd();
+        while (!text.at(start).isDigit())
+            ++start;
+        // Digits, at most one '.', digits.
+        double value = 0;
+        int i = start;
+        for (; i < end && text.at(i).isDigit(); ++i)
+            value = value * 10 + text.at(i).digitValue();
+        if (i < end && text.at(i) == QLatin1Char('.')) {
+            double scale = 0.1;
+            for (++i; i < end && text.at(i).isDigit(); ++i, scale /= 10)
+                value += scale * text.at(i).digitValue();
+        }
+        const QString pixels = QString::number(dpi * value / 72.0, 'f', 0) + QLatin1String("px");
+        text.replace(start, end - start, pixels);
+        from = start + pixels.size();
+    }
+    return text;
+}
+
+QString expandStyleSheet(const QString& style, const QString& objectName)
+{
+    if (bindsToId(style)) {
+        const QString hash = QLatin1Char('#') + objectName;
+        QString text = convertStyleSheetUnits(style);
+        text.replace(QLatin1String("#id{"), hash + QLatin1Char('{'));
+        text.replace(QLatin1String("#id::"), hash + QLatin1String("::"));
+        text.replace(QLatin1String("#id:"), hash + QLatin1Char(':'));
+        return text;
+    }
+    if (style.startsWith(QLatin1Char('#'))) {
+        const QString body = convertStyleSheetUnits(style).mid(1);
+        return QLatin1String("QWidget#") + objectName + QLatin1Char('{') + body + QLatin1Char('}');
+    }
+    return convertStyleSheetUnits(style);
+}
+
+void applyStyleSheet(QWidget* view, const QString& style)
+{
+    if (!view)
+        return;
+    view->setStyleSheet(expandStyleSheet(style, view->objectName()));
+}
