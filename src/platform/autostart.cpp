@@ -1,0 +1,155 @@
+#include "platform/autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAutostart, "brimlet.autostart")
+
+// Characters that make the Desktop Entry rules ask for a quoted argument.
+const QString reservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+
+bool needsQuotes(const QString& argument)
+{
+    if (argument.isEmpty())
+        return true;
+    for (const QChar c : argument) {
+        if (reservedCharacters.contains(c))
+            return true;
+    }
+    return false;
+}
+
+// The escapes of a string value, applied after the quoting rule.
+QString escapeStringValue(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString argumentText(const QString& argument, bool quote)
+{
+    QString text;
+    if (quote) {
+        text += QLatin1Char('"');
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                text += QLatin1Char('\\');
+            text += c;
+        }
+        text += QLatin1Char('"');
+    } else {
+        text = argument;
+    }
+    text.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return escapeStringValue(text);
+}
+
+} // namespace
+
+QString autostartEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/autostart/brimlet.desktop");
+}
+
+QString quoteExecArgument(const QString& argument)
+{
+    return argumentText(argument, true);
+}
+
+QString execLine(const QString& program, const QStringList& arguments)
+{
+    QString line = argumentText(program, true);
+    for (const QString& argument : arguments)
+        line += QLatin1Char(' ') + argumentText(argument, needsQuotes(argument));
+    return line;
+}
+
+QString readExecValue(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    bool inMainGroup = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || !line.startsWith(QLatin1String("Exec")))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec"))
+            continue;
+        return line.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
+bool setAutostartEntry(bool on, const QString& exec)
+{
+    const QString path = autostartEntryPath();
+    if (!on) {
+        if (!QFileInfo::exists(path))
+            return true;
+        if (!QFile::remove(path)) {
+            qCWarning(lcAutostart) << "cannot remove" << path;
+            return false;
+        }
+        return true;
+    }
+    if (QFileInfo::exists(path) && readExecValue(path) == exec)
+        return true;
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << "[Desktop Entry]\n"
+            << "Type=Application\n"
+            << "Name=Brimlet\n"
+            << "Exec=" << exec << '\n'
+            << "Terminal=false\n"
+            << "X-GNOME-Autostart-enabled=true\n";
+        out.flush();
+        if (file.commit())
+            return readExecValue(path) == exec;
+    }
+    qCWarning(lcAutostart) << "cannot write" << path << file.errorString();
+    return false;
+}
+
+} // namespace platform

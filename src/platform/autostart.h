@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Starting the program with the desktop session: an XDG autostart entry,
+// $XDG_CONFIG_HOME/autostart/brimlet.desktop.
+
+// The path of the entry.
+QString autostartEntryPath();
+
+// One argument of an Exec line, quoted by the Desktop Entry rules and escaped
+// as a string value of the file: "…" around it, \ " ` $ escaped inside, and
+// % doubled so that it is no field code.
+QString quoteExecArgument(const QString& argument);
+
+// The Exec value of an entry that starts `program` with `arguments`; the
+// program is always quoted, the arguments only when they need it.
+QString execLine(const QString& program, const QStringList& arguments);
+
+// The Exec value of the entry in the [Desktop Entry] group of `path`; empty
+// when the file, the group or the key is missing.
+QString readExecValue(const QString& path);
+
+// Makes the entry start `exec` (`on`) or removes it. Nothing is written when
+// the entry already holds that Exec line. True when the entry is as asked
+// afterwards: false when the write or the removal was refused.
+bool setAutostartEntry(bool on, const QString& exec);
+
+} // namespace platform

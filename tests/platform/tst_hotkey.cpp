@@ -1,0 +1,208 @@
+#include "platform/hotkey.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QX11Info>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using platform::Hotkey;
+
+namespace {
+
+// Presses keys through the X server as a user would.
+void pressKeys(const QStringList& keys)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    QVERIFY2(xdotool.waitForFinished(10000), "xdotool did not finish");
+    QCOMPARE(xdotool.exitCode(), 0);
+}
+
+} // namespace
+
+class TestHotkey final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyCombination_data()
+    {
+        QTest::addColumn<QKeySequence>("sequence");
+        QTest::addColumn<quint32>("keysym");
+        QTest::addColumn<quint32>("modifiers");
+        QTest::newRow("ctrl+space") << QKeySequence(QStringLiteral("Ctrl+Space"))
+                                    << quint32(XK_space) << quint32(ControlMask);
+        QTest::newRow("ctrl+backquote") << QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)
+                                        << quint32(XK_grave) << quint32(ControlMask);
+        QTest::newRow("F1") << QKeySequence(Qt::Key_F1) << quint32(XK_F1) << 0u;
+        QTest::newRow("F35") << QKeySequence(Qt::Key_F35) << quint32(XK_F35) << 0u;
+        QTest::newRow("letter is lower-case")
+            << QKeySequence(Qt::META | Qt::ALT | Qt::SHIFT | Qt::Key_A) << quint32(XK_a)
+            << quint32(Mod4Mask | Mod1Mask | ShiftMask);
+        QTest::newRow("keypad digit")
+            << QKeySequence(Qt::KeypadModifier | Qt::Key_5) << quint32(XK_KP_5) << 0u;
+        QTest::newRow("page down") << QKeySequence(Qt::CTRL | Qt::Key_PageDown) << quint32(XK_Next)
+                                   << quint32(ControlMask);
+        QTest::newRow("only the first key counts")
+            << QKeySequence(Qt::Key_F2, Qt::Key_F3) << quint32(XK_F2) << 0u;
+        QTest::newRow("empty") << QKeySequence() << 0u << 0u;
+        QTest::newRow("no X11 key") << QKeySequence(Qt::Key_Hangul) << 0u << 0u;
+    }
+
+    void keyCombination()
+    {
+        QFETCH(QKeySequence, sequence);
+        QFETCH(quint32, keysym);
+        QFETCH(quint32, modifiers);
+        const platform::X11KeyCombination combination = platform::x11KeyCombination(sequence);
+        QCOMPARE(combination.keysym, keysym);
+        if (keysym != 0)
+            QCOMPARE(combination.modifiers, modifiers);
+    }
+
+    void pressActivates_data()
+    {
+        QTest::addColumn<QKeySequence>("sequence");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("ctrl+space") << QKeySequence(QStringLiteral("Ctrl+Space"))
+                                    << QStringLiteral("ctrl+space") << QString();
+        QTest::newRow("ctrl+backquote") << QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)
+                                        << QStringLiteral("ctrl+grave") << QString();
+        QTest::newRow("F1") << QKeySequence(QStringLiteral("F1")) << QStringLiteral("F1")
+                            << QString();
+        QTest::newRow("alt+shift+k") << QKeySequence(QStringLiteral("Alt+Shift+K"))
+                                     << QStringLiteral("alt+shift+k") << QString();
+        QTest::newRow("NumLock on") << QKeySequence(QStringLiteral("Ctrl+Space"))
+                                    << QStringLiteral("ctrl+space") << QStringLiteral("Num_Lock");
+        QTest::newRow("CapsLock on") << QKeySequence(QStringLiteral("Ctrl+Space"))
+                                     << QStringLiteral("ctrl+space") << QStringLiteral("Caps_Lock");
+    }
+
+    void pressActivates()
+    {
+        QFETCH(QKeySequence, sequence);
+        QFETCH(QString, keys);
+        QFETCH(QString, lock);
+
+        Hotkey hotkey;
+        QSignalSpy activated(&hotkey, &Hotkey::activated);
+        QVERIFY(hotkey.setShortcut(sequence, true));
+        QVERIFY(hotkey.isRegistered());
+        QCOMPARE(hotkey.shortcut(), sequence);
+        QVERIFY(hotkey.currentNativeShortcut().isValid());
+
+        if (!lock.isEmpty())
+            pressKeys({lock});
+        pressKeys({keys});
+        if (!lock.isEmpty())
+            pressKeys({lock});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+    }
+
+    // Events arrive in order: once the later key's hotkey has fired, the
+    // earlier key had its chance.
+    void otherModifiersDoNotActivate()
+    {
+        Hotkey plain(QKeySequence(QStringLiteral("Ctrl+Space")), true);
+        Hotkey shifted(QKeySequence(QStringLiteral("Ctrl+Shift+Space")), true);
+        QVERIFY(plain.isRegistered() && shifted.isRegistered());
+        QSignalSpy plainActivated(&plain, &Hotkey::activated);
+        QSignalSpy shiftedActivated(&shifted, &Hotkey::activated);
+
+        pressKeys({QStringLiteral("ctrl+shift+space")});
+        QTRY_COMPARE_WITH_TIMEOUT(shiftedActivated.count(), 1, 5000);
+        QCOMPARE(plainActivated.count(), 0);
+    }
+
+    void unregisterAndChangeReleaseTheOldKey()
+    {
+        Hotkey hotkey(QKeySequence(QStringLiteral("F6")), true);
+        Hotkey sentinel(QKeySequence(QStringLiteral("F9")), true);
+        QSignalSpy activated(&hotkey, &Hotkey::activated);
+        QSignalSpy sentinelActivated(&sentinel, &Hotkey::activated);
+        QSignalSpy registeredChanged(&hotkey, &Hotkey::registeredChanged);
+
+        QVERIFY(hotkey.setRegistered(false));
+        QVERIFY(!hotkey.isRegistered());
+        QCOMPARE(registeredChanged.count(), 1);
+        QCOMPARE(hotkey.shortcut(), QKeySequence(QStringLiteral("F6")));
+        pressKeys({QStringLiteral("F6"), QStringLiteral("F9")});
+        QTRY_COMPARE_WITH_TIMEOUT(sentinelActivated.count(), 1, 5000);
+        QCOMPARE(activated.count(), 0);
+
+        // A registered hotkey that gets a new key releases the old one.
+        QVERIFY(hotkey.setShortcut(QKeySequence(QStringLiteral("F6")), true));
+        QVERIFY(hotkey.setShortcut(QKeySequence(QStringLiteral("F7")), true));
+        pressKeys({QStringLiteral("F6"), QStringLiteral("F7")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+        pressKeys({QStringLiteral("F9")});
+        QTRY_COMPARE_WITH_TIMEOUT(sentinelActivated.count(), 2, 5000);
+        QCOMPARE(activated.count(), 1);
+
+        // Without auto-registration the key is only held.
+        QVERIFY(hotkey.setShortcut(QKeySequence(QStringLiteral("F8")), false));
+        QVERIFY(!hotkey.isRegistered());
+        QVERIFY(!hotkey.currentNativeShortcut().isValid());
+        QVERIFY(!Hotkey().setRegistered(true)); // no key sequence at all
+    }
+
+    void keyHeldByAnotherClientFailsCleanly()
+    {
+        Display* other = XOpenDisplay(nullptr);
+        QVERIFY(other);
+        const Window root = DefaultRootWindow(other);
+        const int keycode = XKeysymToKeycode(other, XK_F5);
+        XGrabKey(other, keycode, 0, root, True, GrabModeAsync, GrabModeAsync);
+        XSync(other, False);
+
+        Hotkey hotkey;
+        QSignalSpy registeredChanged(&hotkey, &Hotkey::registeredChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("taken by another program"));
+        QVERIFY(!hotkey.setShortcut(QKeySequence(Qt::Key_F5), true));
+        QVERIFY(!hotkey.isRegistered());
+        QCOMPARE(registeredChanged.count(), 0);
+        QCOMPARE(hotkey.shortcut(), QKeySequence(Qt::Key_F5));
+
+        // The program goes on: other keys still register and fire.
+        Hotkey working(QKeySequence(QStringLiteral("Ctrl+F5")), true);
+        QVERIFY(working.isRegistered());
+        QSignalSpy activated(&working, &Hotkey::activated);
+        pressKeys({QStringLiteral("ctrl+F5")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+
+        // Once the other client lets go, the key can be had.
+        XCloseDisplay(other);
+        QVERIFY(hotkey.setRegistered(true));
+        QSignalSpy f5(&hotkey, &Hotkey::activated);
+        pressKeys({QStringLiteral("F5")});
+        QTRY_COMPARE_WITH_TIMEOUT(f5.count(), 1, 5000);
+    }
+
+    void sharedKeyStaysGrabbedWhileOneHolderIsLeft()
+    {
+        auto* first = new Hotkey(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
+        Hotkey second(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
+        QVERIFY(first->isRegistered() && second.isRegistered());
+        QSignalSpy firstActivated(first, &Hotkey::activated);
+        QSignalSpy secondActivated(&second, &Hotkey::activated);
+
+        pressKeys({QStringLiteral("ctrl+alt+j")});
+        QTRY_COMPARE_WITH_TIMEOUT(secondActivated.count(), 1, 5000);
+        QCOMPARE(firstActivated.count(), 1);
+
+        delete first;
+        pressKeys({QStringLiteral("ctrl+alt+j")});
+        QTRY_COMPARE_WITH_TIMEOUT(secondActivated.count(), 2, 5000);
+    }
+};
+
+QObject* createHotkeyTest()
+{
+    return new TestHotkey;
+}
+
+#include "tst_hotkey.moc"
