@@ -1,0 +1,91 @@
+#include "core/globals.h"
+
+#include "core/paths.h"
+
+#include <QGuiApplication>
+#include <QTextCodec>
+#include <QWidget>
+
+// Defined together in one file so that their static initialisation runs in
+// this order.
+QString appName = QStringLiteral("Brimlet");
+const QString appVersion = QStringLiteral("1.2");
+QString defaultLanguage = QStringLiteral("en");
+QString homePageUrl = QStringLiteral("https://brimlet.example/");
+QString lastDir;
+
+JSON globalConfig(true);
+JSON shortcutConfig(true);
+JSON languageTable(true);
+JSON fallbackLanguageTable(true);
+
+QElapsedTimer* appElapsedTimer = new QElapsedTimer;
+
+QString gid;
+QString ext;
+QString luid;
+QString localeName;
+QString languageCode;
+
+bool stayTop = false;
+bool runAtStartup = true;
+int themeMode = 0;
+bool darkTheme = false;
+
+QTextCodec* gb18030Codec = QTextCodec::codecForName("GB18030");
+
+QString updateStatement;
+QString updateName;
+QString updateDesc;
+QString updateUrl;
+
+QList<AppInfo> iconQueue;
+QMutex iconQueueMutex;
+
+QList<WindowRect> windowRects;
+QHash<Qt::MouseButton, QPoint> pressPositions;
+QSet<int> pressedMouseButtons;
+QPointer<QWidget> clipboardWindow;
+
+const QByteArray emptyBytes;
+
+namespace {
+
+GlobalMimeData* g_mimeData = new GlobalMimeData;
+
+// Milliseconds since the epoch of the last event that should make Quit ask
+// first; nothing sets it yet.
+qint64 g_quitGuardTime = 0;
+constexpr qint64 kQuitGuardMs = 18000;
+
+} // namespace
+
+GlobalMimeData::~GlobalMimeData()
+{
+    // The clipboard deletes the payload it was given when its content
+    // changes; the program-wide pointer must never name a deleted object.
+    if (g_mimeData == this)
+        g_mimeData = new GlobalMimeData;
+}
+
+GlobalMimeData* globalMimeData(bool clear)
+{
+    if (clear)
+        g_mimeData->clear();
+    return g_mimeData;
+}
+
+bool isMouseButtonPressed(Qt::MouseButtons buttons)
+{
+    const Qt::MouseButtons down = QGuiApplication::mouseButtons();
+    if ((down & buttons) != buttons)
+        return false;
+    if (buttons == Qt::NoButton && down != Qt::NoButton)
+        return false;
+    return pressedMouseButtons.contains(int(buttons));
+}
+
+bool isQuitGuardActive()
+{
+    return currentMSecsSinceEpoch(g_quitGuardTime) < kQuitGuardMs;
+}

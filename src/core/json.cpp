@@ -1,0 +1,382 @@
+#include "core/json.h"
+
+#include <QMutexLocker>
+#include <QtDebug>
+
+#include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <limits>
+
+namespace {
+
+using rapidjson::SizeType;
+
+// Deeper documents are refused: copying and writing a document recurse once
+// per level, and downloaded text must not be able to exhaust the stack.
+constexpr int kMaxDepth = 512;
+constexpr size_t kParseStackCapacity = 1024;
+constexpr double kFloatMax = 3.4028234e38;
+
+// Forwards the parser's events to the document and counts the nesting.
+class DepthLimitedHandler
+{
+public:
+    explicit DepthLimitedHandler(JSON::Document& document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool b) { return m_document.Bool(b); }
+    bool Int(int i) { return m_document.Int(i); }
+    bool Uint(unsigned u) { return m_document.Uint(u); }
+    bool Int64(int64_t i) { return m_document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
+    bool Double(double d) { return m_document.Double(d); }
+    bool RawNumber(const char* s, SizeType length, bool copy)
+    {
+        return m_document.RawNumber(s, length, copy);
+    }
+    bool String(const char* s, SizeType length, bool copy)
+    {
+        return m_document.String(s, length, copy);
+    }
+    bool Key(const char* s, SizeType length, bool copy) { return m_document.Key(s, length, copy); }
+    bool StartObject() { return ++m_depth <= kMaxDepth && m_document.StartObject(); }
+    bool EndObject(SizeType count)
+    {
+        --m_depth;
+        return m_document.EndObject(count);
+    }
+    bool StartArray() { return ++m_depth <= kMaxDepth && m_document.StartArray(); }
+    bool EndArray(SizeType count)
+    {
+        --m_depth;
+        return m_document.EndArray(count);
+    }
+
+private:
+    JSON::Document& m_document;
+    int m_depth = 0;
+};
+
+// Parses UTF-8 text into the document's root; on any error the root stays.
+void parseInto(JSON::Document& document, const QByteArray& text)
+{
+    auto generate = [&text](JSON::Document& target) {
+        DepthLimitedHandler handler(target);
+        rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+        rapidjson::Reader reader;
+        return !reader.Parse(stream, handler).IsError();
+    };
+    document.Populate(generate);
+}
+
+JSON::Document* newDocument()
+{
+    return new JSON::Document(nullptr, kParseStackCapacity);
+}
+
+QString compactText(const JSON::Value& value)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return QString::fromUtf8(buffer.GetString(), int(buffer.GetSize()));
+}
+
+const JSON::Value* findMember(const JSON::Value* object, const char* key, SizeType length)
+{
+    if (!object || !object->IsObject())
+        return nullptr;
+    const JSON::Value name(rapidjson::StringRef(key, length));
+    const auto it = object->FindMember(name);
+    return it == object->MemberEnd() ? nullptr : &it->value;
+}
+
+const JSON::Value* findMember(const JSON::Value* object, const char* key)
+{
+    return key ? findMember(object, key, SizeType(qstrlen(key))) : nullptr;
+}
+
+// A 32-bit truncation that never converts an out-of-range value: those give
+// the smallest 32-bit integer.
+qint64 truncateToInt32(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+} // namespace
+
+JSON::JSON(bool createDocument)
+{
+    if (createDocument) {
+        m_document = newDocument();
+        m_value = m_document;
+    }
+}
+
+JSON::JSON(const QByteArray& text) : m_document(newDocument()), m_value(m_document)
+{
+    parseInto(*m_document, text);
+}
+
+JSON::JSON(const JSON& other) : m_document(newDocument()), m_value(m_document)
+{
+    if (other.m_value)
+        m_document->CopyFrom(*other.m_value, m_document->GetAllocator());
+}
+
+JSON::JSON(JSON&& other) noexcept : m_document(other.m_document), m_value(other.m_value)
+{
+    other.m_document = nullptr;
+    other.m_value = nullptr;
+}
+
+JSON::JSON(Borrowed, const Value* value) : m_value(value) {}
+
+JSON::~JSON()
+{
+    delete m_document;
+}
+
+void JSON::setText(const QString& text)
+{
+    if (!m_document) {
+        m_document = newDocument();
+        m_value = m_document;
+    }
+    parseInto(*m_document, text.toUtf8());
+}
+
+JSON JSON::get(const char* key) const
+{
+    if (const Value* member = findMember(m_value, key))
+        return JSON(Borrowed{}, member);
+    return JSON(true);
+}
+
+JSON JSON::at(int index) const
+{
+    if (!m_value || !m_value->IsArray()) {
+        qWarning("try to get index of !Array");
+        return JSON(true);
+    }
+    if (index < 0 || SizeType(index) >= m_value->Size())
+        return JSON(true);
+    return JSON(Borrowed{}, &(*m_value)[SizeType(index)]);
+}
+
+bool JSON::getBool(const char* key, bool def) const
+{
+    const Value* member = findMember(m_value, key);
+    return member ? toInt64(*member, def ? 1 : 0) == 1 : def;
+}
+
+int JSON::getInt(const char* key, int def) const
+{
+    const Value* member = findMember(m_value, key);
+    return member ? int(quint32(quint64(toInt64(*member, def)))) : def;
+}
+
+qint64 JSON::getInt64(const char* key, qint64 def) const
+{
+    const Value* member = findMember(m_value, key);
+    return member ? toInt64(*member, def) : def;
+}
+
+QString JSON::getString(const QString& key, const QString& def) const
+{
+    const QByteArray name = key.toUtf8();
+    const Value* member = findMember(m_value, name.constData(), SizeType(name.size()));
+    if (!member)
+        return def;
+    // def passes through valueToString only for the member types that give it.
+    if (member->IsNull() || member->IsBool() || member->IsArray())
+        return def;
+    return valueToString(*member, "");
+}
+
+QStringList JSON::getStringList(const char* key) const
+{
+    QStringList list;
+    const Value* member = findMember(m_value, key);
+    if (!member || !member->IsArray())
+        return list;
+    list.reserve(int(member->Size()));
+    for (const Value& element : member->GetArray())
+        list.append(valueToString(element, ""));
+    return list;
+}
+
+bool JSON::readString(QString& out, const char* key) const
+{
+    const Value* member = findMember(m_value, key);
+    if (!member)
+        return false;
+    out = valueToString(*member, "");
+    return true;
+}
+
+bool JSON::contains(const char* key) const
+{
+    return findMember(m_value, key) != nullptr;
+}
+
+bool JSON::isObject() const
+{
+    return m_value && m_value->IsObject();
+}
+
+bool JSON::isArray() const
+{
+    return m_value && m_value->IsArray();
+}
+
+int JSON::size() const
+{
+    return isArray() ? int(m_value->Size()) : 0;
+}
+
+QString JSON::toString() const
+{
+    if (!m_document && !m_value)
+        return QString();
+    if (!m_value || m_value->IsNull())
+        return QStringLiteral("{}");
+    if (m_value->IsArray())
+        return m_value->Empty() ? QStringLiteral("[]") : compactText(*m_value);
+    if (!m_value->IsObject() || m_value->MemberCount() == 0)
+        return QStringLiteral("{}");
+    return compactText(*m_value);
+}
+
+qint64 JSON::toInt64(const Value& value, qint64 def)
+{
+    if (value.IsUint64())
+        return qint32(quint32(value.GetUint64()));
+    if (value.IsInt64())
+        return qint32(quint32(quint64(value.GetInt64())));
+    if (value.IsDouble()) {
+        const double d = value.GetDouble();
+        if (d >= -kFloatMax && d <= kFloatMax)
+            return truncateToInt32(double(float(d)));
+        return truncateToInt32(d);
+    }
+    if (value.IsString()) {
+        bool ok = false;
+        const qint64 n = valueToString(value, "").toLongLong(&ok, 10);
+        return ok ? n : def;
+    }
+    return def;
+}
+
+QString JSON::valueToString(const Value& value, const char* def)
+{
+    if (value.IsString())
+        return QString::fromUtf8(value.GetString());
+    if (value.IsInt())
+        return QString::number(value.GetInt());
+    if (value.IsInt64())
+        return QString::number(value.GetInt64());
+    if (value.IsUint64())
+        return QString::number(value.GetUint64());
+    if (value.IsDouble()) {
+        const double d = value.GetDouble();
+        if (d >= -kFloatMax && d <= kFloatMax)
+            return QString::number(double(float(d)), 'g', 6);
+        return QString::number(d, 'g', 6);
+    }
+    if (value.IsObject())
+        return compactText(value);
+    return def ? QString::fromUtf8(def) : QString(QLatin1String(""));
+}
+
+JSON::Value& JSON::prepareMember(const char* key)
+{
+    // Replacing removes the old member first: the root's last member moves into
+    // its place, so the member order changes (stored files rely on nothing else).
+    Value& root = *m_document;
+    if (root.IsObject()) {
+        const auto it = root.FindMember(key);
+        if (it != root.MemberEnd())
+            root.RemoveMember(it);
+    }
+    return root;
+}
+
+JSON& JSON::putValue(const char* key, Value& value)
+{
+    Value& root = prepareMember(key);
+    auto& allocator = m_document->GetAllocator();
+    Value name(key, SizeType(qstrlen(key)), allocator);
+    if (!root.IsObject())
+        root.SetObject();
+    root.AddMember(name, value, allocator);
+    return *this;
+}
+
+JSON& JSON::put(const char* key, const QString& value, bool skipEmpty)
+{
+    if ((skipEmpty && value.isEmpty()) || !m_document || !key)
+        return *this;
+    QMutexLocker locker(&mutex);
+    const QByteArray utf8 = value.toUtf8();
+    Value member(utf8.constData(), SizeType(utf8.size()), m_document->GetAllocator());
+    return putValue(key, member);
+}
+
+JSON& JSON::put(const char* key, bool value)
+{
+    return put(key, qint64(value ? 1 : 0));
+}
+
+JSON& JSON::put(const char* key, qint64 value)
+{
+    if (!m_document || !key)
+        return *this;
+    QMutexLocker locker(&mutex);
+    Value member(int64_t{value});
+    return putValue(key, member);
+}
+
+JSON& JSON::put(const char* key, const JSON& other, bool lock)
+{
+    if (!m_document || !key || !other.m_document)
+        return *this;
+    QMutexLocker locker(lock ? &mutex : nullptr);
+    // The copy is made before the root changes, so putting a document into
+    // itself copies what it held.
+    Value member(*other.m_document, m_document->GetAllocator());
+    return putValue(key, member);
+}
+
+JSON& JSON::put(const char* key, const QStringList& list)
+{
+    if (!m_document || !key)
+        return *this;
+    QMutexLocker locker(&mutex);
+    auto& allocator = m_document->GetAllocator();
+    Value member; // an empty list is stored as null
+    if (!list.isEmpty()) {
+        member.SetArray();
+        member.Reserve(SizeType(list.size()), allocator);
+        for (const QString& s : list) {
+            const QByteArray utf8 = s.toUtf8();
+            member.PushBack(Value(utf8.constData(), SizeType(utf8.size()), allocator), allocator);
+        }
+    }
+    return putValue(key, member);
+}
+
+JSON& JSON::remove(const char* key)
+{
+    if (!m_document || !key)
+        return *this;
+    QMutexLocker locker(&mutex);
+    prepareMember(key);
+    return *this;
+}

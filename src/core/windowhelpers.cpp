@@ -1,0 +1,29 @@
+#include "core/paths.h"
+
+#include "core/screens.h"
+
+#include <QWidget>
+#include <QWindow>
+
+void setStayOnTop(QWidget* window, bool on)
+{
+    if (window)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void showWindow(QWidget* window, bool fit, bool activate)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    if (fit)
+        fitWindowToScreen(window);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    if (window->isMinimized())
+        handle->show();
+    if (activate)
+        handle->requestActivate();
+}
