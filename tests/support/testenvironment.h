@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/appidentity.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -24,7 +26,8 @@ private:
 
 } // namespace testsupport
 
-// Test entry points: the environment first, then the application object.
+// Test entry points: the environment first, then the application object and
+// its identity (organisation and application names, version).
 #define BRIMLET_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
@@ -32,6 +35,7 @@ private:
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        setAppIdentity();                                                                          \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
@@ -42,6 +46,7 @@ private:
     {                                                                                              \
         testsupport::TestEnvironment environment;                                                  \
         QCoreApplication app(argc, argv);                                                          \
+        setAppIdentity();                                                                          \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
