@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCommonStyle>
+
+// A plain common style for the scroll bars of text, scroll, table and list views
+// and for combo-box popups, so that the application style sheet's scroll-bar rules
+// are not mixed with the platform style's own drawing.
+class CommonStyle final : public QCommonStyle
+{
+    Q_OBJECT
+public:
+    using QCommonStyle::QCommonStyle;
+};
