@@ -1,0 +1,328 @@
+#include "view/abswidget.h"
+
+#include "core/globals.h"
+#include "view/clickstate.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+// A click callback that turns a plain function into a handler for clicks of
+// one button (Qt::NoButton: any) that meet the three conditions.
+struct ClickFilter
+{
+    bool allowMove;
+    bool requireDoubleClick;
+    bool requireNear;
+    std::function<bool()> fn;
+    Qt::MouseButton button;
+
+    bool operator()(QMouseEvent* event, bool moved) const
+    {
+        if (!allowMove && moved)
+            return false;
+        if (requireDoubleClick && !isDoubleClick)
+            return false;
+        if (requireNear && clickDistance2 >= 1000)
+            return false;
+        if (button != Qt::NoButton && event->button() != button)
+            return false;
+        return fn();
+    }
+};
+
+int pixelsOf(const AutoSize& size, QWidget* view)
+{
+    if (size.unit == pt && size.value > 0)
+        return convertUnit(size.value, pt, px, view);
+    return size.value;
+}
+
+} // namespace
+
+AbsWidget::AbsWidget(QWidget* view) : view(view), styledDark(!darkTheme)
+{
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    view->setContextMenuPolicy(Qt::PreventContextMenu);
+    view->setAttribute(Qt::WA_StyledBackground, true);
+    view->setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+AbsWidget::~AbsWidget() = default;
+
+void AbsWidget::setWidth(const QString& str)
+{
+    setWidth(AutoSize(str));
+}
+
+void AbsWidget::setWidth(AutoSize size)
+{
+    autoWidth = size;
+    applySizes();
+}
+
+void AbsWidget::setWidth(int width, AutoType type)
+{
+    autoWidth = {type, width};
+    applySizes();
+}
+
+void AbsWidget::setHeight(const QString& str)
+{
+    setHeight(AutoSize(str));
+}
+
+void AbsWidget::setHeight(AutoSize size)
+{
+    autoHeight = size;
+    applySizes();
+}
+
+void AbsWidget::setHeight(int height, AutoType type)
+{
+    autoHeight = {type, height};
+    applySizes();
+}
+
+void AbsWidget::setSize(int width, int height, AutoType type)
+{
+    setWidth(width, type);
+    setHeight(height, type);
+}
+
+void AbsWidget::setSize(const QString& width, const QString& height)
+{
+    setWidth(width);
+    setHeight(height);
+}
+
+void AbsWidget::setMinWidth(const QString& str)
+{
+    setMinWidth(AutoSize(str));
+}
+
+void AbsWidget::setMinWidth(AutoSize size)
+{
+    autoMinWidth = size;
+    applySizes();
+}
+
+void AbsWidget::setMinWidth(int width, AutoType type)
+{
+    autoMinWidth = {type, width};
+    applySizes();
+}
+
+void AbsWidget::setMinHeight(const QString& str)
+{
+    setMinHeight(AutoSize(str));
+}
+
+void AbsWidget::setMinHeight(AutoSize size)
+{
+    autoMinHeight = size;
+    applySizes();
+}
+
+void AbsWidget::setMinHeight(int height, AutoType type)
+{
+    autoMinHeight = {type, height};
+    applySizes();
+}
+
+void AbsWidget::setMinSize(int width, int height, AutoType type)
+{
+    setMinWidth(width, type);
+    setMinHeight(height, type);
+}
+
+void AbsWidget::setMinSize(const QString& width, const QString& height)
+{
+    setMinWidth(width);
+    setMinHeight(height);
+}
+
+void AbsWidget::setMaxWidth(const QString& str)
+{
+    setMaxWidth(AutoSize(str));
+}
+
+void AbsWidget::setMaxWidth(AutoSize size)
+{
+    autoMaxWidth = size;
+    applySizes();
+}
+
+void AbsWidget::setMaxWidth(int width, AutoType type)
+{
+    autoMaxWidth = {type, width};
+    applySizes();
+}
+
+void AbsWidget::setMaxHeight(const QString& str)
+{
+    setMaxHeight(AutoSize(str));
+}
+
+void AbsWidget::setMaxHeight(AutoSize size)
+{
+    autoMaxHeight = size;
+    applySizes();
+}
+
+void AbsWidget::setMaxHeight(int height, AutoType type)
+{
+    autoMaxHeight = {type, height};
+    applySizes();
+}
+
+void AbsWidget::setMaxSize(int width, int height, AutoType type)
+{
+    setMaxWidth(width, type);
+    setMaxHeight(height, type);
+}
+
+void AbsWidget::setMaxSize(const QString& width, const QString& height)
+{
+    setMaxWidth(width);
+    setMaxHeight(height);
+}
+
+bool AbsWidget::sendCustomerEvent(CustomerEvent*)
+{
+    return true;
+}
+
+void AbsWidget::applySizes()
+{
+    // Minimum and maximum come after the fixed size, so they replace that
+    // bound of a fixed width or height.
+    const struct
+    {
+        const AutoSize& size;
+        void (QWidget::*apply)(int);
+    } limits[] = {
+        {autoWidth, &QWidget::setFixedWidth},      {autoHeight, &QWidget::setFixedHeight},
+        {autoMinWidth, &QWidget::setMinimumWidth}, {autoMinHeight, &QWidget::setMinimumHeight},
+        {autoMaxWidth, &QWidget::setMaximumWidth}, {autoMaxHeight, &QWidget::setMaximumHeight},
+    };
+    for (const auto& limit : limits) {
+        const int pixels = pixelsOf(limit.size, view);
+        if (pixels >= 0)
+            (view->*limit.apply)(pixels);
+    }
+}
+
+void AbsWidget::onScreenChanged()
+{
+    if (rescaleFont && view && view->font().pointSize() != -1 && !view->styleSheet().isEmpty()) {
+        // Setting another sheet and then the old one again makes Qt re-polish
+        // the view and resolve its point-size font for the new DPI.
+        const QString sheet = view->styleSheet();
+        view->setStyleSheet(QStringLiteral("font-size: %1pt").arg(view->font().pointSize() + 1));
+        view->setStyleSheet(sheet);
+    }
+    applySizes();
+    if (rescaleHook)
+        applyScale();
+}
+
+void AbsWidget::processEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        onScreenChanged();
+    if (event->type() == QEvent::Paint && styledDark != darkTheme) {
+        styledDark = darkTheme;
+        toggleTheme();
+    }
+    if (eventCallback)
+        eventCallback(event);
+}
+
+void AbsWidget::processDragEnter(QDragEnterEvent* event)
+{
+    if (dragEnterCallback)
+        dragEnterCallback(event);
+    if (acceptDrop)
+        event->acceptProposedAction();
+}
+
+void AbsWidget::processMousePress(QMouseEvent* event)
+{
+    if (mousePressCallback)
+        mousePressCallback(event);
+    if (clickCallback)
+        pressPositions[event->button()] = event->globalPos();
+}
+
+void AbsWidget::processMouseRelease(QMouseEvent* event)
+{
+    if (mouseReleaseCallback)
+        mouseReleaseCallback(event);
+    if (!clickCallback || !view->rect().contains(event->pos()))
+        return;
+    const auto press = pressPositions.constFind(event->button());
+    if (press == pressPositions.constEnd())
+        return;
+    const QPoint delta = event->globalPos() - *press;
+
+    // The same release seen again (a parent after its child ignored it)
+    // keeps the answer given the first time.
+    const qint64 timestamp = event->timestamp();
+    if (timestamp != lastReleaseTimestamp) {
+        isDoubleClick = int(event->button()) == lastReleaseButton &&
+                        isWithinDoubleClickInterval(timestamp, lastReleaseTimestamp,
+                                                    QApplication::doubleClickInterval());
+        lastReleaseTimestamp = timestamp;
+    }
+    lastReleaseButton = event->button();
+    clickDistance2 = delta.x() * delta.x() + delta.y() * delta.y();
+
+    // Copied: the callback may replace itself. A callback that closes its
+    // view leaves the deletion to Qt, so `this` stays valid here.
+    const ClickCallback callback = clickCallback;
+    if (callback(event, !delta.isNull()))
+        pressPositions.remove(event->button());
+}
+
+void AbsWidget::setRightClickHandler(const std::function<bool()>& fn, bool requireNear,
+                                     bool allowMove, bool requireDoubleClick)
+{
+    clickCallback = ClickFilter{allowMove, requireDoubleClick, requireNear, fn, Qt::RightButton};
+}
+
+void AbsWidget::setLeftClickHandler(const std::function<bool()>& fn, bool requireNear,
+                                    bool allowMove, bool requireDoubleClick)
+{
+    clickCallback = ClickFilter{allowMove, requireDoubleClick, requireNear, fn, Qt::LeftButton};
+}
+
+void AbsWidget::setClickHandler(const std::function<bool()>& fn, bool requireNear, bool allowMove,
+                                bool requireDoubleClick)
+{
+    clickCallback = ClickFilter{allowMove, requireDoubleClick, requireNear, fn, Qt::NoButton};
+}
+
+void AbsWidget::setClickCallback(const ClickCallback& callback)
+{
+    clickCallback = callback;
+}
+
+void AbsWidget::performDoubleClick()
+{
+    if (!clickCallback)
+        return;
+    // Type 204 rather than a real double click, so a callback can tell this
+    // activation from the user's.
+    QMouseEvent event(QEvent::Type(204), QPointF(0, 0), QPointF(QCursor::pos()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    isDoubleClick = true;
+    clickDistance2 = 0;
+    // Copied: the callback may replace itself.
+    const ClickCallback callback = clickCallback;
+    callback(&event, false);
+}

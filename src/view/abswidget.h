@@ -1,0 +1,135 @@
+#pragma once
+
+#include "view/autosize.h"
+
+#include <functional>
+
+class CustomerEvent;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWidget;
+
+// What the program adds to every widget: six size limits in pt or px that
+// follow DPI changes, the accept flags that switch the view signals on, the
+// callbacks of the event bridge, the lazy theme restyling and the click
+// machinery. Never a widget itself: the bridge classes (view/bridges.h)
+// derive from a Qt widget class and from this, with `view` their own object.
+class AbsWidget
+{
+public:
+    using ClickCallback = std::function<bool(QMouseEvent* event, bool moved)>;
+
+    explicit AbsWidget(QWidget* view);
+    AbsWidget(const AbsWidget&) = delete;
+    AbsWidget& operator=(const AbsWidget&) = delete;
+
+    AutoSize autoWidth;
+    AutoSize autoHeight;
+    AutoSize autoMinHeight;
+    AutoSize autoMinWidth;
+    AutoSize autoMaxHeight;
+    AutoSize autoMaxWidth;
+
+    bool acceptDragEnter = false;
+    bool acceptDragLeave = false;
+    bool acceptDrop = false; // also accepts every drag on entry
+    bool acceptDragMove = false;
+    bool acceptResize = false;
+    bool acceptEvent = false;
+    bool acceptMousePress = false;
+    bool acceptMouseRelease = false;
+    bool acceptMouseDoubleClick = false;
+    bool acceptMouseMove = false;
+    bool acceptWheel = false;
+    bool acceptKeyPress = false;
+    bool acceptKeyRelease = false;
+    bool acceptFocusIn = false;
+    bool acceptFocusOut = false;
+    bool acceptEnter = false;
+    bool acceptLeave = false;
+    bool acceptContextMenu = false;
+    bool acceptTablet = false;
+    bool acceptAction = false;
+    bool acceptMove = false;
+
+    std::function<void(QKeyEvent*)> keyPressCallback;
+    std::function<void(QKeyEvent*)> keyReleaseCallback;
+    std::function<void(QDragEnterEvent*)> dragEnterCallback;
+    std::function<void(QDragLeaveEvent*)> dragLeaveCallback;
+    std::function<void(QDropEvent*)> dropCallback;
+
+    QWidget* view;           // the object itself, not owned
+    bool styledDark;         // the darkTheme the view last restyled for
+    bool rescaleFont = true; // onScreenChanged re-polishes the font
+    bool rescaleHook = true; // onScreenChanged calls applyScale
+
+    ClickCallback clickCallback;
+    std::function<void(QEvent*)> eventCallback;
+    std::function<void(QMouseEvent*)> mousePressCallback;
+    std::function<void(QMouseEvent*)> mouseReleaseCallback;
+
+    // Size setters. Each form reaches the next through a virtual call, so a
+    // view that replaces one form changes the forms that lead to it.
+    virtual void setWidth(const QString& str);
+    virtual void setWidth(AutoSize size);
+    virtual void setWidth(int width, AutoType type);
+    virtual void setHeight(const QString& str);
+    virtual void setHeight(AutoSize size);
+    virtual void setHeight(int height, AutoType type);
+    virtual void setSize(int width, int height, AutoType type);
+    virtual void setSize(const QString& width, const QString& height);
+    virtual void setMinWidth(const QString& str);
+    virtual void setMinWidth(AutoSize size);
+    virtual void setMinWidth(int width, AutoType type);
+    virtual void setMinHeight(const QString& str);
+    virtual void setMinHeight(AutoSize size);
+    virtual void setMinHeight(int height, AutoType type);
+    virtual void setMinSize(int width, int height, AutoType type);
+    virtual void setMinSize(const QString& width, const QString& height);
+    virtual void setMaxWidth(const QString& str);
+    virtual void setMaxWidth(AutoSize size);
+    virtual void setMaxWidth(int width, AutoType type);
+    virtual void setMaxHeight(const QString& str);
+    virtual void setMaxHeight(AutoSize size);
+    virtual void setMaxHeight(int height, AutoType type);
+    virtual void setMaxSize(int width, int height, AutoType type);
+    virtual void setMaxSize(const QString& width, const QString& height);
+
+    virtual void applyScale() {} // after a DPI change, when rescaleHook is set
+    virtual bool sendCustomerEvent(CustomerEvent* e);
+    virtual void setAcceptResize(bool on) { acceptResize = on; }
+    virtual void onScreenChanged();
+    virtual void toggleTheme() {} // restyle for the current darkTheme
+
+    // Writes the six limits into the widget; negative values are skipped.
+    void applySizes();
+
+    // The screen-change and theme hooks and eventCallback, run by the
+    // bridge's event() before the Qt class handles the event.
+    void processEvent(QEvent* event);
+    // The drag-enter handler's own steps: dragEnterCallback, then, when drops
+    // are switched on, the proposed action accepted whatever the drag carries.
+    void processDragEnter(QDragEnterEvent* event);
+
+    // Click machinery: the press and release hooks fed by the bridge.
+    void processMousePress(QMouseEvent* event);
+    void processMouseRelease(QMouseEvent* event);
+    // Click callbacks that run `fn` only for clicks of one button.
+    void setRightClickHandler(const std::function<bool()>& fn, bool requireNear = true,
+                              bool allowMove = true, bool requireDoubleClick = false);
+    void setLeftClickHandler(const std::function<bool()>& fn, bool requireNear = true,
+                             bool allowMove = true, bool requireDoubleClick = false);
+    void setClickHandler(const std::function<bool()>& fn, bool requireNear = true,
+                         bool allowMove = true, bool requireDoubleClick = false);
+    void setClickCallback(const ClickCallback& callback);
+    // Runs the click callback as for a left double click (keyboard activation).
+    void performDoubleClick();
+
+protected:
+    // A view is always destroyed through its Qt base.
+    ~AbsWidget();
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/units.h"
+
+#include <QMetaType>
+#include <QString>
+
+// One view size with its unit. A value of -1 (any negative value) means
+// "not set": the size is stored but never handed to Qt.
+struct AutoSize
+{
+    AutoType unit = pt;
+    int value = -1;
+
+    AutoSize() = default;
+    AutoSize(AutoType unit, int value) : unit(unit), value(value) {}
+
+    // Parses "12pt", "40px" or "8" (pt). The number is truncated toward zero;
+    // text that is no number gives 0, a number beyond the int range gives
+    // INT_MIN (negative, so it is never applied).
+    explicit AutoSize(const QString& text);
+
+    friend bool operator==(const AutoSize& a, const AutoSize& b)
+    {
+        return a.unit == b.unit && a.value == b.value;
+    }
+    friend bool operator!=(const AutoSize& a, const AutoSize& b) { return !(a == b); }
+};
+
+Q_DECLARE_METATYPE(AutoType)
+Q_DECLARE_METATYPE(AutoSize)

@@ -1,0 +1,54 @@
+#include "view/viewbridge.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+int pointsToPixels(int value)
+{
+    return convertUnit(value, pt, px, nullptr);
+}
+
+// A size text: a pt value above 0 converts; px, 0 and negatives stay as they are.
+int textToPixels(const QString& text)
+{
+    const AutoSize size(text);
+    return size.unit == pt && size.value > 0 ? pointsToPixels(size.value) : size.value;
+}
+
+} // namespace
+
+QMargins marginsInPixels(int margin)
+{
+    const int m = pointsToPixels(margin);
+    return {m, m, m, m};
+}
+
+QMargins marginsInPixels(const QString& margin)
+{
+    const int m = textToPixels(margin);
+    return {m, m, m, m};
+}
+
+QMargins marginsInPixels(int left, int top, int right, int bottom)
+{
+    return {pointsToPixels(left), pointsToPixels(top), pointsToPixels(right),
+            pointsToPixels(bottom)};
+}
+
+QMargins marginsInPixels(const QString& left, const QString& top, const QString& right,
+                         const QString& bottom)
+{
+    return {textToPixels(left), textToPixels(top), textToPixels(right), textToPixels(bottom)};
+}
+
+void connectScreenChanges(QWidget* view, AbsWidget* scaled)
+{
+    // Screens added later are not followed; a view moved onto one re-scales
+    // through its screen-change event instead.
+    for (QScreen* screen : QGuiApplication::screens())
+        QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, view,
+                         [scaled] { scaled->onScreenChanged(); });
+}
