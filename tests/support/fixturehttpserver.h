@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testsupport {
+
+using FixtureHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// What the fixture server answers for one path.
+struct FixtureResponse
+{
+    int status = 200;
+    QByteArray body;
+    FixtureHeaders headers; // sent as given, after Content-Length
+    int delayMs = 0;        // wait this long before answering
+    bool drop = false;      // close the connection without answering
+
+    static FixtureResponse ok(const QByteArray& body,
+                              const QByteArray& contentType = QByteArrayLiteral("text/plain"));
+    static FixtureResponse withStatus(int status, const QByteArray& body = QByteArray());
+    static FixtureResponse dropped();
+    FixtureResponse& delayed(int ms)
+    {
+        delayMs = ms;
+        return *this;
+    }
+    FixtureResponse& withHeader(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append({name, value});
+        return *this;
+    }
+};
+
+// One request as the fixture server received it.
+struct FixtureRequest
+{
+    QByteArray method;
+    QString path;      // percent-decoded, without the query
+    QString query;     // as sent (still encoded), without "?"; empty when none
+    QByteArray target; // the request line's target, untouched
+    FixtureHeaders headers;
+    QByteArray body;
+    qint64 elapsedMs = 0; // when it was complete, in ms since the server started
+
+    // The first header of that name (case-insensitive), or empty bytes.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 and a free port for network tests:
+// routes by path to a status, body and headers, optionally late or dropped,
+// and a log of every request. Every answer closes its connection, so each
+// request of a client arrives on a connection of its own.
+//
+// A client may resend a request by itself when the connection is dropped
+// before any answer; tests of dropped connections count attempts with that
+// in mind.
+class FixtureHttpServer final : public QObject
+{
+    Q_OBJECT
+public:
+    // Listens at once; isListening() tells whether that worked.
+    explicit FixtureHttpServer(QObject* parent = nullptr);
+    ~FixtureHttpServer() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>", without a trailing slash.
+    QString baseUrl() const;
+    // baseUrl() + path; a path without a leading "/" gets one.
+    QString url(const QString& path) const;
+
+    void setRoute(const QString& path, const FixtureResponse& response);
+    // Answers in this order, one per request; the last one repeats.
+    void setRouteSequence(const QString& path, const QList<FixtureResponse>& responses);
+    // The answer for paths without a route: 404 "not found" unless set.
+    void setFallback(const FixtureResponse& response);
+    void clearRoutes();
+
+    QList<FixtureRequest> requests() const { return m_requests; }
+    QList<FixtureRequest> requests(const QString& path) const;
+    int requestCount() const { return m_requests.size(); }
+    int requestCount(const QString& path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // Runs the event loop until `count` requests were logged in all or the
+    // time is up; true when they were.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+signals:
+    void requestReceived(const testsupport::FixtureRequest& request);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const FixtureRequest& request);
+    FixtureResponse responseFor(const QString& path);
+
+    QTcpServer* m_server;
+    QElapsedTimer m_clock;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QString, QList<FixtureResponse>> m_routes;
+    QHash<QString, int> m_served;
+    FixtureResponse m_fallback;
+    QList<FixtureRequest> m_requests;
+};
+
+} // namespace testsupport
