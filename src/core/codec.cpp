@@ -125,8 +125,9 @@ void substitute(const uchar (*rows)[256], uchar* data, int length, uint rowOffse
     }
 }
 
-// Undoes qCompress (a 4-byte big-endian length, then a zlib stream) without
-// ever allocating more than the declared length, which is capped.
+// Undoes qCompress (a 4-byte big-endian length, then a zlib stream). The
+// declared length is capped and is only an upper bound: the buffer grows with
+// what the stream really produces, so a lying header costs no memory.
 bool uncompressPayload(QByteArray& data)
 {
     if (data.size() < 4)
@@ -134,16 +135,28 @@ bool uncompressPayload(QByteArray& data)
     const quint32 declared = quint32(readBigEndian32(data, 0));
     if (declared > kMaxUncompressedSize)
         return false;
-    QByteArray out(int(std::max<quint32>(declared, 1)), Qt::Uninitialized);
+
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = reinterpret_cast<Bytef*>(data.data() + 4);
     stream.avail_in = uInt(data.size() - 4);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int rc = inflate(&stream, Z_FINISH);
+
+    const quint32 firstGuess = quint32(std::min<qint64>(qint64(data.size()) * 4 + 1024, 1 << 20));
+    QByteArray out(int(std::max<quint32>(std::min(declared, firstGuess), 1)), Qt::Uninitialized);
+    int rc = Z_OK;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + stream.total_out;
+        stream.avail_out = uInt(quint32(out.size()) - stream.total_out);
+        rc = inflate(&stream, Z_FINISH);
+        if (rc != Z_BUF_ERROR && rc != Z_OK)
+            break;
+        // Output space ran out: grow up to the declared length, no further.
+        if (stream.avail_out != 0 || quint32(out.size()) >= declared)
+            break;
+        out.resize(int(std::min<qint64>(qint64(out.size()) * 2, declared)));
+    }
     const uLong produced = stream.total_out;
     inflateEnd(&stream);
     if (rc != Z_STREAM_END || produced > declared)

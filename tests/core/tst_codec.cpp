@@ -1,0 +1,442 @@
+#include "core/codec.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// A container laid out by hand: mode, row offset, key (big-endian), checksum
+// (big-endian), then the scrambled payload.
+QByteArray makeContainer(const QByteArray& plain, bool compress, quint8 rowOffset, quint16 key)
+{
+    QByteArray payload = compress ? qCompress(plain, 9) : plain;
+    scrambleBytes(reinterpret_cast<uchar*>(payload.data()), payload.size(), rowOffset, key);
+    const quint32 c = edbChecksum(plain.constData(), plain.size());
+    QByteArray header;
+    header.append(char(compress ? 2 : 1)).append(char(rowOffset));
+    header.append(char(key >> 8)).append(char(key & 0xFF));
+    header.append(char(c >> 24)).append(char(c >> 16)).append(char(c >> 8)).append(char(c));
+    return header + payload;
+}
+
+QByteArray sampleText(int size)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < size; ++i)
+        text +=
+            "{\"key" + QByteArray::number(i) + "\":\"value " + QByteArray::number(i * 7) + "\"},";
+    return text.left(size);
+}
+
+bool isTokenCharacter(QChar ch)
+{
+    return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
+           (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ||
+           (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-') ||
+           ch == QLatin1Char('_') || ch == QLatin1Char('.');
+}
+
+} // namespace
+
+class TestCodec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void referenceVectors();
+    void roundTrip_data();
+    void roundTrip();
+    void sameContentEncodesDifferently();
+    void scrambleIsInvertibleForEveryRowOrder();
+    void damagedContainers_data();
+    void damagedContainers();
+    void everySingleByteChangeIsCaught_data();
+    void everySingleByteChangeIsCaught();
+    void absurdUncompressedLengthIsRefused();
+    void tokenRoundTrip_data();
+    void tokenRoundTrip();
+    void invalidTokens_data();
+    void invalidTokens();
+    void everySingleCharacterChangeOfTokenIsCaught();
+    void filesRoundTrip();
+    void writeFailures();
+    void resourcesAreReadPlain();
+    void randomInputNeverCrashes();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCodec::referenceVectors()
+{
+    // Fixed outputs of this build's codec values: any change of a constant, of
+    // the table seed or of the token map fails here, because it would make
+    // every stored file and token unreadable.
+    QCOMPARE(encodeEdbString(QStringLiteral("global")), QStringLiteral("ExnScGG08pRfPcs."));
+    QCOMPARE(encodeEdbString(QStringLiteral("shortcut")), QStringLiteral("E1WkxuxQDjtVWGktzG.."));
+    QCOMPARE(encodeEdbString(QStringLiteral("1003")), QStringLiteral("EaNN5gPmFr9P"));
+    QCOMPARE(edbChecksum("", 0), 0x2f6b1d35u);
+    QCOMPARE(edbChecksum("abc", 3), 0xa65c99f9u);
+
+    QByteArray bytes;
+    for (int i = 0; i < 16; ++i)
+        bytes.append(char(i * 17));
+    scrambleBytes(reinterpret_cast<uchar*>(bytes.data()), bytes.size(), 5, 1234);
+    QCOMPARE(bytes.toHex(), QByteArray("0c34b78198c5a4b8cb0cf7ed7e49ce19"));
+
+    QByteArray stored =
+        QByteArray::fromHex("013af9f888f76de9d6ad9251a495929d8433676334cf71cc93954191e85b97");
+    QVERIFY(decodeEdb(stored));
+    QCOMPARE(stored, QByteArray("{\"theme\":2,\"stayTop\":1}"));
+
+    QByteArray compressed = QByteArray::fromHex(
+        "02168efa9003d4658666689d03dce181faa5f264ef0955f02bafd354250dfe3bb185d3178bdf4171");
+    QVERIFY(decodeEdb(compressed));
+    QCOMPARE(compressed, QByteArray("{\"k\":\"value\"},").repeated(40));
+}
+
+void TestCodec::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<int>("expectedMode");
+
+    QTest::newRow("empty") << QByteArray() << true << 1;
+    QTest::newRow("one byte") << QByteArray("x") << true << 1;
+    QTest::newRow("127 bytes stored") << sampleText(127) << true << 1;
+    QTest::newRow("128 bytes compressed") << sampleText(128) << true << 2;
+    QTest::newRow("128 bytes not asked") << sampleText(128) << false << 1;
+    QTest::newRow("large compressed") << sampleText(100000) << true << 2;
+    QByteArray binary;
+    for (int i = 0; i < 5000; ++i)
+        binary.append(char((i * 131) ^ (i >> 3)));
+    QTest::newRow("binary stored") << binary << false << 1;
+    QTest::newRow("binary compressed") << binary << true << 2;
+}
+
+void TestCodec::roundTrip()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, compress);
+    QFETCH(int, expectedMode);
+
+    QByteArray data = plain;
+    encodeEdb(data, compress);
+    QCOMPARE(int(data.at(0)), expectedMode);
+    QVERIFY(data.at(1) >= 0 && data.at(1) <= 126);
+    if (plain.isEmpty())
+        QCOMPARE(data.size(), 8);
+    if (expectedMode == 1)
+        QCOMPARE(data.size(), plain.size() + 8);
+    QVERIFY(decodeEdb(data));
+    QCOMPARE(data, plain);
+}
+
+void TestCodec::sameContentEncodesDifferently()
+{
+    const QByteArray plain = sampleText(300);
+    QByteArray first = plain;
+    QByteArray second = plain;
+    encodeEdb(first, false);
+    encodeEdb(second, false);
+    QVERIFY(first != second);
+    QVERIFY(decodeEdb(first));
+    QVERIFY(decodeEdb(second));
+    QCOMPARE(first, plain);
+    QCOMPARE(second, plain);
+}
+
+void TestCodec::scrambleIsInvertibleForEveryRowOrder()
+{
+    // Every byte value at every row position: the decode rows undo the
+    // encode rows whatever the key and offset.
+    QByteArray all;
+    for (int r = 0; r < 128; ++r)
+        for (int v = 0; v < 256; ++v)
+            all.append(char(v));
+    for (int key : {0, 1, 1234, 65520, -7}) {
+        for (uint offset : {0u, 1u, 126u, 127u, 1000u}) {
+            QByteArray data = all;
+            scrambleBytes(reinterpret_cast<uchar*>(data.data()), data.size(), offset, key);
+            QVERIFY(data != all);
+            unscrambleBytes(reinterpret_cast<uchar*>(data.data()), data.size(), offset, key);
+            QCOMPARE(data, all);
+        }
+    }
+    uchar order[127];
+    shuffleRows(order, 127, 42);
+    QVector<int> seen(127, 0);
+    for (uchar row : order)
+        ++seen[row];
+    QCOMPARE(seen, QVector<int>(127, 1));
+}
+
+void TestCodec::damagedContainers_data()
+{
+    QTest::addColumn<QByteArray>("data");
+
+    const QByteArray good = makeContainer("{\"a\":1}", false, 3, 77);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("seven bytes") << good.left(7);
+    QTest::newRow("header only, wrong checksum") << good.left(8);
+    QTest::newRow("truncated by one") << good.left(good.size() - 1);
+    QByteArray negative = good;
+    negative[1] = char(0x80);
+    QTest::newRow("negative row offset") << negative;
+    negative[1] = char(0xFF);
+    QTest::newRow("row offset 0xff") << negative;
+    QTest::newRow("plain json") << QByteArray("{\"theme\":2,\"stayTop\":1}");
+    QTest::newRow("extra byte") << good + 'x';
+    QByteArray modeTwo = good;
+    modeTwo[0] = 2;
+    QTest::newRow("stored payload marked compressed") << modeTwo;
+    const QByteArray packed = makeContainer(sampleText(2000), true, 100, 4000);
+    QTest::newRow("compressed truncated") << packed.left(packed.size() - 10);
+    QTest::newRow("compressed, length only") << packed.left(12);
+}
+
+void TestCodec::damagedContainers()
+{
+    QFETCH(QByteArray, data);
+    QVERIFY(!decodeEdb(data));
+    QVERIFY(data.isEmpty());
+}
+
+void TestCodec::everySingleByteChangeIsCaught_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<bool>("compress");
+
+    QTest::newRow("stored, 300-byte container") << sampleText(292) << false;
+    QTest::newRow("compressed") << sampleText(1500) << true;
+}
+
+void TestCodec::everySingleByteChangeIsCaught()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, compress);
+
+    const QByteArray container = makeContainer(plain, compress, 17, 0xBEEF);
+    if (!compress)
+        QCOMPARE(container.size(), 300);
+    int sameBytes = 0;
+    for (int pos = 0; pos < container.size(); ++pos) {
+        for (int v = 0; v < 256; ++v) {
+            if (char(v) == container.at(pos))
+                continue;
+            QByteArray damaged = container;
+            damaged[pos] = char(v);
+            if (decodeEdb(damaged)) {
+                // Only changes that cannot matter decode at all (another
+                // "stored" mode byte, a larger declared length): to the same bytes.
+                if (damaged != plain)
+                    QFAIL(qPrintable(
+                        QStringLiteral("byte %1 = %2 decoded to other bytes").arg(pos).arg(v)));
+                ++sameBytes;
+            } else {
+                QVERIFY(damaged.isEmpty());
+            }
+        }
+    }
+    QVERIFY(sameBytes > 0); // the mode byte's other "stored" values
+}
+
+void TestCodec::absurdUncompressedLengthIsRefused()
+{
+    const QByteArray plain = sampleText(1000);
+    const auto withDeclaredLength = [&plain](quint32 length) {
+        QByteArray payload = qCompress(plain, 9);
+        payload[0] = char(length >> 24);
+        payload[1] = char(length >> 16);
+        payload[2] = char(length >> 8);
+        payload[3] = char(length);
+        scrambleBytes(reinterpret_cast<uchar*>(payload.data()), payload.size(), 9, 321);
+        const quint32 c = edbChecksum(plain.constData(), plain.size());
+        QByteArray header;
+        header.append(char(2)).append(char(9)).append(char(321 >> 8)).append(char(321 & 0xFF));
+        header.append(char(c >> 24)).append(char(c >> 16)).append(char(c >> 8)).append(char(c));
+        return header + payload;
+    };
+
+    // A checksum-valid payload declaring 1 MiB still decodes...
+    QByteArray modest = withDeclaredLength(1u << 20);
+    QVERIFY(decodeEdb(modest));
+    QCOMPARE(modest, plain);
+    // ...but one declaring more than 256 MiB is refused before allocating it.
+    for (quint32 length : {256u * 1024 * 1024 + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        QByteArray absurd = withDeclaredLength(length);
+        QVERIFY(!decodeEdb(absurd));
+        QVERIFY(absurd.isEmpty());
+    }
+    // Declaring less than the real length is a damaged stream, not an overflow.
+    QByteArray tooShort = withDeclaredLength(10);
+    QVERIFY(!decodeEdb(tooShort));
+}
+
+void TestCodec::tokenRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("app id") << "2001";
+    QTest::newRow("name") << "global";
+    QTest::newRow("unicode") << QString::fromUtf8(
+        "\xe5\x89\xaa\xe8\xb4\xb4\xe6\x9d\xbf \xf0\x9f\x93\x8b");
+    QTest::newRow("127 bytes") << QString(127, QLatin1Char('q'));
+    QTest::newRow("128 bytes") << QString(128, QLatin1Char('q'));
+    QTest::newRow("long path") << QString::fromLatin1(sampleText(3000));
+}
+
+void TestCodec::tokenRoundTrip()
+{
+    QFETCH(QString, text);
+    const QString token = encodeEdbString(text);
+    QCOMPARE(encodeEdbString(text), token);
+    QVERIFY(token.size() >= 8);
+    // Safe as a file name and as a command-line argument.
+    QVERIFY(!token.startsWith(QLatin1Char('-')));
+    for (QChar ch : token)
+        QVERIFY2(isTokenCharacter(ch), qPrintable(token));
+    QCOMPARE(decodeEdbString(token), text);
+}
+
+void TestCodec::invalidTokens_data()
+{
+    QTest::addColumn<QString>("token");
+    const QString good = encodeEdbString(QStringLiteral("shortcut"));
+    QTest::newRow("empty") << QString();
+    QTest::newRow("seven characters") << good.left(7);
+    QTest::newRow("shortened") << good.left(good.size() - 4);
+    QTest::newRow("non-ASCII character") << good.left(3) + QChar(0xE9) + good.mid(4);
+    QTest::newRow("wide character") << good + QChar(0x4E2D);
+    QTest::newRow("plain name") << "shortcut";
+    QTest::newRow("base64 of the name") << QString::fromLatin1(QByteArray("shortcut").toBase64());
+}
+
+void TestCodec::invalidTokens()
+{
+    QFETCH(QString, token);
+    QCOMPARE(decodeEdbString(token), QString());
+}
+
+void TestCodec::everySingleCharacterChangeOfTokenIsCaught()
+{
+    const QString text = QStringLiteral("shortcut");
+    const QString token = encodeEdbString(text);
+    const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.+/= ");
+    for (int pos = 0; pos < token.size(); ++pos) {
+        for (QChar ch : alphabet) {
+            if (ch == token.at(pos))
+                continue;
+            QString damaged = token;
+            damaged[pos] = ch;
+            const QString decoded = decodeEdbString(damaged);
+            // Unused fill bits or skipped characters may leave the text intact;
+            // anything else is refused.
+            QVERIFY2(decoded.isEmpty() || decoded == text, qPrintable(damaged));
+        }
+    }
+}
+
+void TestCodec::filesRoundTrip()
+{
+    QVERIFY(m_dir.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("new/sub/folder/app.bdb"));
+    const QByteArray plain = sampleText(5000);
+    QByteArray data = plain;
+    QVERIFY(writeEdbFile(data, path, true));
+    // The caller's array holds the written container.
+    QCOMPARE(data.at(0), char(2));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
+    file.close();
+    QCOMPARE(readEdbFile(path, true), plain);
+
+    // Rewriting replaces the file; a reader holding the old one keeps it whole.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(writeEdbFile(QByteArray("short"), path, true));
+    QCOMPARE(file.readAll(), data);
+    QCOMPARE(readEdbFile(path, true), QByteArray("short"));
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("new/sub/folder"))).entryList(QDir::Files) ==
+            QStringList{QStringLiteral("app.bdb")});
+
+    // A settings file holding plain JSON text, or nothing, reads as empty.
+    const QString plainPath = m_dir.filePath(QStringLiteral("plain.bdb"));
+    QFile plainFile(plainPath);
+    QVERIFY(plainFile.open(QIODevice::WriteOnly));
+    plainFile.write("{\"theme\":2}");
+    plainFile.close();
+    QVERIFY(readEdbFile(plainPath, true).isEmpty());
+    QVERIFY(readEdbFile(m_dir.filePath(QStringLiteral("missing.bdb")), true).isEmpty());
+}
+
+void TestCodec::writeFailures()
+{
+    // The path names a folder: the file cannot be opened.
+    const QString folder = m_dir.filePath(QStringLiteral("is-a-folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray data("payload");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(folder + QStringLiteral(" not open")));
+    QVERIFY(!writeEdbFile(data, folder, true));
+    QCOMPARE(data, QByteArray("payload")); // nothing was encoded
+
+    // The folder cannot be created (a file stands in its way): false, no message.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!writeEdbFile(data, blocker + QStringLiteral("/x.bdb"), true));
+}
+
+void TestCodec::resourcesAreReadPlain()
+{
+    const QString resource = QStringLiteral(":res/qss/tiny_win.qss");
+    QFile file(resource);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray plain = file.readAll();
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(readEdbFile(resource, true), plain);
+    QVERIFY(readEdbFile(resource, false).isEmpty());
+}
+
+void TestCodec::randomInputNeverCrashes()
+{
+    // Random bytes and randomly damaged real containers and tokens; under the
+    // sanitizers this also shows no read outside the data.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+    const QByteArray plain = sampleText(700);
+    const QByteArray containers[] = {makeContainer(plain, false, 5, 9),
+                                     makeContainer(plain, true, 120, 65000)};
+    const QString token = encodeEdbString(QString::fromLatin1(sampleText(200)));
+
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes(random.bounded(200), Qt::Uninitialized);
+        for (char& ch : bytes)
+            ch = char(random.bounded(256));
+        QByteArray copy = bytes;
+        if (decodeEdb(copy))
+            QVERIFY(bytes.size() >= 8);
+        decodeEdbString(QString::fromLatin1(bytes));
+        decodeEdbString(QString::fromUtf8(bytes));
+
+        QByteArray damaged = containers[round % 2];
+        for (int c = 1 + random.bounded(3); c > 0; --c)
+            damaged[random.bounded(damaged.size())] = char(random.bounded(256));
+        if (decodeEdb(damaged))
+            QCOMPARE(damaged, plain);
+
+        QString damagedToken = token;
+        damagedToken[random.bounded(damagedToken.size())] = QChar(random.bounded(128));
+        const QString decoded = decodeEdbString(damagedToken);
+        QVERIFY(decoded.isEmpty() || decoded == QString::fromLatin1(sampleText(200)));
+    }
+}
+
+BRIMLET_TEST_GUILESS_MAIN(TestCodec)
+#include "tst_codec.moc"
