@@ -1,0 +1,177 @@
+#include "core/globalconfig.h"
+
+#include "core/appshortcut.h"
+#include "core/codec.h"
+#include "core/fileutil.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/json.h"
+#include "core/paths.h"
+#include "core/runatstartup.h"
+#include "core/shell.h"
+#include "core/svg.h"
+#include "core/theme.h"
+#include "core/translations.h"
+#include "platform/systemtheme.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QSysInfo>
+#include <QTranslator>
+
+SVG* defaultAppIcon = nullptr;
+
+namespace {
+
+const char englishTable[] = ":res/lang/lang_en.json";
+
+// The configuration text of a settings file: empty when the file is missing
+// or does not decode to a JSON object (damaged, truncated, foreign).
+QByteArray readConfigText(const QString& path)
+{
+    const QByteArray bytes = readEdbFile(path, true);
+    if (bytes.isEmpty())
+        return {};
+    return JSON(bytes).isObject() ? bytes : QByteArray();
+}
+
+// The configuration file's text, restored from the backup when the file holds
+// no usable configuration and the backup does; so the defaults are never saved
+// over a backup that still holds the user's settings.
+QByteArray loadConfigText()
+{
+    const QString path = globalConfigPath();
+    const QByteArray text = readConfigText(path);
+    if (!text.isEmpty())
+        return text;
+    const QString backup = globalBackupPath();
+    const QByteArray saved = readConfigText(backup);
+    if (saved.isEmpty())
+        return {};
+    if (QFileInfo::exists(path)) {
+        qWarning() << "global configuration unreadable, restored from its backup:" << path;
+        QFile::remove(path);
+    }
+    if (!QFile::copy(backup, path))
+        qWarning() << "cannot restore the global configuration from" << backup;
+    return saved;
+}
+
+void installQtTranslation()
+{
+    static QPointer<QTranslator> installed;
+    delete installed;
+    auto* translator = new QTranslator(mainAppObject());
+    installed = translator;
+    QString file = QStringLiteral(":res/lang/qtbase_%1.qm").arg(localeName.toLower());
+    if (!QFile::exists(file))
+        file = QStringLiteral(":res/lang/qtbase_%1.qm").arg(languageCode.toLower());
+    if (QFile::exists(file) && translator->load(file))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
+qint64 globalConfigTimeStamp()
+{
+    return currentMSecsSinceEpoch() / 1000000;
+}
+
+void applyThemeMode(int mode)
+{
+    themeMode = mode;
+    if (mode != 0) {
+        loadThemeStyleSheet(mode == 2);
+        return;
+    }
+    darkTheme = platform::SystemTheme::instance()->isDark();
+    loadThemeStyleSheet(darkTheme);
+}
+
+void chooseLanguage(const QString& locale)
+{
+    localeName = locale;
+    languageCode = locale.section(QLatin1Char('_'), 0, 0);
+    qDebug() << "locale" << localeName << "language" << languageCode;
+
+    QString table = QStringLiteral(":res/lang/lang_%1.json").arg(localeName);
+    if (!QFile::exists(table))
+        table = QStringLiteral(":res/lang/lang_%1.json").arg(languageCode);
+    // A locale without a table of its own shows the English texts.
+    languageTable.setText(QStringLiteral("null"));
+    if (QFile::exists(table))
+        loadLanguageTable(table);
+    else
+        loadFallbackLanguageTable(QLatin1String(englishTable));
+    loadFallbackLanguageTable(QLatin1String(englishTable));
+
+    installQtTranslation();
+}
+
+void initGlobalConfig()
+{
+    appElapsedTimer->start();
+
+    globalConfig.setText(QStringLiteral("null"));
+    const QByteArray text = loadConfigText();
+    if (!text.isEmpty())
+        globalConfig.setText(QString::fromUtf8(text));
+
+    const QString dir = globalConfig.getString(QStringLiteral("lastDir"),
+                                               standardPath(QStandardPaths::DocumentsLocation));
+    if (!dir.isEmpty())
+        lastDir = dir;
+    stayTop = globalConfig.getBool("stayTop", stayTop);
+    runAtStartup = globalConfig.getBool("runAtStartup", runAtStartup);
+    // The stored choice stays; only this run goes without when it is refused.
+    if (runAtStartup)
+        runAtStartup = setRunAtStartup(true, false);
+    gid = globalConfig.getString(QStringLiteral("gid"), QString());
+    ext = globalConfig.getString(QStringLiteral("ext"), QString());
+
+    buildHostList();
+    baseUrl = globalConfig.getString(QStringLiteral("baseUrl"), baseUrl);
+
+    delete defaultAppIcon;
+    defaultAppIcon = new SVG(QStringLiteral(":res/svg/img.svg"));
+
+    applyThemeMode(globalConfig.getInt("theme", 0));
+    chooseLanguage(QLocale::system().name());
+    appName = tr("app_name");
+
+    bool dirty = false;
+    if (!globalConfig.contains("installT")) {
+        globalConfig.put("installT", globalConfigTimeStamp());
+        dirty = true;
+    }
+    if (!globalConfig.contains("code") || globalConfig.getInt64("code", -1) != appBuildCode) {
+        globalConfig.put("code", qint64(appBuildCode));
+        globalConfig.put("updateT", globalConfigTimeStamp());
+        dirty = true;
+    }
+    luid = globalConfig.getString(QStringLiteral("luid"), QString());
+    if (luid.isEmpty()) {
+        // Not stored: the key is read, never written.
+        luid = QString::fromLatin1(QSysInfo::machineUniqueId());
+        dirty = true;
+    }
+    if (dirty)
+        saveGlobalConfig();
+
+    loadShortcuts();
+}
+
+void saveGlobalConfig()
+{
+    QMutexLocker locker(&globalConfig.mutex);
+    const QString path = globalConfigPath();
+    if (!writeEdbFile(globalConfig.toString().toUtf8(), path, true)) {
+        qWarning() << "global configuration not saved:" << path;
+        return;
+    }
+    copyPath(path, globalBackupPath(), true);
+}
