@@ -48,7 +48,8 @@ private slots:
         QCOMPARE(calls[0].source, 2);
         QCOMPARE(calls[0].newWindow, false);
 
-        qDeleteAll(QList<AppShortcut*>(appShortcuts));
+        // The hotkeys stay children of the application object, as in the
+        // program: they are released at exit, after the display has closed.
         setStartAppHandler(nullptr);
         setMainWindowWidget(nullptr);
     }
