@@ -104,12 +104,52 @@ void writeBigEndian32(char* out, quint32 v)
     out[3] = char(v);
 }
 
+// Inputs at least this long copy their rows into one contiguous table first.
+constexpr int kContiguousThreshold = 16 * 1024;
+constexpr int kWordSize = 8;
+
+// Large inputs: the rows in the order the bytes use them, copied into one
+// table (with the first rows repeated at its end), so that eight bytes in a
+// row read eight consecutive rows at fixed distances and are stored at once.
+void substituteContiguous(const uchar* const* sequence, uchar* data, int length)
+{
+    alignas(64) uchar table[(kRowCount + kWordSize - 1) * 256];
+    for (int j = 0; j < kRowCount + kWordSize - 1; ++j)
+        std::memcpy(table + j * 256, sequence[j % kRowCount], 256);
+
+    int row = 0;
+    int i = 0;
+    for (; i + kWordSize <= length; i += kWordSize) {
+        const uchar* t = table + row * 256;
+        const uchar* s = data + i;
+        const quint64 word = quint64(t[s[0]]) | quint64(t[256 + s[1]]) << 8 |
+                             quint64(t[512 + s[2]]) << 16 | quint64(t[768 + s[3]]) << 24 |
+                             quint64(t[1024 + s[4]]) << 32 | quint64(t[1280 + s[5]]) << 40 |
+                             quint64(t[1536 + s[6]]) << 48 | quint64(t[1792 + s[7]]) << 56;
+        // Byte order of the word matches memory only on little-endian machines.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(data + i, &word, sizeof word);
+        } else {
+            for (int b = 0; b < kWordSize; ++b)
+                data[i + b] = uchar(word >> (8 * b));
+        }
+        row += kWordSize;
+        if (row >= kRowCount)
+            row -= kRowCount;
+    }
+    for (; i < length; ++i) {
+        data[i] = table[row * 256 + data[i]];
+        if (++row == kRowCount)
+            row = 0;
+    }
+}
+
 void substitute(const uchar (*rows)[256], uchar* data, int length, uint rowOffset, int key)
 {
     if (!data || length <= 0)
         return;
-    // Two turns of the row sequence, so that a run of kRowCount bytes starting
-    // anywhere reads its rows without a modulo per byte.
+    // Two turns of the row sequence starting at the row offset, so that byte i
+    // reads sequence[i mod kRowCount] without a modulo per byte.
     const uchar* sequence[2 * kRowCount];
     uchar order[kRowCount];
     if (key != 0)
@@ -117,6 +157,11 @@ void substitute(const uchar (*rows)[256], uchar* data, int length, uint rowOffse
     for (int k = 0; k < kRowCount; ++k)
         sequence[k] = sequence[k + kRowCount] = rows[key != 0 ? order[k] : k];
     const uchar* const* run = sequence + rowOffset % kRowCount;
+
+    if (length >= kContiguousThreshold) {
+        substituteContiguous(run, data, length);
+        return;
+    }
     for (int i = 0; i < length; i += kRowCount) {
         const int n = std::min(kRowCount, length - i);
         uchar* block = data + i;

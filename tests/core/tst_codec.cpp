@@ -166,6 +166,26 @@ void TestCodec::scrambleIsInvertibleForEveryRowOrder()
             QCOMPARE(data, all);
         }
     }
+
+    // Byte i uses row (offset + i) mod 127 however the data is cut: a large
+    // buffer in one call equals the same bytes scrambled in short pieces.
+    QByteArray large;
+    for (int i = 0; i < 40001; ++i)
+        large.append(char(i * 7 + (i >> 9)));
+    for (int key : {0, 999}) {
+        for (uint offset : {0u, 45u, 126u}) {
+            QByteArray whole = large;
+            scrambleBytes(reinterpret_cast<uchar*>(whole.data()), whole.size(), offset, key);
+            QByteArray pieces = large;
+            for (int start = 0; start < pieces.size(); start += 9999) {
+                const int n = qMin(9999, pieces.size() - start);
+                scrambleBytes(reinterpret_cast<uchar*>(pieces.data()) + start, n,
+                              offset + uint(start), key);
+            }
+            QCOMPARE(whole, pieces);
+        }
+    }
+
     uchar order[127];
     shuffleRows(order, 127, 42);
     QVector<int> seen(127, 0);

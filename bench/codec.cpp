@@ -1,0 +1,107 @@
+// Throughput of the storage codec on one 8 MiB buffer: memcpy as the ceiling,
+// the byte substitution alone, zlib alone, and the whole encode and decode.
+// The substitution should run at a quarter of memcpy speed or better, and
+// encoding with compression should cost at most 15% more than zlib alone.
+
+#include "core/codec.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr int kBufferSize = 8 * 1024 * 1024;
+
+// Text-like data that compresses about as well as settings and catalogues.
+QByteArray makeBuffer()
+{
+    QRandomGenerator random(20211027);
+    static const char* const words[] = {"\"name\":",  "\"id\":",   "\"icon\":", "2001,",
+                                        "\"Clip\",",  "{",         "}",         "[",
+                                        "]",          "\"time\":", "true,",     " "};
+    QByteArray buffer;
+    buffer.reserve(kBufferSize);
+    while (buffer.size() < kBufferSize) {
+        buffer += words[random.bounded(int(std::size(words)))];
+        if (random.bounded(8) == 0)
+            buffer += QByteArray::number(random.generate());
+    }
+    buffer.truncate(kBufferSize);
+    return buffer;
+}
+
+// Best of a few runs, in seconds.
+double timeBest(int runs, const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray source = makeBuffer();
+    const double mb = double(source.size()) / (1024.0 * 1024.0);
+
+    QByteArray target(source.size(), Qt::Uninitialized);
+    const double memcpySeconds = timeBest(20, [&] {
+        std::memcpy(target.data(), source.constData(), size_t(source.size()));
+    });
+
+    QByteArray scrambled = source;
+    const double scrambleSeconds = timeBest(20, [&] {
+        scrambleBytes(reinterpret_cast<uchar*>(scrambled.data()), scrambled.size(), 17, 4242);
+    });
+
+    QByteArray compressed;
+    const double compressSeconds = timeBest(3, [&] { compressed = qCompress(source, 9); });
+
+    QByteArray container;
+    const double encodeSeconds = timeBest(3, [&] {
+        container = source;
+        encodeEdb(container, true);
+    });
+
+    QByteArray decoded;
+    bool ok = true;
+    const double decodeSeconds = timeBest(5, [&] {
+        decoded = container;
+        ok = decodeEdb(decoded) && ok;
+    });
+    if (!ok || decoded != source) {
+        std::fprintf(stderr, "decode did not give the source back\n");
+        return 1;
+    }
+
+    const auto row = [mb](const char* name, double seconds, double reference, const char* of) {
+        std::printf("%-28s %9.1f MB/s   %6.3fx %s\n", name, mb / seconds, seconds / reference, of);
+    };
+    std::printf("buffer %.0f MiB, compressed to %.1f%%\n", mb,
+                100.0 * double(compressed.size()) / double(source.size()));
+    row("memcpy", memcpySeconds, memcpySeconds, "memcpy time");
+    row("scrambleBytes", scrambleSeconds, memcpySeconds, "memcpy time");
+    row("qCompress(9)", compressSeconds, compressSeconds, "qCompress time");
+    row("encodeEdb(compress)", encodeSeconds, compressSeconds, "qCompress time");
+    row("decodeEdb", decodeSeconds, memcpySeconds, "memcpy time");
+
+    const bool scrambleOk = scrambleSeconds <= 4 * memcpySeconds;
+    const bool encodeOk = encodeSeconds <= 1.15 * compressSeconds;
+    std::printf("scramble within 4x memcpy: %s; encode within 1.15x qCompress: %s\n",
+                scrambleOk ? "yes" : "NO", encodeOk ? "yes" : "NO");
+    return 0;
+}
