@@ -294,6 +294,9 @@ void TestStyle::themeStyleSheets()
     // The scroll bars' 8 pt at 96 dpi.
     QVERIFY(sheet.contains(QRegularExpression("QScrollBar:vertical \\{\\s*width: 11px;")));
 
+    // The Windows 11 extra is not among the resources: it adds nothing.
+    QVERIFY(!QFile::exists(":res/qss/tiny_win11.qss"));
+
     // Every icon the sheet names is among the resources.
     const QRegularExpression url("url\\(([^)]*)\\)");
     for (auto it = url.globalMatch(sheet); it.hasNext();) {

@@ -56,6 +56,7 @@ class TestSvg : public QObject
 
 private slots:
     void initTestCase();
+    void scriptInterface();
     void recolor_data();
     void recolor();
     void classification_data();
@@ -76,6 +77,32 @@ void TestSvg::initTestCase()
     QVERIFY(writeBytes(m_dir.filePath("icon.svg"), wideSvg.toUtf8()));
     QVERIFY(writeBytes(m_dir.filePath("icon.SVG"), wideSvg.toUtf8()));
     QVERIFY(writeBytes(m_dir.filePath("wide.png"), pngBytes(100, 50)));
+}
+
+void TestSvg::scriptInterface()
+{
+    // Scripts reach the class only through its meta-object: the constructors
+    // with their shorter forms, and the slots in this order.
+    const QMetaObject& meta = SVG::staticMetaObject;
+    QStringList constructors;
+    for (int i = 0; i < meta.constructorCount(); ++i)
+        constructors << meta.constructor(i).methodSignature();
+    QCOMPARE(constructors, QStringList({"SVG(QString,QObject*)", "SVG(QString)", "SVG()",
+                                        "SVG(QByteArray,bool)"}));
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << meta.method(i).methodSignature();
+    QCOMPARE(methods,
+             QStringList({"setText(QString)", "loadFile(QString)", "pixmap(int,QString)",
+                          "pixmap(int)", "icon(int,QString)", "icon(int)", "setColor(QString)"}));
+
+    std::unique_ptr<QObject> made(meta.newInstance(Q_ARG(QString, wideSvg)));
+    auto* svg = qobject_cast<SVG*>(made.get());
+    QVERIFY(svg);
+    QCOMPARE(svg->text, wideSvg);
+    QPixmap pixmap;
+    QVERIFY(QMetaObject::invokeMethod(svg, "pixmap", Q_RETURN_ARG(QPixmap, pixmap), Q_ARG(int, 8)));
+    QCOMPARE(pixmap.size(), QSize(8, 8));
 }
 
 void TestSvg::recolor_data()
