@@ -1,0 +1,80 @@
+#include "widget/toaster.h"
+
+#include "core/stylesheet.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFadeMs = 280;
+constexpr int kRoom = 16; // 8 px around the text
+
+} // namespace
+
+QPoint toastPosition(const QSize& parent, const QSize& own)
+{
+    const double k = 1 - 0.191;
+    const int x = parent.width() / 2 - own.width() / 2;
+    const int y = int(parent.height() * k - own.height() / 2);
+    return {x, y};
+}
+
+Toaster::Toaster(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("Toaster"));
+    if (!parent) {
+        setAttribute(Qt::WA_StyledBackground, true);
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_TranslucentBackground, true);
+    }
+    applyStyleSheet(this, QStringLiteral("background:#e0101010;border-radius:8px;border:0px;"
+                                         "color:#fff;font-weight: bold; font-size:10pt"));
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    setText(text);
+    adjustSize();
+    setFixedSize(width() + kRoom, height() + kRoom);
+    if (parent)
+        move(toastPosition(parent->size(), size()));
+}
+
+Toaster::~Toaster() = default;
+
+void Toaster::make(const QString& text, QWidget* parent, int duration)
+{
+    (new Toaster(text, parent))->show(duration);
+}
+
+void Toaster::show(int timeout)
+{
+    auto* effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start();
+    QWidget::show();
+
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer, fade, effect] {
+        timer->stop();
+        fade->stop();
+        // From where the fade-in got to: a short toast fades out without
+        // first jumping to full opacity.
+        fade->setStartValue(effect->opacity());
+        fade->setEndValue(0.0);
+        fade->start();
+        connect(
+            fade, &QPropertyAnimation::finished, this,
+            [this] {
+                close();
+                deleteLater();
+            },
+            Qt::DirectConnection);
+    });
+    // A time shorter than both fades (scripts pass any) must still close the
+    // toast: a negative interval would never fire.
+    timer->start(qMax(0, timeout - 2 * kFadeMs));
+}
