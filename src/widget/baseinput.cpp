@@ -1,0 +1,151 @@
+#include "widget/baseinput.h"
+
+#include "core/fileutil.h"
+#include "core/translations.h"
+#include "widget/appmenu.h"
+#include "widget/commonstyle.h"
+
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+
+namespace {
+
+template <class Input> void showInputMenu(Input* input)
+{
+    auto* menu = new AppMenu(input);
+    QAction* cut = menu->addAction(::tr("Cut"), QKeySequence(QKeySequence::Cut));
+    QObject::connect(cut, &QAction::triggered, input, [input] { input->cut(); });
+    QAction* copy = menu->addAction(::tr("Copy"), QKeySequence(QKeySequence::Copy));
+    QObject::connect(copy, &QAction::triggered, input, [input] { input->copy(); });
+    QAction* paste = menu->addAction(::tr("Paste"), QKeySequence(QKeySequence::Paste));
+    QObject::connect(paste, &QAction::triggered, input, [input] { input->paste(); });
+    QAction* del = menu->addAction(::tr("Delete"));
+    QObject::connect(del, &QAction::triggered, input, [input] {
+        QTextCursor cursor = input->textCursor();
+        cursor.deleteChar(); // removes the selection
+    });
+    QAction* undo = menu->addAction(::tr("Undo"), QKeySequence(QKeySequence::Undo));
+    QObject::connect(undo, &QAction::triggered, input, [input] { input->undo(); });
+    QAction* redo = menu->addAction(::tr("Redo"), QKeySequence(QKeySequence::Redo));
+    QObject::connect(redo, &QAction::triggered, input, [input] { input->redo(); });
+    menu->addSeparator();
+    QAction* selectAll = menu->addAction(::tr("Select All"), QKeySequence(QKeySequence::SelectAll));
+    QObject::connect(selectAll, &QAction::triggered, input, [input] { input->selectAll(); });
+
+    if (input->textCursor().selectedText().isEmpty()) {
+        copy->setEnabled(false);
+        cut->setEnabled(false);
+        del->setEnabled(false);
+    }
+    if (!input->canPaste())
+        paste->setEnabled(false);
+    if (input->toPlainText().isEmpty())
+        selectAll->setEnabled(false);
+    if (input->isReadOnly()) {
+        for (QAction* action : {cut, paste, del, undo, redo})
+            menu->removeAction(action);
+    }
+    menu->show(true, false);
+}
+
+template <class Input> void setUpInput(Input* input)
+{
+    auto* style = new CommonStyle;
+    style->setParent(input);
+    input->verticalScrollBar()->setStyle(style);
+    input->setRightClickHandler([input] {
+        showInputMenu(input);
+        return true;
+    });
+}
+
+// Inserts the paths of the leading local files, one per line, at the text
+// cursor; false when the first URL is no local file.
+template <class Input> bool insertDroppedPaths(Input* input, const QList<QUrl>& urls)
+{
+    bool first = true;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            break;
+        if (!first)
+            input->insertPlainText(QStringLiteral("\n"));
+        input->insertPlainText(pathFromUrl(url));
+        first = false;
+    }
+    return !first;
+}
+
+} // namespace
+
+BaseInput::BaseInput(QWidget* parent)
+    : _BaseInput(parent), highlighter(new InputHighlighter(document()))
+{
+    setObjectName(QStringLiteral("BaseInput"));
+    setUpInput(this);
+}
+
+void BaseInput::setTextProperty(const QString& text)
+{
+    setText(text); // rich or plain, as Qt judges the text
+}
+
+void BaseInput::dropEvent(QDropEvent* e)
+{
+    const QMimeData* mime = e->mimeData();
+    const QList<QUrl> urls = mime->urls();
+    if (isReadOnly() || (urls.isEmpty() && !mime->hasHtml() && !mime->hasText())) {
+        _BaseInput::dropEvent(e);
+        return;
+    }
+    if (!urls.isEmpty()) {
+        if (insertDroppedPaths(this, urls))
+            e->accept();
+        else
+            e->ignore();
+    } else if (mime->hasHtml()) {
+        e->ignore();
+        insertHtml(mime->html());
+    } else {
+        e->ignore();
+        insertPlainText(mime->text());
+    }
+    // The drop did not pass through QTextEdit's own handler: end the drop
+    // caret and the auto-scrolling its drag-move handling started.
+    QDragLeaveEvent leave;
+    QTextEdit::dragLeaveEvent(&leave);
+}
+
+BasePlainInput::BasePlainInput(QWidget* parent)
+    : _BasePlainInput(parent), highlighter(new InputHighlighter(document()))
+{
+    setObjectName(QStringLiteral("BasePlainInput"));
+    setUpInput(this);
+}
+
+void BasePlainInput::setTextProperty(const QString& text)
+{
+    setPlainText(text);
+}
+
+void BasePlainInput::dropEvent(QDropEvent* e)
+{
+    const QMimeData* mime = e->mimeData();
+    const QList<QUrl> urls = mime->urls();
+    if (isReadOnly() || (urls.isEmpty() && !mime->hasText())) {
+        _BasePlainInput::dropEvent(e);
+        return;
+    }
+    if (!urls.isEmpty()) {
+        if (insertDroppedPaths(this, urls))
+            e->accept();
+        else
+            e->ignore();
+    } else {
+        e->ignore();
+        insertPlainText(mime->text());
+    }
+    QDragLeaveEvent leave; // see BaseInput::dropEvent
+    QPlainTextEdit::dragLeaveEvent(&leave);
+}
