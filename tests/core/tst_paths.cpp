@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -54,6 +56,7 @@ private slots:
     void writeFileFailure();
     void globalMimeDataSurvivesClipboard();
     void mouseButtonsSeenByTheProgram();
+    void showingWindows();
     void clocksAndPlatformTests();
     void readBigEndian32_data();
     void readBigEndian32();
@@ -345,6 +348,30 @@ void TestPaths::mouseButtonsSeenByTheProgram()
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QVERIFY(!isMouseButtonPressed(Qt::LeftButton));
     pressedMouseButtons.clear();
+}
+
+void TestPaths::showingWindows()
+{
+    showWindow(nullptr, true, true);
+    setStayOnTop(nullptr);
+
+    QWidget window;
+    window.setGeometry(5000, 5000, 200, 100); // off every screen
+    setStayOnTop(&window);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    showWindow(&window, true, false);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowHandle());
+    // Fitted back onto the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(window.geometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(window.x()).arg(window.y())));
+
+    window.showMinimized();
+    showWindow(&window, false, true);
+    QVERIFY(window.isVisible());
+    setStayOnTop(&window, false);
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void TestPaths::clocksAndPlatformTests()
