@@ -46,7 +46,7 @@ QByteArray elementText(const AppShortcut& shortcut)
 
 } // namespace
 
-AppShortcut::AppShortcut(QObject* parent) : platform::Hotkey(parent) {}
+AppShortcut::AppShortcut(QObject* parent) : QHotkey(parent) {}
 
 AppShortcut::~AppShortcut()
 {
@@ -61,7 +61,7 @@ AppShortcut* AppShortcut::create(int appId, QObject* parent, const QKeySequence&
     shortcut->ext = 0;
     appShortcuts.append(shortcut);
     shortcut->nativeKey = quint32(nativeKey);
-    connect(shortcut, &Hotkey::activated, mainAppObject(), [shortcut] { shortcut->onActivated(); });
+    connect(shortcut, &QHotkey::activated, mainAppObject(), [shortcut] { shortcut->onActivated(); });
     if (!key.isEmpty())
         shortcut->setShortcut(key, true);
     return shortcut;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hotkey.h"
+#include "platform/qhotkey.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +8,7 @@
 // A global hotkey that starts a tool: pressing it calls startAppById with the
 // main window, the app id and the hotkey launch source. Adds no meta-object
 // of its own to the hotkey's.
-class AppShortcut final : public platform::Hotkey
+class AppShortcut final : public QHotkey
 {
 public:
     ~AppShortcut() override;

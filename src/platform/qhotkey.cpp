@@ -1,4 +1,4 @@
-#include "platform/hotkey.h"
+#include "platform/qhotkey.h"
 
 #include "platform/platforminfo.h"
 
@@ -17,6 +17,12 @@
 
 #include <algorithm>
 #include <array>
+
+// Found by argument-dependent lookup from QHash, so beside QHotkey at global scope.
+uint qHash(const QHotkey::NativeShortcut& key, uint seed = 0)
+{
+    return ::qHash(quint64(key.key) << 32 | key.modifier, seed);
+}
 
 namespace platform {
 
@@ -101,12 +107,6 @@ int recordGrabError(Display*, XErrorEvent*)
 
 } // namespace
 
-// Found by argument-dependent lookup from QHash, so not in the anonymous namespace.
-uint qHash(const Hotkey::NativeShortcut& key, uint seed = 0)
-{
-    return ::qHash(quint64(key.key) << 32 | key.modifier, seed);
-}
-
 // The grabs of this process, shared by all hotkeys: one X11 grab per key
 // combination, however many hotkeys hold it, and one native event filter that
 // turns the grabbed key presses into `activated`.
@@ -121,10 +121,10 @@ public:
 
     static Display* display() { return isX11() ? QX11Info::display() : nullptr; }
 
-    bool add(Hotkey* hotkey, Hotkey::NativeShortcut native)
+    bool add(QHotkey* hotkey, QHotkey::NativeShortcut native)
     {
         installFilter();
-        QList<Hotkey*>& holders = m_grabs[native];
+        QList<QHotkey*>& holders = m_grabs[native];
         if (holders.isEmpty() && !grab(native)) {
             m_grabs.remove(native);
             return false;
@@ -133,7 +133,7 @@ public:
         return true;
     }
 
-    void remove(Hotkey* hotkey, Hotkey::NativeShortcut native)
+    void remove(QHotkey* hotkey, QHotkey::NativeShortcut native)
     {
         auto it = m_grabs.find(native);
         if (it == m_grabs.end())
@@ -154,13 +154,13 @@ public:
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        const Hotkey::NativeShortcut native{key->detail, key->state & relevantModifiers};
+        const QHotkey::NativeShortcut native{key->detail, key->state & relevantModifiers};
         const auto it = m_grabs.constFind(native);
         if (it == m_grabs.constEnd())
             return false;
         // A slot may change the hotkeys; emit to those that still hold the grab.
-        const QList<QPointer<Hotkey>> holders(it->cbegin(), it->cend());
-        for (const QPointer<Hotkey>& hotkey : holders) {
+        const QList<QPointer<QHotkey>> holders(it->cbegin(), it->cend());
+        for (const QPointer<QHotkey>& hotkey : holders) {
             if (!hotkey || !hotkey->isRegistered())
                 continue;
             if (type == XCB_KEY_PRESS)
@@ -211,7 +211,7 @@ private:
                 modifiers | LockMask | numLock};
     }
 
-    bool grab(Hotkey::NativeShortcut native)
+    bool grab(QHotkey::NativeShortcut native)
     {
         Display* x = display();
         if (!x)
@@ -240,7 +240,7 @@ private:
         return !failed;
     }
 
-    void ungrab(Hotkey::NativeShortcut native)
+    void ungrab(QHotkey::NativeShortcut native)
     {
         // At exit the display may already be gone; the server drops the grabs
         // with the connection then.
@@ -253,7 +253,7 @@ private:
         XFlush(x);
     }
 
-    QHash<Hotkey::NativeShortcut, QList<Hotkey*>> m_grabs;
+    QHash<QHotkey::NativeShortcut, QList<QHotkey*>> m_grabs;
     bool m_installed = false;
 };
 
@@ -277,25 +277,32 @@ X11KeyCombination x11KeyCombination(const QKeySequence& sequence)
     return result;
 }
 
-Hotkey::Hotkey(QObject* parent) : QObject(parent) {}
+} // namespace platform
 
-Hotkey::Hotkey(const QKeySequence& shortcut, bool autoRegister, QObject* parent) : QObject(parent)
+using platform::HotkeyBackend;
+using platform::lcHotkey;
+using platform::X11KeyCombination;
+using platform::x11KeyCombination;
+
+QHotkey::QHotkey(QObject* parent) : QObject(parent) {}
+
+QHotkey::QHotkey(const QKeySequence& shortcut, bool autoRegister, QObject* parent) : QObject(parent)
 {
     setShortcut(shortcut, autoRegister);
 }
 
-Hotkey::~Hotkey()
+QHotkey::~QHotkey()
 {
     if (m_registered)
         unregisterShortcut();
 }
 
-bool Hotkey::isPlatformSupported()
+bool QHotkey::isPlatformSupported()
 {
     return HotkeyBackend::display() != nullptr;
 }
 
-bool Hotkey::setShortcut(const QKeySequence& shortcut, bool autoRegister)
+bool QHotkey::setShortcut(const QKeySequence& shortcut, bool autoRegister)
 {
     if (m_registered)
         unregisterShortcut();
@@ -303,19 +310,19 @@ bool Hotkey::setShortcut(const QKeySequence& shortcut, bool autoRegister)
     return autoRegister ? setRegistered(true) : true;
 }
 
-bool Hotkey::resetShortcut()
+bool QHotkey::resetShortcut()
 {
     return setShortcut(QKeySequence(), false);
 }
 
-bool Hotkey::setRegistered(bool registered)
+bool QHotkey::setRegistered(bool registered)
 {
     if (registered == m_registered)
         return true;
     return registered ? registerShortcut() : unregisterShortcut();
 }
 
-bool Hotkey::registerShortcut()
+bool QHotkey::registerShortcut()
 {
     if (m_shortcut.isEmpty())
         return false;
@@ -339,7 +346,7 @@ bool Hotkey::registerShortcut()
     return true;
 }
 
-bool Hotkey::unregisterShortcut()
+bool QHotkey::unregisterShortcut()
 {
     if (m_native.isValid())
         HotkeyBackend::instance().remove(this, m_native);
@@ -350,5 +357,3 @@ bool Hotkey::unregisterShortcut()
         emit registeredChanged(false);
     return true;
 }
-
-} // namespace platform

@@ -4,13 +4,15 @@
 #include <QObject>
 
 namespace platform {
+class HotkeyBackend;
+}
 
 // A system-wide hotkey: the key sequence is registered with the display server
 // and `activated` is emitted on the GUI thread whenever it is pressed, whichever
 // window has the focus. On X11 the key is grabbed on the root window; without
 // an X server (offscreen, Wayland) registering fails and the hotkey only holds
 // its key sequence.
-class Hotkey : public QObject
+class QHotkey : public QObject
 {
     Q_OBJECT
 
@@ -28,9 +30,9 @@ public:
         }
     };
 
-    explicit Hotkey(QObject* parent = nullptr);
-    Hotkey(const QKeySequence& shortcut, bool autoRegister, QObject* parent = nullptr);
-    ~Hotkey() override;
+    explicit QHotkey(QObject* parent = nullptr);
+    QHotkey(const QKeySequence& shortcut, bool autoRegister, QObject* parent = nullptr);
+    ~QHotkey() override;
 
     QKeySequence shortcut() const { return m_shortcut; }
     bool isRegistered() const { return m_registered; }
@@ -53,7 +55,7 @@ signals:
     void registeredChanged(bool registered);
 
 private:
-    friend class HotkeyBackend;
+    friend class platform::HotkeyBackend;
 
     bool registerShortcut();
     bool unregisterShortcut();
@@ -62,6 +64,8 @@ private:
     NativeShortcut m_native;
     bool m_registered = false;
 };
+
+namespace platform {
 
 // The X11 form of a key combination: the key symbol and the core modifier mask
 // of the first key of `sequence`; key symbol 0 when Qt's key has no X11 form.

@@ -33,7 +33,7 @@ private slots:
         AppShortcut* search = findAppShortcut(1002);
         QVERIFY(search);
         QVERIFY(search->isRegistered());
-        QSignalSpy activated(search, &platform::Hotkey::activated);
+        QSignalSpy activated(search, &QHotkey::activated);
 
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"),

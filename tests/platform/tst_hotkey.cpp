@@ -1,4 +1,4 @@
-#include "platform/hotkey.h"
+#include "platform/qhotkey.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-using platform::Hotkey;
 
 namespace {
 
@@ -88,8 +87,8 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, lock);
 
-        Hotkey hotkey;
-        QSignalSpy activated(&hotkey, &Hotkey::activated);
+        QHotkey hotkey;
+        QSignalSpy activated(&hotkey, &QHotkey::activated);
         QVERIFY(hotkey.setShortcut(sequence, true));
         QVERIFY(hotkey.isRegistered());
         QCOMPARE(hotkey.shortcut(), sequence);
@@ -107,11 +106,11 @@ private slots:
     // earlier key had its chance.
     void otherModifiersDoNotActivate()
     {
-        Hotkey plain(QKeySequence(QStringLiteral("Ctrl+Space")), true);
-        Hotkey shifted(QKeySequence(QStringLiteral("Ctrl+Shift+Space")), true);
+        QHotkey plain(QKeySequence(QStringLiteral("Ctrl+Space")), true);
+        QHotkey shifted(QKeySequence(QStringLiteral("Ctrl+Shift+Space")), true);
         QVERIFY(plain.isRegistered() && shifted.isRegistered());
-        QSignalSpy plainActivated(&plain, &Hotkey::activated);
-        QSignalSpy shiftedActivated(&shifted, &Hotkey::activated);
+        QSignalSpy plainActivated(&plain, &QHotkey::activated);
+        QSignalSpy shiftedActivated(&shifted, &QHotkey::activated);
 
         pressKeys({QStringLiteral("ctrl+shift+space")});
         QTRY_COMPARE_WITH_TIMEOUT(shiftedActivated.count(), 1, 5000);
@@ -120,11 +119,11 @@ private slots:
 
     void unregisterAndChangeReleaseTheOldKey()
     {
-        Hotkey hotkey(QKeySequence(QStringLiteral("F6")), true);
-        Hotkey sentinel(QKeySequence(QStringLiteral("F9")), true);
-        QSignalSpy activated(&hotkey, &Hotkey::activated);
-        QSignalSpy sentinelActivated(&sentinel, &Hotkey::activated);
-        QSignalSpy registeredChanged(&hotkey, &Hotkey::registeredChanged);
+        QHotkey hotkey(QKeySequence(QStringLiteral("F6")), true);
+        QHotkey sentinel(QKeySequence(QStringLiteral("F9")), true);
+        QSignalSpy activated(&hotkey, &QHotkey::activated);
+        QSignalSpy sentinelActivated(&sentinel, &QHotkey::activated);
+        QSignalSpy registeredChanged(&hotkey, &QHotkey::registeredChanged);
 
         QVERIFY(hotkey.setRegistered(false));
         QVERIFY(!hotkey.isRegistered());
@@ -147,7 +146,7 @@ private slots:
         QVERIFY(hotkey.setShortcut(QKeySequence(QStringLiteral("F8")), false));
         QVERIFY(!hotkey.isRegistered());
         QVERIFY(!hotkey.currentNativeShortcut().isValid());
-        QVERIFY(!Hotkey().setRegistered(true)); // no key sequence at all
+        QVERIFY(!QHotkey().setRegistered(true)); // no key sequence at all
     }
 
     void keyHeldByAnotherClientFailsCleanly()
@@ -159,8 +158,8 @@ private slots:
         XGrabKey(other, keycode, 0, root, True, GrabModeAsync, GrabModeAsync);
         XSync(other, False);
 
-        Hotkey hotkey;
-        QSignalSpy registeredChanged(&hotkey, &Hotkey::registeredChanged);
+        QHotkey hotkey;
+        QSignalSpy registeredChanged(&hotkey, &QHotkey::registeredChanged);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("taken by another program"));
         QVERIFY(!hotkey.setShortcut(QKeySequence(Qt::Key_F5), true));
         QVERIFY(!hotkey.isRegistered());
@@ -168,27 +167,27 @@ private slots:
         QCOMPARE(hotkey.shortcut(), QKeySequence(Qt::Key_F5));
 
         // The program goes on: other keys still register and fire.
-        Hotkey working(QKeySequence(QStringLiteral("Ctrl+F5")), true);
+        QHotkey working(QKeySequence(QStringLiteral("Ctrl+F5")), true);
         QVERIFY(working.isRegistered());
-        QSignalSpy activated(&working, &Hotkey::activated);
+        QSignalSpy activated(&working, &QHotkey::activated);
         pressKeys({QStringLiteral("ctrl+F5")});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
 
         // Once the other client lets go, the key can be had.
         XCloseDisplay(other);
         QVERIFY(hotkey.setRegistered(true));
-        QSignalSpy f5(&hotkey, &Hotkey::activated);
+        QSignalSpy f5(&hotkey, &QHotkey::activated);
         pressKeys({QStringLiteral("F5")});
         QTRY_COMPARE_WITH_TIMEOUT(f5.count(), 1, 5000);
     }
 
     void sharedKeyStaysGrabbedWhileOneHolderIsLeft()
     {
-        auto* first = new Hotkey(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
-        Hotkey second(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
+        auto* first = new QHotkey(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
+        QHotkey second(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
         QVERIFY(first->isRegistered() && second.isRegistered());
-        QSignalSpy firstActivated(first, &Hotkey::activated);
-        QSignalSpy secondActivated(&second, &Hotkey::activated);
+        QSignalSpy firstActivated(first, &QHotkey::activated);
+        QSignalSpy secondActivated(&second, &QHotkey::activated);
 
         pressKeys({QStringLiteral("ctrl+alt+j")});
         QTRY_COMPARE_WITH_TIMEOUT(secondActivated.count(), 1, 5000);
