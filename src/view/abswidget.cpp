@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "view/clickstate.h"
+#include "view/viewbridge.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,6 +36,18 @@ struct ClickFilter
     }
 };
 
+// Types of the view slots, known by name to scripts and queued calls.
+bool registerViewTypes()
+{
+    qRegisterMetaType<AutoType>("AutoType");
+    qRegisterMetaType<AutoSize>("AutoSize");
+    qRegisterMetaType<QMargins>("QMargins");
+    qRegisterMetaType<Qt::FindChildOptions>("Qt::FindChildOptions");
+    QMetaType::registerConverter<int, Qt::FindChildOptions>(
+        [](int options) { return Qt::FindChildOptions(options); });
+    return true;
+}
+
 int pixelsOf(const AutoSize& size, QWidget* view)
 {
     if (size.unit == pt && size.value > 0)
@@ -46,6 +59,8 @@ int pixelsOf(const AutoSize& size, QWidget* view)
 
 AbsWidget::AbsWidget(QWidget* view) : view(view), styledDark(!darkTheme)
 {
+    static const bool typesRegistered = registerViewTypes();
+    Q_UNUSED(typesRegistered)
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
     view->setContextMenuPolicy(Qt::PreventContextMenu);
     view->setAttribute(Qt::WA_StyledBackground, true);
@@ -53,144 +68,6 @@ AbsWidget::AbsWidget(QWidget* view) : view(view), styledDark(!darkTheme)
 }
 
 AbsWidget::~AbsWidget() = default;
-
-void AbsWidget::setWidth(const QString& str)
-{
-    setWidth(AutoSize(str));
-}
-
-void AbsWidget::setWidth(AutoSize size)
-{
-    autoWidth = size;
-    applySizes();
-}
-
-void AbsWidget::setWidth(int width, AutoType type)
-{
-    autoWidth = {type, width};
-    applySizes();
-}
-
-void AbsWidget::setHeight(const QString& str)
-{
-    setHeight(AutoSize(str));
-}
-
-void AbsWidget::setHeight(AutoSize size)
-{
-    autoHeight = size;
-    applySizes();
-}
-
-void AbsWidget::setHeight(int height, AutoType type)
-{
-    autoHeight = {type, height};
-    applySizes();
-}
-
-void AbsWidget::setSize(int width, int height, AutoType type)
-{
-    setWidth(width, type);
-    setHeight(height, type);
-}
-
-void AbsWidget::setSize(const QString& width, const QString& height)
-{
-    setWidth(width);
-    setHeight(height);
-}
-
-void AbsWidget::setMinWidth(const QString& str)
-{
-    setMinWidth(AutoSize(str));
-}
-
-void AbsWidget::setMinWidth(AutoSize size)
-{
-    autoMinWidth = size;
-    applySizes();
-}
-
-void AbsWidget::setMinWidth(int width, AutoType type)
-{
-    autoMinWidth = {type, width};
-    applySizes();
-}
-
-void AbsWidget::setMinHeight(const QString& str)
-{
-    setMinHeight(AutoSize(str));
-}
-
-void AbsWidget::setMinHeight(AutoSize size)
-{
-    autoMinHeight = size;
-    applySizes();
-}
-
-void AbsWidget::setMinHeight(int height, AutoType type)
-{
-    autoMinHeight = {type, height};
-    applySizes();
-}
-
-void AbsWidget::setMinSize(int width, int height, AutoType type)
-{
-    setMinWidth(width, type);
-    setMinHeight(height, type);
-}
-
-void AbsWidget::setMinSize(const QString& width, const QString& height)
-{
-    setMinWidth(width);
-    setMinHeight(height);
-}
-
-void AbsWidget::setMaxWidth(const QString& str)
-{
-    setMaxWidth(AutoSize(str));
-}
-
-void AbsWidget::setMaxWidth(AutoSize size)
-{
-    autoMaxWidth = size;
-    applySizes();
-}
-
-void AbsWidget::setMaxWidth(int width, AutoType type)
-{
-    autoMaxWidth = {type, width};
-    applySizes();
-}
-
-void AbsWidget::setMaxHeight(const QString& str)
-{
-    setMaxHeight(AutoSize(str));
-}
-
-void AbsWidget::setMaxHeight(AutoSize size)
-{
-    autoMaxHeight = size;
-    applySizes();
-}
-
-void AbsWidget::setMaxHeight(int height, AutoType type)
-{
-    autoMaxHeight = {type, height};
-    applySizes();
-}
-
-void AbsWidget::setMaxSize(int width, int height, AutoType type)
-{
-    setMaxWidth(width, type);
-    setMaxHeight(height, type);
-}
-
-void AbsWidget::setMaxSize(const QString& width, const QString& height)
-{
-    setMaxWidth(width);
-    setMaxHeight(height);
-}
 
 bool AbsWidget::sendCustomerEvent(CustomerEvent*)
 {

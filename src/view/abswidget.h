@@ -72,32 +72,38 @@ public:
     std::function<void(QMouseEvent*)> mousePressCallback;
     std::function<void(QMouseEvent*)> mouseReleaseCallback;
 
-    // Size setters. Each form reaches the next through a virtual call, so a
-    // view that replaces one form changes the forms that lead to it.
-    virtual void setWidth(const QString& str);
-    virtual void setWidth(AutoSize size);
-    virtual void setWidth(int width, AutoType type);
-    virtual void setHeight(const QString& str);
-    virtual void setHeight(AutoSize size);
-    virtual void setHeight(int height, AutoType type);
-    virtual void setSize(int width, int height, AutoType type);
-    virtual void setSize(const QString& width, const QString& height);
-    virtual void setMinWidth(const QString& str);
-    virtual void setMinWidth(AutoSize size);
-    virtual void setMinWidth(int width, AutoType type);
-    virtual void setMinHeight(const QString& str);
-    virtual void setMinHeight(AutoSize size);
-    virtual void setMinHeight(int height, AutoType type);
-    virtual void setMinSize(int width, int height, AutoType type);
-    virtual void setMinSize(const QString& width, const QString& height);
-    virtual void setMaxWidth(const QString& str);
-    virtual void setMaxWidth(AutoSize size);
-    virtual void setMaxWidth(int width, AutoType type);
-    virtual void setMaxHeight(const QString& str);
-    virtual void setMaxHeight(AutoSize size);
-    virtual void setMaxHeight(int height, AutoType type);
-    virtual void setMaxSize(int width, int height, AutoType type);
-    virtual void setMaxSize(const QString& width, const QString& height);
+    // Size setters. A string form parses and calls the AutoSize form, a pair
+    // form calls the two single forms; these calls are virtual, so a view
+    // that replaces one form changes the forms that lead to it.
+    virtual void setWidth(const QString& str) { setWidth(AutoSize(str)); }
+    virtual void setHeight(const QString& str) { setHeight(AutoSize(str)); }
+    virtual void setMinWidth(const QString& str) { setMinWidth(AutoSize(str)); }
+    virtual void setMinHeight(const QString& str) { setMinHeight(AutoSize(str)); }
+    virtual void setMaxWidth(const QString& str) { setMaxWidth(AutoSize(str)); }
+    virtual void setMaxHeight(const QString& str) { setMaxHeight(AutoSize(str)); }
+
+    virtual void setWidth(AutoSize size) { setLimit(autoWidth, size); }
+    virtual void setHeight(AutoSize size) { setLimit(autoHeight, size); }
+    virtual void setMinWidth(AutoSize size) { setLimit(autoMinWidth, size); }
+    virtual void setMinHeight(AutoSize size) { setLimit(autoMinHeight, size); }
+    virtual void setMaxWidth(AutoSize size) { setLimit(autoMaxWidth, size); }
+    virtual void setMaxHeight(AutoSize size) { setLimit(autoMaxHeight, size); }
+
+    virtual void setWidth(int value, AutoType unit) { setLimit(autoWidth, {unit, value}); }
+    virtual void setHeight(int value, AutoType unit) { setLimit(autoHeight, {unit, value}); }
+    virtual void setMinWidth(int value, AutoType unit) { setLimit(autoMinWidth, {unit, value}); }
+    virtual void setMinHeight(int value, AutoType unit) { setLimit(autoMinHeight, {unit, value}); }
+    virtual void setMaxWidth(int value, AutoType unit) { setLimit(autoMaxWidth, {unit, value}); }
+    virtual void setMaxHeight(int value, AutoType unit) { setLimit(autoMaxHeight, {unit, value}); }
+
+    // clang-format off
+    virtual void setSize(const QString& w, const QString& h) { setWidth(w); setHeight(h); }
+    virtual void setSize(int w, int h, AutoType t) { setWidth(w, t); setHeight(h, t); }
+    virtual void setMinSize(const QString& w, const QString& h) { setMinWidth(w); setMinHeight(h); }
+    virtual void setMinSize(int w, int h, AutoType t) { setMinWidth(w, t); setMinHeight(h, t); }
+    virtual void setMaxSize(const QString& w, const QString& h) { setMaxWidth(w); setMaxHeight(h); }
+    virtual void setMaxSize(int w, int h, AutoType t) { setMaxWidth(w, t); setMaxHeight(h, t); }
+    // clang-format on
 
     virtual void applyScale() {} // after a DPI change, when rescaleHook is set
     virtual bool sendCustomerEvent(CustomerEvent* e);
@@ -132,4 +138,11 @@ public:
 protected:
     // A view is always destroyed through its Qt base.
     ~AbsWidget();
+
+private:
+    void setLimit(AutoSize& limit, AutoSize size)
+    {
+        limit = size;
+        applySizes();
+    }
 };

@@ -4,6 +4,7 @@
 #include "view/viewevent.h"
 
 #include <QMargins>
+#include <QMetaType>
 
 class QActionEvent;
 class QContextMenuEvent;
@@ -13,6 +14,10 @@ class QMoveEvent;
 class QResizeEvent;
 class QTabletEvent;
 class QWheelEvent;
+
+// Types of the view slots that Qt leaves undeclared.
+Q_DECLARE_METATYPE(QMargins)
+Q_DECLARE_METATYPE(Qt::FindChildOptions)
 
 // Margins and paddings in px. Integers are points, strings size texts
 // ("6px", "6pt", "6"); both are converted once, with the primary screen's DPI.

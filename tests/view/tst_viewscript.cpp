@@ -1,0 +1,391 @@
+#include "support/scopeddpi.h"
+#include "support/testenvironment.h"
+#include "view/bridges.h"
+
+#include <QHBoxLayout>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Method
+{
+    const char* signature;
+    const char* returnType;
+};
+
+// The interface every view shows scripts, in its order: signals, then slots
+// with the shorter forms of default arguments right after the full one.
+const Method viewInterface[] = {
+    {"resized(ViewEvent*)", "void"},
+    {"onEvent(ViewEvent*)", "void"},
+    {"mousePressed(ViewEvent*)", "void"},
+    {"mouseReleased(ViewEvent*)", "void"},
+    {"mouseDoubleClicked(ViewEvent*)", "void"},
+    {"mouseMoved(ViewEvent*)", "void"},
+    {"onWheel(ViewEvent*)", "void"},
+    {"keyPressed(ViewEvent*)", "void"},
+    {"keyReleased(ViewEvent*)", "void"},
+    {"onFocusIn(ViewEvent*)", "void"},
+    {"onFocusOut(ViewEvent*)", "void"},
+    {"entered(ViewEvent*)", "void"},
+    {"leaved(ViewEvent*)", "void"},
+    {"onContextMenu(ViewEvent*)", "void"},
+    {"onTablet(ViewEvent*)", "void"},
+    {"onAction(ViewEvent*)", "void"},
+    {"dragEntered(ViewEvent*)", "void"},
+    {"dragMoved(ViewEvent*)", "void"},
+    {"dragLeaved(ViewEvent*)", "void"},
+    {"moved(ViewEvent*)", "void"},
+    {"dropped(ViewEvent*)", "void"},
+    {"getPX(int)", "int"},
+    {"contentsPaddings()", "QMargins"},
+    {"sendCustomerEvent(CustomerEvent*)", "bool"},
+    {"clearFocus()", "void"},
+    {"setWidth(int,AutoType)", "void"},
+    {"setWidth(int)", "void"},
+    {"setHeight(int,AutoType)", "void"},
+    {"setHeight(int)", "void"},
+    {"setHeight(AutoSize)", "void"},
+    {"setWidth(AutoSize)", "void"},
+    {"setWidth(QString)", "void"},
+    {"setHeight(QString)", "void"},
+    {"setSize(QString,QString)", "void"},
+    {"setSize(int,int,AutoType)", "void"},
+    {"setSize(int,int)", "void"},
+    {"setMinWidth(int,AutoType)", "void"},
+    {"setMinWidth(int)", "void"},
+    {"setMinHeight(int,AutoType)", "void"},
+    {"setMinHeight(int)", "void"},
+    {"setMinHeight(AutoSize)", "void"},
+    {"setMinWidth(AutoSize)", "void"},
+    {"setMinWidth(QString)", "void"},
+    {"setMinHeight(QString)", "void"},
+    {"setMinSize(QString,QString)", "void"},
+    {"setMinSize(int,int,AutoType)", "void"},
+    {"setMinSize(int,int)", "void"},
+    {"setMaxWidth(int,AutoType)", "void"},
+    {"setMaxWidth(int)", "void"},
+    {"setMaxHeight(int,AutoType)", "void"},
+    {"setMaxHeight(int)", "void"},
+    {"setMaxHeight(AutoSize)", "void"},
+    {"setMaxWidth(AutoSize)", "void"},
+    {"setMaxWidth(QString)", "void"},
+    {"setMaxHeight(QString)", "void"},
+    {"setMaxSize(QString,QString)", "void"},
+    {"setMaxSize(int,int,AutoType)", "void"},
+    {"setMaxSize(int,int)", "void"},
+    {"resize(int,int)", "void"},
+    {"resize(QSize)", "void"},
+    {"onScreenChanged()", "void"},
+    {"toggleTheme()", "void"},
+    {"setStyleSheet(QString)", "void"},
+    {"setAcceptMousePress(bool)", "void"},
+    {"setAcceptMouseRelease(bool)", "void"},
+    {"setAcceptMouseDoubleClick(bool)", "void"},
+    {"setAcceptMouseMove(bool)", "void"},
+    {"setAcceptWheel(bool)", "void"},
+    {"setAcceptKeyPress(bool)", "void"},
+    {"setAcceptKeyRelease(bool)", "void"},
+    {"setAcceptFocusIn(bool)", "void"},
+    {"setAcceptFocusOut(bool)", "void"},
+    {"setAcceptEnter(bool)", "void"},
+    {"setAcceptLeave(bool)", "void"},
+    {"setAcceptContextMenu(bool)", "void"},
+    {"setAcceptTablet(bool)", "void"},
+    {"setAcceptAction(bool)", "void"},
+    {"setAcceptResize(bool)", "void"},
+    {"setAcceptEvent(bool)", "void"},
+    {"setAcceptMove(bool)", "void"},
+    {"setAcceptDragEnter(bool)", "void"},
+    {"setAcceptDragLeave(bool)", "void"},
+    {"setAcceptDrop(bool)", "void"},
+    {"setAcceptDragMove(bool)", "void"},
+    {"setAcceptDrops(bool)", "void"},
+    {"setProperty(QString,QVariant)", "bool"},
+    {"property(QString)", "QVariant"},
+    {"mapToGlobal(QPoint)", "QPoint"},
+    {"mapFromGlobal(QPoint)", "QPoint"},
+    {"mapToParent(QPoint)", "QPoint"},
+    {"mapFromParent(QPoint)", "QPoint"},
+    {"mapTo(const QWidget*,QPoint)", "QPoint"},
+    {"mapFrom(const QWidget*,QPoint)", "QPoint"},
+    {"window()", "QWidget*"},
+    {"nativeParentWidget()", "QWidget*"},
+    {"parentWidget()", "QWidget*"},
+    {"childAt(int,int)", "QWidget*"},
+    {"childAt(QPoint)", "QWidget*"},
+    {"topLevelWidget()", "QWidget*"},
+    {"grabMouse()", "void"},
+    {"releaseMouse()", "void"},
+    {"grabKeyboard()", "void"},
+    {"sizeHint()", "QSize"},
+    {"releaseKeyboard()", "void"},
+    {"adjustSize()", "void"},
+    {"findSubViews(QString,Qt::FindChildOptions)", "QList<QObject*>"},
+    {"findSubViews(QString)", "QList<QObject*>"},
+    {"findSubViews()", "QList<QObject*>"},
+    {"findSubView(QString,Qt::FindChildOptions)", "QObject*"},
+    {"findSubView(QString)", "QObject*"},
+    {"findSubView()", "QObject*"},
+    {"setMargins(QString)", "void"},
+    {"setMargins(int)", "void"},
+    {"setMargins(QString,QString,QString,QString)", "void"},
+    {"setMargins(int,int,int,int)", "void"},
+    {"setPaddings(QString)", "void"},
+    {"setPaddings(int)", "void"},
+    {"setPaddings(QString,QString,QString,QString)", "void"},
+    {"setPaddings(int,int,int,int)", "void"},
+};
+
+const Method viewEventInterface[] = {
+    {"type()", "int"},
+    {"ignore()", "void"},
+    {"accept()", "void"},
+    {"timestamp()", "ulong"},
+    {"modifiers()", "int"},
+    {"x()", "int"},
+    {"y()", "int"},
+    {"globalX()", "int"},
+    {"globalY()", "int"},
+    {"pos()", "QPoint"},
+    {"oldPos()", "QPoint"},
+    {"size()", "QSize"},
+    {"oldSize()", "QSize"},
+    {"position()", "QPoint"},
+    {"globalPos()", "QPoint"},
+    {"globalPosition()", "QPoint"},
+    {"button()", "int"},
+    {"buttons()", "int"},
+    {"key()", "int"},
+    {"nativeScanCode()", "int"},
+    {"nativeVirtualKey()", "int"},
+    {"nativeModifiers()", "int"},
+    {"text()", "QString"},
+    {"html()", "QString"},
+    {"image()", "QVariant"},
+    {"color()", "QVariant"},
+    {"hasText()", "bool"},
+    {"hasColor()", "bool"},
+    {"hasHtml()", "bool"},
+    {"hasImage()", "bool"},
+    {"hasUrls()", "bool"},
+    {"angleDelta()", "QPoint"},
+    {"pixelDelta()", "QPoint"},
+    {"urls()", "QList<QUrl>"},
+    {"formats()", "QStringList"},
+};
+
+// The class's own methods against `expected`, in order: "signature -> type".
+template <size_t N> void compareOwnMethods(const QMetaObject* meta, const Method (&expected)[N])
+{
+    QStringList actual;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        QCOMPARE(m.access(), QMetaMethod::Public);
+        actual << QString::fromLatin1(m.methodSignature() + " -> " + m.typeName());
+    }
+    QStringList wanted;
+    for (const Method& m : expected)
+        wanted << QString::fromLatin1(m.signature) + QLatin1String(" -> ") +
+                      QString::fromLatin1(m.returnType);
+    QCOMPARE(actual, wanted);
+}
+
+const QMetaObject* qtBaseOf(const QMetaObject* bridge)
+{
+    return bridge->superClass();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(const QMetaObject*)
+
+class TestViewScript : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bridgeInterface_data();
+    void bridgeInterface();
+    void viewEventInterface();
+    void scriptCallsSlots();
+    void viewEventStaysWithTheView();
+};
+
+void TestViewScript::bridgeInterface_data()
+{
+    QTest::addColumn<const QMetaObject*>("bridge");
+    QTest::addColumn<const QMetaObject*>("qtBase");
+
+    const auto row = [](const QMetaObject& bridge, const QMetaObject& qtBase) {
+        QTest::newRow(bridge.className()) << &bridge << &qtBase;
+    };
+    row(BaseWindow::staticMetaObject, QMainWindow::staticMetaObject);
+    row(_BaseButton::staticMetaObject, QPushButton::staticMetaObject);
+    row(_BaseCheckBox::staticMetaObject, QCheckBox::staticMetaObject);
+    row(_BaseComboView::staticMetaObject, QComboBox::staticMetaObject);
+    row(_BaseDivider::staticMetaObject, QWidget::staticMetaObject);
+    row(_BaseInput::staticMetaObject, QTextEdit::staticMetaObject);
+    row(_BaseLabel::staticMetaObject, QLabel::staticMetaObject);
+    row(_BaseLineInput::staticMetaObject, QLineEdit::staticMetaObject);
+    row(_BasePlainInput::staticMetaObject, QPlainTextEdit::staticMetaObject);
+    row(_BasePopupView::staticMetaObject, QDialog::staticMetaObject);
+    row(_BaseRadioButton::staticMetaObject, QRadioButton::staticMetaObject);
+    row(_BaseSlideView::staticMetaObject, QSlider::staticMetaObject);
+    row(_BaseTabView::staticMetaObject, QTabWidget::staticMetaObject);
+    row(_BaseWidget::staticMetaObject, QWidget::staticMetaObject);
+    row(_DateEdit::staticMetaObject, QDateEdit::staticMetaObject);
+    row(_DateTimeEdit::staticMetaObject, QDateTimeEdit::staticMetaObject);
+    row(_QProgressBar::staticMetaObject, QProgressBar::staticMetaObject);
+    row(_QScrollArea::staticMetaObject, QScrollArea::staticMetaObject);
+    row(_StackedView::staticMetaObject, QStackedWidget::staticMetaObject);
+    row(_TableView::staticMetaObject, QTableWidget::staticMetaObject);
+    row(_TextBrowser::staticMetaObject, QTextBrowser::staticMetaObject);
+    row(_TimeEdit::staticMetaObject, QTimeEdit::staticMetaObject);
+}
+
+void TestViewScript::bridgeInterface()
+{
+    QFETCH(const QMetaObject*, bridge);
+    QFETCH(const QMetaObject*, qtBase);
+
+    QCOMPARE(qtBaseOf(bridge), qtBase);
+    compareOwnMethods(bridge, viewInterface);
+    for (int i = 0; i < 21; ++i)
+        QCOMPARE(bridge->method(bridge->methodOffset() + i).methodType(), QMetaMethod::Signal);
+    QCOMPARE(bridge->method(bridge->methodOffset() + 21).methodType(), QMetaMethod::Slot);
+    QCOMPARE(bridge->propertyCount(), bridge->propertyOffset());
+
+    const QByteArray name = bridge->className();
+    QCOMPARE(bridge->constructorCount(), 2);
+    QCOMPARE(bridge->constructor(0).methodSignature(), name + "(QWidget*)");
+    QCOMPARE(bridge->constructor(1).methodSignature(), name + "()");
+
+    // Both constructors build a view of this very class, usable through its slots.
+    testsupport::ScopedDpi dpi(96);
+    QWidget parent;
+    std::unique_ptr<QObject> orphan(bridge->newInstance());
+    QObject* child = bridge->newInstance(Q_ARG(QWidget*, &parent));
+    QVERIFY(orphan && child);
+    QCOMPARE(orphan->metaObject(), bridge);
+    QCOMPARE(child->parent(), &parent);
+    QVERIFY(QMetaObject::invokeMethod(child, "setMinHeight", Q_ARG(QString, "20pt")));
+    QCOMPARE(static_cast<QWidget*>(child)->minimumHeight(), 26);
+    bool answer = true;
+    QVERIFY(QMetaObject::invokeMethod(child, "sendCustomerEvent", Q_RETURN_ARG(bool, answer),
+                                      Q_ARG(CustomerEvent*, nullptr)));
+    QVERIFY(!answer);
+}
+
+void TestViewScript::viewEventInterface()
+{
+    compareOwnMethods(&ViewEvent::staticMetaObject, ::viewEventInterface);
+    QCOMPARE(ViewEvent::staticMetaObject.constructorCount(), 0);
+    QCOMPARE(ViewEvent::staticMetaObject.propertyCount(),
+             QObject::staticMetaObject.propertyCount());
+
+    const QMetaObject& customer = CustomerEvent::staticMetaObject;
+    QCOMPARE(customer.className(), "CustomerEvent");
+    QCOMPARE(customer.methodCount(), customer.methodOffset());
+    QCOMPARE(customer.propertyCount(), customer.propertyOffset());
+    CustomerEvent event(1, nullptr);
+    QCOMPARE(event.objectName(), QStringLiteral("CustomerEvent"));
+    QCOMPARE(event.type, 1);
+}
+
+void TestViewScript::scriptCallsSlots()
+{
+    testsupport::ScopedDpi dpi(96);
+    _BaseLabel view;
+    view.QWidget::setWindowTitle(QStringLiteral("view"));
+    auto* layout = new QHBoxLayout(&view);
+    auto* first = new _BaseLabel(&view);
+    first->setObjectName(QStringLiteral("first"));
+    layout->addWidget(first);
+    layout->addWidget(new _BaseButton(&view));
+    new QObject(first); // a grandchild
+    view.QWidget::setAttribute(Qt::WA_UnderMouse, true);
+
+    QJSEngine engine;
+    QQmlEngine::setObjectOwnership(&view, QQmlEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("view"), engine.newQObject(&view));
+    const QJSValue r = engine.evaluate(QStringLiteral(R"(
+        var r = {};
+        view.setWidth(100);           r.defaultUnit = view.width;
+        view.setWidth(100, 1);        r.points = view.width;
+        view.setWidth(100, 0);        r.pixels = view.width;
+        view.setWidth("90px");        r.text = view.width;
+        r.px = view.getPX(12);
+        r.undeclared = view.setProperty("answer", 5);
+        r.answer = view.property("answer");
+        r.declared = view.setProperty("toolTip", "tip");
+        r.never = view.property("neverSet");
+        r.all = view.findSubViews().length;
+        r.direct = view.findSubViews("", 0).length;
+        r.directNamed = view.findSubViews("first", 0).length;
+        r.first = view.findSubView("first") !== null;
+        r.missing = view.findSubView("missing");
+        view.setPaddings("6px");
+        view.clearFocus();
+        r;
+    )"));
+    QVERIFY2(!r.isError(), qPrintable(r.toString()));
+
+    QCOMPARE(r.property("defaultUnit").toInt(), 133); // 96 * 100 / 72, truncated
+    QCOMPARE(r.property("points").toInt(), 133);
+    QCOMPARE(r.property("pixels").toInt(), 100);
+    QCOMPARE(r.property("text").toInt(), 90);
+    QCOMPARE(r.property("px").toInt(), 16);
+    QCOMPARE(r.property("undeclared").toBool(), false);
+    QCOMPARE(r.property("answer").toInt(), 5);
+    QCOMPARE(r.property("declared").toBool(), true);
+    QCOMPARE(view.toolTip(), QStringLiteral("tip"));
+    QVERIFY(r.property("never").isUndefined());
+    QCOMPARE(r.property("all").toInt(), 4);    // the layout, two views, the grandchild
+    QCOMPARE(r.property("direct").toInt(), 3); // options given as a number
+    QCOMPARE(r.property("directNamed").toInt(), 1);
+    QVERIFY(r.property("first").toBool());
+    QVERIFY(r.property("missing").isNull());
+    QCOMPARE(view.paddings, QMargins(6, 6, 6, 6));
+    QVERIFY(!view.testAttribute(Qt::WA_UnderMouse));
+}
+
+// The event a signal carries stays owned by the handler that built it, even
+// after a script kept a reference and the garbage collector ran.
+void TestViewScript::viewEventStaysWithTheView()
+{
+    _BaseWidget view;
+    QJSEngine engine;
+    QQmlEngine::setObjectOwnership(&view, QQmlEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("view"), engine.newQObject(&view));
+    QJSValue setup = engine.evaluate(QStringLiteral(R"(
+        var kept = null;
+        var sizes = [];
+        view.setAcceptResize(true);
+        view.resized.connect(function (e) { sizes.push(e.type()); kept = e; });
+    )"));
+    QVERIFY2(!setup.isError(), qPrintable(setup.toString()));
+
+    int seen = 0;
+    connect(&view, &_BaseWidget::resized, this, [&seen](ViewEvent* e) {
+        ++seen;
+        QCOMPARE(QQmlEngine::objectOwnership(e), QQmlEngine::CppOwnership);
+        QVERIFY(!e->parent());
+    });
+    QResizeEvent resize(QSize(30, 20), QSize(10, 10));
+    QApplication::sendEvent(&view, &resize);
+    QCOMPARE(seen, 1);
+    QCOMPARE(engine.evaluate(QStringLiteral("sizes.join(',')")).toString(),
+             QString::number(QEvent::Resize));
+
+    engine.collectGarbage();
+    const QJSValue late = engine.evaluate(QStringLiteral("kept.type()"));
+    QVERIFY(late.isError());
+}
+
+BRIMLET_TEST_MAIN(TestViewScript)
+#include "tst_viewscript.moc"
