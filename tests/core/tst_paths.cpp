@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QWidget>
 #include <QWindow>
 
@@ -388,6 +389,10 @@ void TestPaths::clocksAndPlatformTests()
     QVERIFY(!isWindows11());
     QVERIFY(!isWindows7OrOlder());
     QVERIFY(!isQuitGuardActive());
+
+    // Looked up before main: the pinyin converter needs it.
+    QVERIFY(gb18030Codec);
+    QCOMPARE(gb18030Codec->fromUnicode(QString::fromUtf8("\xe4\xb8\xad")), QByteArray("\xd6\xd0"));
 }
 
 void TestPaths::readBigEndian32_data()
