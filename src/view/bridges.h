@@ -29,9 +29,11 @@
 //   after each theme change), applyScale() to re-scale after a DPI change.
 // - _BaseComboView: view() is QComboBox's list view.
 // - Methods and slots a derived class adds come after the shared interface
-//   in its meta-object.
+//   in its meta-object. A slot that returns an object to scripts passes it
+//   through ownedByProgram() (view/scriptownership.h).
 
 #include "core/stylesheet.h"
+#include "view/scriptownership.h"
 #include "view/viewbridge.h"
 
 #include <QCheckBox>
@@ -206,12 +208,12 @@ public Q_SLOTS:                                                                 
     QPoint mapFromParent(const QPoint& p) const { return QWidget::mapFromParent(p); }              \
     QPoint mapTo(const QWidget* w, const QPoint& p) const { return QWidget::mapTo(w, p); }         \
     QPoint mapFrom(const QWidget* w, const QPoint& p) const { return QWidget::mapFrom(w, p); }     \
-    QWidget* window() const { return QWidget::window(); }                                          \
-    QWidget* nativeParentWidget() const { return QWidget::nativeParentWidget(); }                  \
-    QWidget* parentWidget() const { return QWidget::parentWidget(); }                              \
-    QWidget* childAt(int x, int y) const { return QWidget::childAt(x, y); }                        \
-    QWidget* childAt(const QPoint& p) const { return QWidget::childAt(p); }                        \
-    QWidget* topLevelWidget() const { return QWidget::window(); }                                  \
+    QWidget* window() const { return ownedByProgram(QWidget::window()); }                          \
+    QWidget* nativeParentWidget() const { return ownedByProgram(QWidget::nativeParentWidget()); }  \
+    QWidget* parentWidget() const { return ownedByProgram(QWidget::parentWidget()); }              \
+    QWidget* childAt(int x, int y) const { return ownedByProgram(QWidget::childAt(x, y)); }        \
+    QWidget* childAt(const QPoint& p) const { return ownedByProgram(QWidget::childAt(p)); }        \
+    QWidget* topLevelWidget() const { return ownedByProgram(QWidget::window()); }                  \
     void grabMouse() { QWidget::grabMouse(); }                                                     \
     void releaseMouse() { QWidget::releaseMouse(); }                                               \
     void grabKeyboard() { QWidget::grabKeyboard(); }                                               \
@@ -221,12 +223,12 @@ public Q_SLOTS:                                                                 
     QList<QObject*> findSubViews(const QString& aName = QString(),                                 \
                                  Qt::FindChildOptions options = Qt::FindChildrenRecursively) const \
     {                                                                                              \
-        return QObject::findChildren<QObject*>(aName, options);                                    \
+        return ownedByProgram(QObject::findChildren<QObject*>(aName, options));                    \
     }                                                                                              \
     QObject* findSubView(const QString& aName = QString(),                                         \
                          Qt::FindChildOptions options = Qt::FindChildrenRecursively) const         \
     {                                                                                              \
-        return QObject::findChild<QObject*>(aName, options);                                       \
+        return ownedByProgram(QObject::findChild<QObject*>(aName, options));                       \
     }                                                                                              \
     virtual void setMargins(const QString& margin)                                                 \
     {                                                                                              \

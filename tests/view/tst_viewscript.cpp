@@ -1,6 +1,7 @@
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"
+#include "view/scriptownership.h"
 
 #include <QHBoxLayout>
 #include <QJSEngine>
@@ -214,6 +215,7 @@ private Q_SLOTS:
     void viewEventInterface();
     void scriptCallsSlots();
     void viewEventStaysWithTheView();
+    void windowsHandedToScriptsSurvive();
 };
 
 void TestViewScript::bridgeInterface_data()
@@ -385,6 +387,32 @@ void TestViewScript::viewEventStaysWithTheView()
     engine.collectGarbage();
     const QJSValue late = engine.evaluate(QStringLiteral("kept.type()"));
     QVERIFY(late.isError());
+}
+
+// An engine deletes parentless objects that slots return to it unless the
+// program keeps them; the host's hook does.
+void TestViewScript::windowsHandedToScriptsSurvive()
+{
+    setScriptOwnershipHook(
+        [](QObject* object) { QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership); });
+    auto window = std::make_unique<_BaseWidget>();
+    QPointer<QWidget> alive(window.get());
+    auto* child = new _BaseLabel(window.get());
+    {
+        QJSEngine engine;
+        QQmlEngine::setObjectOwnership(child, QQmlEngine::CppOwnership);
+        engine.globalObject().setProperty(QStringLiteral("view"), engine.newQObject(child));
+        const QJSValue same = engine.evaluate(QStringLiteral(
+            "view.window() === view.topLevelWidget() && view.parentWidget() === view.window()"));
+        QVERIFY(same.toBool());
+        QCOMPARE(QQmlEngine::objectOwnership(window.get()), QQmlEngine::CppOwnership);
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive);
+    setScriptOwnershipHook(nullptr);
 }
 
 BRIMLET_TEST_MAIN(TestViewScript)
