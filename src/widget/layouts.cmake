@@ -1,0 +1,3 @@
+# Sources of the widget area: layouts.
+set(widget_layout_sources
+)

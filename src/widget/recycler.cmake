@@ -1,0 +1,3 @@
+# Sources of the widget area: recycler view.
+set(widget_recycler_sources
+)

@@ -1,0 +1,3 @@
+# Sources of the widget area: table, image and shortcut views.
+set(widget_misc_sources
+)

@@ -1,0 +1,3 @@
+# Sources of the widget area: windows: AppWindow, FloatWindow, AppDialog.
+set(widget_window_sources
+)

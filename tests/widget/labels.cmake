@@ -1,0 +1,1 @@
+# Tests of the widget area: menus, toasts, labels and text views.

@@ -1,0 +1,1 @@
+# Tests of the widget area: simple views, scroll and loading views.

@@ -1,0 +1,1 @@
+# Tests of the widget area: table, image and shortcut views.

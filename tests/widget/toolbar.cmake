@@ -1,0 +1,1 @@
+# Tests of the widget area: toolbar windows, toolbar, pages and popups.
