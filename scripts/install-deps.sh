@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev libqt5svg5-dev libqt5x11extras5-dev
-  rapidjson-dev libsqlite3-dev libqzxing-dev libquazip1-qt5-dev
+  rapidjson-dev libsqlite3-dev zlib1g-dev libqzxing-dev libquazip1-qt5-dev
   libx11-dev libxtst-dev qttranslations5-l10n
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   fonts-dejavu-core
