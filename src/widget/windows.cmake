@@ -1,3 +1,4 @@
 # Sources of the widget area: windows: AppWindow, FloatWindow, AppDialog.
 set(widget_window_sources
+  appwindow.cpp appwindow.h
 )

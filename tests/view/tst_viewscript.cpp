@@ -275,8 +275,13 @@ void TestViewScript::bridgeInterface()
     QVERIFY(orphan && child);
     QCOMPARE(orphan->metaObject(), bridge);
     QCOMPARE(child->parent(), &parent);
+    auto* view = static_cast<QWidget*>(child);
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(view->testAttribute(Qt::WA_StyledBackground));
+    QVERIFY(!view->testAttribute(Qt::WA_MacShowFocusRect));
+    QCOMPARE(view->contextMenuPolicy(), Qt::PreventContextMenu);
     QVERIFY(QMetaObject::invokeMethod(child, "setMinHeight", Q_ARG(QString, "20pt")));
-    QCOMPARE(static_cast<QWidget*>(child)->minimumHeight(), 26);
+    QCOMPARE(view->minimumHeight(), 26);
     bool answer = true;
     QVERIFY(QMetaObject::invokeMethod(child, "sendCustomerEvent", Q_RETURN_ARG(bool, answer),
                                       Q_ARG(CustomerEvent*, nullptr)));

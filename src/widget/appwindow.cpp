@@ -1,0 +1,473 @@
+#include "widget/appwindow.h"
+
+#include "core/codec.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "core/screens.h"
+#include "core/svg.h"
+#include "net/nethelper.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+const QString resourcePrefix = QStringLiteral(":res/");
+const char* const keyLastRect = "__last_rect";
+const char* const keyMax = "__max";
+const char* const keyStayTop = "__stay_top";
+constexpr int defaultMaxDownloadIconCount = 16;
+
+// Guarded by iconQueueMutex, like the queue itself.
+bool iconDownloadBusy = false;
+AppIconReadyHandler iconReadyHandler;
+MaxDownloadIconCount maxIconCountSource;
+
+int squaredDistance(const QPoint& a, const QPoint& b)
+{
+    const QPoint d = a - b;
+    return d.x() * d.x() + d.y() * d.y();
+}
+
+// The four integers of a saved "__last_rect", when there is one.
+bool savedRect(const JSON& config, qint64 (&values)[4])
+{
+    const JSON rect = config.get(keyLastRect);
+    if (!rect.isArray() || rect.size() < 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const JSON element = rect.at(i);
+        values[i] = element.value() ? JSON::toInt64(*element.value(), 0) : 0;
+    }
+    return true;
+}
+
+// WORKAROUND: until the window layer keeps _NET_WM_STATE_ABOVE in step with
+// Qt's flag, changing the flag re-creates the native window, which hides it;
+// show it again when it was shown.
+void applyStayOnTop(QWidget* window, bool on)
+{
+    if (window->testAttribute(Qt::WA_WState_Created) &&
+        window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        window->show();
+}
+
+QString iconName(const AppInfo& info)
+{
+    return info.icon.section(QLatin1Char('#'), 0, 0);
+}
+
+SVG* fallbackIcon()
+{
+    static SVG* icon = new SVG(QStringLiteral(":res/svg/img.svg"));
+    return icon;
+}
+
+void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
+{
+    const QString path = AppWindow::getIconPath(&record);
+    if (code == 0) {
+        // A server that answers with an error page must not replace the icon.
+        if (isIconBody(body, path.contains(QLatin1String(".svg")))) {
+            writeFile(body, path);
+            if (iconReadyHandler)
+                iconReadyHandler(&record);
+        } else {
+            qWarning() << "icon of app" << record.id << "is no picture; not stored";
+        }
+    }
+    {
+        QMutexLocker lock(&iconQueueMutex);
+        for (int i = iconQueue.size() - 1; i >= 0; --i) {
+            if (iconQueue.at(i).id == record.id)
+                iconQueue.removeAt(i);
+        }
+        iconDownloadBusy = false;
+    }
+    downloadNextIcon();
+}
+
+} // namespace
+
+AppWindow::AppWindow(const AppInfo& info, QWidget* parent) : BaseWindow(parent)
+{
+    if (info.id > 0) {
+        appInfo = info;
+        config.setText(QString::fromUtf8(readEdbFile(appConfigPath(info.id), true)));
+    }
+    rescaleFont = false;
+    connect(this, &AppWindow::topHintChanged, this, &AppWindow::onTopHintChanged);
+}
+
+AppWindow::~AppWindow() = default;
+
+void AppWindow::setTranslucentBackground()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppWindow::setSystemMenuHint(QWidget* w, bool off)
+{
+    QWidget* target = w ? w : this;
+    target->setWindowFlag(Qt::WindowSystemMenuHint, !off);
+}
+
+bool AppWindow::needShowDefault()
+{
+    return true;
+}
+
+bool AppWindow::isBusing()
+{
+    return false;
+}
+
+bool AppWindow::invalidApp()
+{
+    return appInfo.id < 1 || invalid;
+}
+
+void AppWindow::markInvalidApp()
+{
+    invalid = true;
+}
+
+void AppWindow::applyTopHint(bool on)
+{
+    const QSize before = size();
+    applyStayOnTop(this, on);
+    if (size() != before)
+        qDebug() << "stay on top changed the size from" << before << "to" << size();
+}
+
+void AppWindow::setTopHint(bool on, bool manual, bool init)
+{
+    Q_UNUSED(init)
+    topHint = on;
+    applyTopHint(on);
+    emit topHintChanged(topHint, manual);
+}
+
+void AppWindow::onTopHintChanged(bool on, bool manual)
+{
+    if (!manual || appInfo.id < 1)
+        return;
+    if ((config.getInt(keyStayTop) == 1) == on)
+        return;
+    config.put(keyStayTop, on);
+    syncConfig();
+}
+
+void AppWindow::syncConfig()
+{
+    if (appInfo.id < 1)
+        return;
+    config.put("app_time", qint64(appInfo.time));
+    config.put("_time", currentMSecsSinceEpoch() / 10000);
+    QMutexLocker lock(&config.mutex);
+    writeEdbFile(config.toString().toUtf8(), appConfigPath(appInfo.id), true);
+}
+
+bool AppWindow::restoreLastWindow(int w, int h, int visibleSize, int margin, QPoint offset)
+{
+    qint64 saved[4];
+    if (savedRect(config, saved)) {
+        lastRect = QRect(int(saved[0]), int(saved[1]), int(qMax<qint64>(saved[2], 48)),
+                         int(qMax<qint64>(saved[3], 240)));
+        move(lastRect.topLeft());
+        setGeometry(lastRect);
+        fitWindowToScreen(this, visibleSize, margin);
+        if (config.getInt(keyMax) == 1)
+            showMaximized();
+    } else {
+        if (w > 0 && h > 0)
+            resize(w, h);
+        QScreen* own = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (own)
+            move(centredWindowPosition(own->availableGeometry(), size(), offset));
+        fitWindowToScreen(this, visibleSize, margin);
+        lastRect = geometry();
+    }
+    if (config.getInt(keyStayTop) == 1 || topHint) {
+        topHint = true;
+        applyTopHint(true);
+        emit topHintChanged(true, false);
+    }
+    geometrySaving = true;
+    return true;
+}
+
+QRect AppWindow::getLastRect()
+{
+    qint64 saved[4];
+    if (!savedRect(config, saved))
+        return QRect();
+    return QRect(int(saved[0]), int(saved[1]), int(qMax<qint64>(saved[2], 320)),
+                 int(qMax<qint64>(saved[3], 240)));
+}
+
+void AppWindow::setResizeable(bool on)
+{
+    resizeable = on;
+}
+
+void AppWindow::closeDialog() {}
+
+void AppWindow::showDialog() {}
+
+bool AppWindow::isResizeable()
+{
+    return resizeable;
+}
+
+QString AppWindow::getAppPath()
+{
+    return getAppPath(&appInfo);
+}
+
+QString AppWindow::getIconPath()
+{
+    return getIconPath(&appInfo);
+}
+
+QString AppWindow::getIconPath(const AppInfo* info)
+{
+    if (!info)
+        return QString();
+    if (info->icon.startsWith(resourcePrefix))
+        return info->icon;
+    return QStringLiteral("%1/icon/%2.%3")
+        .arg(dataDirPath(), encodeEdbString(QString::number(info->id)),
+             QFileInfo(iconName(*info)).suffix());
+}
+
+QPixmap AppWindow::getIcon(const AppInfo* info, int px)
+{
+    if (!info)
+        return fallbackIcon()->pixmap(px, QString());
+    if (info->icon.startsWith(resourcePrefix))
+        return SVG(info->icon).pixmap(px, QString());
+
+    const QString path = getIconPath(info);
+    const QFileInfo file(path);
+    const bool exists = file.exists();
+    const qint64 modified = exists ? file.lastModified().toMSecsSinceEpoch() : 0;
+    if (iconNeedsDownload(exists, modified, iconVersion(*info))) {
+        bool queued = false;
+        {
+            QMutexLocker lock(&iconQueueMutex);
+            for (const AppInfo& waiting : qAsConst(iconQueue))
+                queued = queued || waiting.id == info->id;
+            if (!queued)
+                iconQueue.append(*info);
+        }
+        if (!queued)
+            downloadNextIcon();
+    }
+    if (!exists)
+        return fallbackIcon()->pixmap(px, QString());
+    SVG icon(readEdbFile(path, true), path.contains(QLatin1String(".svg")));
+    return icon.pixmap(px, QString());
+}
+
+QString AppWindow::getAppPath(const AppInfo* info)
+{
+    if (!info)
+        return QString();
+    return QStringLiteral("%1/app/%2.bpak")
+        .arg(dataDirPath(), encodeEdbString(QString::number(info->id)));
+}
+
+void AppWindow::hideApp() {}
+
+void AppWindow::unhideWithoutActivation() {}
+
+qlonglong AppWindow::clipboardChangeCount()
+{
+    return -1;
+}
+
+bool AppWindow::isApplicationActive()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void AppWindow::setMousePos(int x, int y)
+{
+    QCursor::setPos(x, y);
+}
+
+void AppWindow::saveGeometryIfMoved()
+{
+    const QRect current = geometry();
+    if (!geometrySaving || appInfo.id < 1 || !isVisible() || isMinimized() || lastRect == current)
+        return;
+    if (isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton))
+        return;
+    if (!geometryMovedEnough(lastRect, current, resizeable))
+        return;
+    lastRect = current;
+    if (isMaximized()) {
+        config.put(keyMax, true);
+    } else {
+        config.put(keyMax, false);
+        const QByteArray rect = QStringLiteral("[%1,%2,%3,%4]")
+                                    .arg(lastRect.x())
+                                    .arg(lastRect.y())
+                                    .arg(lastRect.width())
+                                    .arg(lastRect.height())
+                                    .toUtf8();
+        config.put(keyLastRect, JSON(rect));
+    }
+    syncConfig();
+}
+
+bool AppWindow::event(QEvent* e)
+{
+    bool check = false;
+    switch (e->type()) {
+    case QEvent::WindowStateChange:
+        emit windowStateChanged();
+        check = true;
+        break;
+    case QEvent::ActivationChange:
+        emit activeStateChanged();
+        check = true;
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+    case QEvent::Close:
+        check = true;
+        break;
+    case QEvent::Show:
+        if (pendingRestore) {
+            pendingRestore = false;
+            if (!lastRect.isEmpty() && !isMinimized() && !isMaximized() && !isFullScreen()) {
+                if (restoreSizeOnly)
+                    lastRect.moveTopLeft(pos());
+                if (lastRect != geometry()) {
+                    move(lastRect.topLeft());
+                    setGeometry(lastRect);
+                    fitWindowToScreen(this, 48, 0);
+                }
+            }
+        }
+        lastRect = geometry();
+        if (dialogOverlay)
+            dialogOverlay->resize(size());
+        break;
+    case QEvent::Resize:
+        if (dialogOverlay)
+            dialogOverlay->resize(size());
+        break;
+    default:
+        break;
+    }
+    if (check)
+        saveGeometryIfMoved();
+    return BaseWindow::event(e);
+}
+
+bool geometryMovedEnough(const QRect& last, const QRect& current, bool resizeable)
+{
+    if (squaredDistance(last.topLeft(), current.topLeft()) > 256)
+        return true;
+    return resizeable && squaredDistance(last.bottomRight(), current.bottomRight()) > 256;
+}
+
+QPoint centredWindowPosition(const QRect& available, const QSize& size, const QPoint& offset)
+{
+    const QPoint c = available.center();
+    const int x = c.x() + offset.x() - size.width() / 2;
+    const int y = qMax(c.y() + offset.y() - size.height() / 2, available.top());
+    return {x, y};
+}
+
+QString appDatabasePath(int id)
+{
+    return appConfigPath(id) + QLatin1Char('1');
+}
+
+int iconVersion(const AppInfo& info)
+{
+    const int mark = info.icon.indexOf(QLatin1Char('#'));
+    if (mark < 0)
+        return 0;
+    bool ok = false;
+    const int version = info.icon.mid(mark + 1).toInt(&ok, 10);
+    return ok ? version : 0;
+}
+
+bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version)
+{
+    if (!exists)
+        return true;
+    const qint64 stamp = modifiedMs / 1000000;
+    return version > 0 && stamp != 0 && stamp < version;
+}
+
+bool isIconBody(const QByteArray& body, bool svg)
+{
+    QByteArray payload = body;
+    if (!decodeEdb(payload) || payload.isEmpty())
+        return false;
+    if (svg)
+        return QSvgRenderer(payload).isValid();
+    QImage image;
+    return image.loadFromData(payload);
+}
+
+void setAppIconReadyHandler(AppIconReadyHandler handler)
+{
+    iconReadyHandler = std::move(handler);
+}
+
+void setMaxDownloadIconCountSource(MaxDownloadIconCount source)
+{
+    maxIconCountSource = std::move(source);
+}
+
+void downloadNextIcon()
+{
+    // Requests and their replies belong to the GUI thread.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &downloadNextIcon,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    AppInfo record;
+    {
+        QMutexLocker lock(&iconQueueMutex);
+        if (iconDownloadBusy || iconQueue.isEmpty())
+            return;
+        iconDownloadBusy = true;
+        const int limit = maxIconCountSource ? maxIconCountSource() : defaultMaxDownloadIconCount;
+        while (iconQueue.size() > limit + 1)
+            iconQueue.removeFirst();
+        if (iconQueue.isEmpty()) {
+            iconDownloadBusy = false;
+            return;
+        }
+        record = iconQueue.first();
+    }
+    NetHelper::getBytes(
+        QStringLiteral("icon/") + iconName(record),
+        [record](int code, QByteArray& body) { finishIconDownload(record, code, body); }, false, 3,
+        1800, true, false);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/appinfo.h"
+#include "core/json.h"
+#include "view/bridges.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class AppDialog;
+
+// The base of every tool window: its app's catalogue record, the app's
+// configuration document, remembered geometry, maximised and stay-on-top
+// state, and the slot of the dialog shown over it.
+class AppWindow : public BaseWindow
+{
+    Q_OBJECT
+public:
+    explicit AppWindow(const AppInfo& info, QWidget* parent = nullptr);
+    ~AppWindow() override;
+
+    bool resizeable = true;
+    AppInfo appInfo;
+    JSON config;
+    bool fixedPosition = false; // a float window is not moved by dragging
+    AppDialog* dialog = nullptr;
+    QWidget* dialogOverlay = nullptr; // kept at the window's size
+    bool geometrySaving = false;
+    bool pendingRestore = true;
+    bool restoreSizeOnly = false;
+    QRect lastRect;
+    bool topHint = false;
+    bool invalid = false;
+
+    bool isTopHint() const { return topHint; }
+    void setTranslucentBackground();
+    void setSystemMenuHint(QWidget* w, bool off);
+
+signals:
+    void windowStateChanged();
+    void activeStateChanged();
+    void topHintChanged(bool topHint, bool manual);
+
+public slots:
+    virtual bool needShowDefault();
+    virtual bool isBusing();
+    bool invalidApp();
+    void markInvalidApp();
+    void setTopHint(bool on, bool manual = false, bool init = false);
+    void syncConfig();
+    bool restoreLastWindow(int w = 0, int h = 0, int visibleSize = 0, int margin = 0,
+                           QPoint offset = QPoint());
+    QRect getLastRect();
+    void setResizeable(bool resizeable = true);
+    virtual void closeDialog();
+    virtual void showDialog();
+    bool isResizeable();
+    QString getAppPath();
+    QString getIconPath();
+    static QString getIconPath(const AppInfo* appInfo);
+    static QPixmap getIcon(const AppInfo* appInfo, int px);
+    static QString getAppPath(const AppInfo* appInfo);
+    void hideApp();
+    void unhideWithoutActivation();
+    qlonglong clipboardChangeCount();
+    bool isApplicationActive();
+    void setMousePos(int x, int y);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void onTopHintChanged(bool on, bool manual);
+    void applyTopHint(bool on);
+    void saveGeometryIfMoved();
+};
+
+// Downloaded tools have app ids of 2000 and up; built-in ones lie below.
+constexpr int firstDownloadedAppId = 2000;
+inline bool isDownloadedApp(int appId)
+{
+    return appId >= firstDownloadedAppId;
+}
+
+// The save rule's threshold: one corner moved by more than 16 px (squared
+// distance above 256); the bottom-right corner counts only when resizeable.
+bool geometryMovedEnough(const QRect& last, const QRect& current, bool resizeable);
+
+// Where a window of `size` goes without a saved rectangle: centred on the
+// available area plus `offset`, its top not above the area's top.
+QPoint centredWindowPosition(const QRect& available, const QSize& size, const QPoint& offset);
+
+// The clipboard history's database beside the app's configuration file.
+QString appDatabasePath(int id);
+
+// The version after the icon name's "#" (0 without one or when no number).
+int iconVersion(const AppInfo& info);
+
+// Whether a stored icon file must be fetched again: it is missing, or it is
+// older (modification time in ms / 1,000,000) than the icon's version.
+bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version);
+
+// Whether a downloaded icon body (a storage container) holds a picture;
+// `svg` for icons whose file name has ".svg".
+bool isIconBody(const QByteArray& body, bool svg);
+
+// Starts the next download of the icon queue unless one is running.
+void downloadNextIcon();
+
+// The shell's side of the icon queue: told after an icon file was stored
+// (the record lives for that call), and asked how many requests to keep.
+using AppIconReadyHandler = std::function<void(const AppInfo* info)>;
+void setAppIconReadyHandler(AppIconReadyHandler handler);
+using MaxDownloadIconCount = std::function<int()>;
+void setMaxDownloadIconCountSource(MaxDownloadIconCount source);
