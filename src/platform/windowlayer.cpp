@@ -1,0 +1,276 @@
+#include "platform/windowlayer.h"
+
+#include "platform/platforminfo.h"
+#include "platform/windowlayer_x11.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
+
+namespace platform {
+
+namespace {
+
+SystemMoves windowManagerMoves;
+SystemMoves* currentMoves = &windowManagerMoves;
+
+bool within(int value, int from, int to)
+{
+    return value >= from && value < to;
+}
+
+} // namespace
+
+void setStayOnTop(QWidget* window, bool on)
+{
+    if (!window)
+        return;
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // setWindowFlags() would re-create the native window and hide it.
+    window->overrideWindowFlags(flags);
+    QWindow* handle = window->windowHandle();
+    if (!handle || !window->testAttribute(Qt::WA_WState_Created))
+        return; // the flag goes with the native window when it is made
+    // Qt re-states the window's flags when it maps it again after a hide.
+    handle->setFlags(flags);
+    if (isX11())
+        x11::requestAbove(handle->winId(), on, !handle->isVisible());
+}
+
+bool hasCompositor()
+{
+    return isX11() ? x11::compositorRunning() : true;
+}
+
+FrameHit frameHitTest(const FrameHitInput& in)
+{
+    FrameHit hit;
+    const QRect& r = in.window;
+    const int x = in.pos.x();
+    const int y = in.pos.y();
+    const int b = in.border;
+    const int left = r.x();
+    const int top = r.y();
+    const int right = r.x() + r.width(); // exclusive, as the zones are half-open
+    const int bottom = r.y() + r.height();
+    FrameZone zone = FrameZone::None;
+    if (in.resizeable && !in.maximized) {
+        // Each later match wins: corners over edges.
+        if (!in.fixedWidth) {
+            if (within(x, left, left + b / 2))
+                zone = FrameZone::Left;
+            if (within(x, right - b / 2, right))
+                zone = FrameZone::Right;
+        }
+        if (!in.fixedHeight) {
+            if (within(y, bottom - b, bottom))
+                zone = FrameZone::Bottom;
+            if (within(y, top, top + b))
+                zone = FrameZone::Top;
+        }
+        if (!in.fixedWidth && !in.fixedHeight) {
+            const bool atLeft = within(x, left, left + b);
+            const bool atRight = within(x, right - b, right);
+            const bool atBottom = within(y, bottom - b, bottom);
+            const bool atTop = within(y, top, top + b);
+            if (atLeft && atBottom)
+                zone = FrameZone::BottomLeft;
+            if (atRight && atBottom)
+                zone = FrameZone::BottomRight;
+            if (atLeft && atTop)
+                zone = FrameZone::TopLeft;
+            if (atRight && atTop)
+                zone = FrameZone::TopRight;
+        }
+        if (zone != FrameZone::None && in.overCaptionButton) {
+            if (zone == FrameZone::TopLeft || zone == FrameZone::TopRight)
+                hit.captionButtonHit = true;
+            else
+                zone = FrameZone::None;
+        }
+    }
+    if (zone == FrameZone::None && in.overEmptyTitleBar)
+        zone = FrameZone::Caption;
+    hit.zone = zone;
+    return hit;
+}
+
+Qt::Edges frameEdges(FrameZone zone)
+{
+    switch (zone) {
+    case FrameZone::Left:
+        return Qt::LeftEdge;
+    case FrameZone::Right:
+        return Qt::RightEdge;
+    case FrameZone::Top:
+        return Qt::TopEdge;
+    case FrameZone::Bottom:
+        return Qt::BottomEdge;
+    case FrameZone::TopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case FrameZone::TopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case FrameZone::BottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case FrameZone::BottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    case FrameZone::None:
+    case FrameZone::Caption:
+        break;
+    }
+    return {};
+}
+
+Qt::CursorShape frameCursor(FrameZone zone)
+{
+    switch (zone) {
+    case FrameZone::Left:
+    case FrameZone::Right:
+        return Qt::SizeHorCursor;
+    case FrameZone::Top:
+    case FrameZone::Bottom:
+        return Qt::SizeVerCursor;
+    case FrameZone::TopLeft:
+    case FrameZone::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case FrameZone::TopRight:
+    case FrameZone::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case FrameZone::None:
+    case FrameZone::Caption:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+bool isDragStarted(const QPoint& press, const QPoint& now, int threshold)
+{
+    return (now - press).manhattanLength() >= threshold;
+}
+
+SystemMoves::~SystemMoves() = default;
+
+bool SystemMoves::startMove(QWindow* window)
+{
+    return window && window->startSystemMove();
+}
+
+bool SystemMoves::startResize(QWindow* window, Qt::Edges edges)
+{
+    return window && window->startSystemResize(edges);
+}
+
+SystemMoves* systemMoves()
+{
+    return currentMoves;
+}
+
+void setSystemMoves(SystemMoves* moves)
+{
+    currentMoves = moves ? moves : &windowManagerMoves;
+}
+
+FrameMover::FrameMover(QWidget* window, HitTest hitTest)
+    : QObject(window), m_window(window), m_hitTest(std::move(hitTest))
+{
+    window->installEventFilter(this);
+    attach();
+}
+
+void FrameMover::attach()
+{
+    QWindow* handle = m_window->windowHandle();
+    if (handle == m_handle)
+        return;
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_handle = handle;
+    m_movePending = false;
+    if (m_handle)
+        m_handle->installEventFilter(this);
+}
+
+bool FrameMover::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_window) {
+        // The native window is made (or made anew) lazily.
+        if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show)
+            attach();
+        return false;
+    }
+    if (watched == m_handle)
+        return handleWindowEvent(e);
+    return false;
+}
+
+bool FrameMover::handleWindowEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseMove: {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (m_movePending) {
+            if (!(me->buttons() & Qt::LeftButton)) {
+                m_movePending = false;
+            } else if (isDragStarted(m_pressPos, me->globalPos(),
+                                     QGuiApplication::styleHints()->startDragDistance())) {
+                m_movePending = false;
+                systemMoves()->startMove(m_handle);
+            }
+            return false;
+        }
+        if (me->buttons() == Qt::NoButton)
+            showZoneCursor(m_hitTest(me->globalPos()));
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        m_movePending = false;
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const FrameZone zone = m_hitTest(me->globalPos());
+        showZoneCursor(zone);
+        if (zone == FrameZone::Caption) {
+            // The title bar still gets the press: its click machinery
+            // sees double clicks.
+            m_movePending = true;
+            m_pressPos = me->globalPos();
+            return false;
+        }
+        const Qt::Edges edges = frameEdges(zone);
+        // The press ends here when the window manager took it over.
+        return edges && systemMoves()->startResize(m_handle, edges);
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        m_movePending = false;
+        return false;
+    case QEvent::Leave:
+        showZoneCursor(FrameZone::None);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FrameMover::showZoneCursor(FrameZone zone)
+{
+    const Qt::CursorShape shape = frameCursor(zone);
+    if (shape == Qt::ArrowCursor) {
+        if (m_cursorSet) {
+            m_window->unsetCursor();
+            m_cursorSet = false;
+        }
+        return;
+    }
+    // The window's cursor, inherited by every child without one of its own.
+    if (!m_cursorSet || m_window->cursor().shape() != shape) {
+        m_window->setCursor(shape);
+        m_cursorSet = true;
+    }
+}
+
+} // namespace platform

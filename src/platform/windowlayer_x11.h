@@ -1,0 +1,13 @@
+#pragma once
+
+// The X11 side of the window layer, apart so that Xlib's macros stay out of
+// the rest. Only called on an xcb platform.
+namespace platform::x11 {
+
+// Asks the window manager to add or remove _NET_WM_STATE_ABOVE on a mapped
+// (or iconic) window; on a withdrawn one edits the _NET_WM_STATE property.
+void requestAbove(unsigned long window, bool on, bool withdrawn);
+
+bool compositorRunning();
+
+} // namespace platform::x11
