@@ -1,0 +1,3 @@
+#include "widget/progressbar.h"
+
+ProgressBar::ProgressBar(QWidget* parent) : _QProgressBar(parent) {}

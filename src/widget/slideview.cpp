@@ -1,0 +1,7 @@
+#include "widget/slideview.h"
+
+SlideView::SlideView(QWidget* parent) : _BaseSlideView(parent)
+{
+    setOrientation(Qt::Horizontal);
+    setObjectName(QStringLiteral("SlideView"));
+}

@@ -1,0 +1,6 @@
+#include "widget/stackedview.h"
+
+StackedView::StackedView(QWidget* parent) : _StackedView(parent)
+{
+    setObjectName(QStringLiteral("StackedView"));
+}
