@@ -8,4 +8,6 @@ set(widget_simple_sources
   dateedit.cpp dateedit.h
   divider.cpp divider.h
   progressbar.cpp progressbar.h
+  scrollview.cpp scrollview.h
+  loadingview.cpp loadingview.h
 )
