@@ -34,8 +34,12 @@ void BaseComboView::addItem(const QString& text)
 void BaseComboView::setEditable(bool on)
 {
     QComboBox::setEditable(on);
-    if (!on)
-        return; // Qt deleted the line edit; the delegate stays
+    if (!on) {
+        // Qt deletes the line edit later: never hand it back to the combo.
+        // The delegate stays.
+        m_lineInput = nullptr;
+        return;
+    }
     if (m_builtEditable && !m_lineInput)
         m_lineInput = createLineInput();
     // Qt deletes the delegate it replaces and refuses a null one.

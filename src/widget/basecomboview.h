@@ -23,7 +23,7 @@ public Q_SLOTS:
     QWidget* lineInput() const;
     void addItem(const QString& text);
     // Switching off makes Qt delete the line edit; switching a combo built
-    // editable on again gives it a fresh BaseLineInput.
+    // editable on again gives it a fresh BaseLineInput (1 pt margins).
     void setEditable(bool on);
 
 private:

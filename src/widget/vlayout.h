@@ -1,0 +1,40 @@
+#pragma once
+
+#include "widget/layoutslots.h"
+
+#include <QVBoxLayout>
+
+// A column over QVBoxLayout with the script interface of the box layouts and
+// nothing else: Qt's own defaults.
+class _VLayout : public QVBoxLayout
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit _VLayout(QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    BRIMLET_BOX_LAYOUT_SLOTS(QVBoxLayout)
+};
+
+// The program's column: no margins, 8 px between items.
+class VLayout final : public _VLayout
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit VLayout(QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    // Empties `layout` (this one when null), deleting every view and
+    // sub-layout in it; unlike HLayout's, `layout` itself stays.
+    void deleteViews(QLayout* layout = nullptr);
+    void clearContent(QLayout* layout = nullptr) { deleteViews(layout); }
+};
+
+#undef BRIMLET_LAYOUT_FIND_SLOTS
+#undef BRIMLET_LAYOUT_SPACING_SLOTS
+#undef BRIMLET_LAYOUT_MARGIN_STRING_SLOT
+#undef BRIMLET_LAYOUT_MARGIN_SIDE_SLOTS
+#undef BRIMLET_LAYOUT_MARGIN_SLOTS
+#undef BRIMLET_BOX_LAYOUT_SLOTS
