@@ -8,6 +8,8 @@ set(widget_simple_sources
   dateedit.cpp dateedit.h
   divider.cpp divider.h
   progressbar.cpp progressbar.h
+  downloadprogressbar.cpp downloadprogressbar.h
   scrollview.cpp scrollview.h
   loadingview.cpp loadingview.h
+  loadingtext.cpp loadingtext.h
 )
