@@ -6,6 +6,8 @@
 #include "core/screens.h"
 #include "core/svg.h"
 #include "net/nethelper.h"
+#include "platform/windowlayer.h"
+#include "widget/appdialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -51,20 +53,6 @@ bool savedRect(const JSON& config, qint64 (&values)[4])
         values[i] = element.value() ? JSON::toInt64(*element.value(), 0) : 0;
     }
     return true;
-}
-
-// WORKAROUND: until the window layer keeps _NET_WM_STATE_ABOVE in step with
-// Qt's flag, changing the flag re-creates the native window, which hides it;
-// show it again when it was shown.
-void applyStayOnTop(QWidget* window, bool on)
-{
-    if (window->testAttribute(Qt::WA_WState_Created) &&
-        window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible)
-        window->show();
 }
 
 QString iconName(const AppInfo& info)
@@ -114,7 +102,12 @@ AppWindow::AppWindow(const AppInfo& info, QWidget* parent) : BaseWindow(parent)
     connect(this, &AppWindow::topHintChanged, this, &AppWindow::onTopHintChanged);
 }
 
-AppWindow::~AppWindow() = default;
+AppWindow::~AppWindow()
+{
+    // A dialog still up over this window goes with it; its caller is told.
+    if (dialog)
+        dialog->parentWindowDestroyed();
+}
 
 void AppWindow::setTranslucentBackground()
 {
@@ -150,7 +143,7 @@ void AppWindow::markInvalidApp()
 void AppWindow::applyTopHint(bool on)
 {
     const QSize before = size();
-    applyStayOnTop(this, on);
+    platform::setStayOnTop(this, on);
     if (size() != before)
         qDebug() << "stay on top changed the size from" << before << "to" << size();
 }

@@ -6,15 +6,24 @@
 #include "core/hosts.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "widget/appdialog.h"
 #include "widget/appwindow.h"
+#include "widget/basebutton.h"
+#include "widget/baselabel.h"
+#include "widget/basewidget.h"
+#include "widget/floatwindow.h"
+#include "widget/textbrowser.h"
 
+#include <QBoxLayout>
 #include <QBuffer>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaMethod>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
@@ -68,6 +77,40 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+BaseButton* buttonWithText(QWidget* dialog, const QString& text)
+{
+    for (BaseButton* button : dialog->findChildren<BaseButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The views of a box layout in order, spacers and stretches as "|".
+QStringList layoutOrder(QLayout* layout)
+{
+    QStringList order;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (auto* button = qobject_cast<QPushButton*>(item->widget()))
+            order << button->text();
+        else
+            order << QStringLiteral("|");
+    }
+    return order;
+}
+
+// A shown float window of app 1001 at a known place.
+struct ShownFloat
+{
+    FloatWindow window{appRecord(1001), nullptr, 8, 8};
+    ShownFloat()
+    {
+        window.setGeometry(100, 100, 300, 200);
+        window.show();
+    }
+};
 
 } // namespace
 
@@ -220,8 +263,7 @@ private slots:
         AppWindow window(appRecord(1001));
         window.restoreLastWindow(240, 300);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(window.geometry(),
-                 QRect(area.center() - QPoint(120, 150), QSize(240, 300)));
+        QCOMPARE(window.geometry(), QRect(area.center() - QPoint(120, 150), QSize(240, 300)));
         QCOMPARE(window.getLastRect(), QRect()); // nothing saved
     }
 
@@ -382,6 +424,486 @@ private slots:
         setAppIconReadyHandler(nullptr);
     }
 
+    // --- FloatWindow ------------------------------------------------------
+
+    void borderZones_data()
+    {
+        QTest::addColumn<QPoint>("offset"); // from the window's top-left corner
+        QTest::addColumn<int>("region");
+        QTest::addColumn<int>("cursor");
+        // The window spans (100,100)-(399,299), corners included.
+        QTest::newRow("20,20 top-left")
+            << QPoint(20, 20) << int(EdgeRegion::TopLeft) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("20,40 nowhere")
+            << QPoint(20, 40) << int(EdgeRegion::None) << int(Qt::ArrowCursor);
+        QTest::newRow("10,40 left")
+            << QPoint(10, 40) << int(EdgeRegion::Left) << int(Qt::SizeHorCursor);
+        QTest::newRow("24,24 corner edge")
+            << QPoint(24, 24) << int(EdgeRegion::TopLeft) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("25,10 top")
+            << QPoint(25, 10) << int(EdgeRegion::Top) << int(Qt::SizeVerCursor);
+        QTest::newRow("150,16 top edge")
+            << QPoint(150, 16) << int(EdgeRegion::Top) << int(Qt::SizeVerCursor);
+        QTest::newRow("150,17 inside")
+            << QPoint(150, 17) << int(EdgeRegion::None) << int(Qt::ArrowCursor);
+        QTest::newRow("bottom-right")
+            << QPoint(299 - 24, 199) << int(EdgeRegion::BottomRight) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom-left")
+            << QPoint(0, 199 - 24) << int(EdgeRegion::BottomLeft) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("top-right")
+            << QPoint(299, 0) << int(EdgeRegion::TopRight) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("right") << QPoint(299 - 16, 100) << int(EdgeRegion::Right)
+                               << int(Qt::SizeHorCursor);
+        QTest::newRow("bottom") << QPoint(150, 199 - 16) << int(EdgeRegion::Bottom)
+                                << int(Qt::SizeVerCursor);
+        QTest::newRow("outside") << QPoint(-1, 100) << int(EdgeRegion::None)
+                                 << int(Qt::ArrowCursor);
+    }
+
+    void borderZones()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(int, region);
+        QFETCH(int, cursor);
+        const QPoint tl(100, 100);
+        const EdgeRegion zone = edgeRegionAt(tl + offset, tl, QPoint(399, 299));
+        QCOMPARE(int(zone), region);
+        QCOMPARE(int(edgeCursorShape(zone)), cursor);
+    }
+
+    void dragThreshold_data()
+    {
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("10 px") << QPoint(10, 0) << false;
+        QTest::newRow("6,8: exactly 10") << QPoint(-6, 8) << false;
+        QTest::newRow("11 px") << QPoint(0, 11) << true;
+        QTest::newRow("8,7") << QPoint(8, -7) << true;
+    }
+
+    void dragThreshold()
+    {
+        QFETCH(QPoint, drag);
+        QFETCH(bool, moves);
+        QCOMPARE(dragMoveStarted(QPoint(500, 500), QPoint(500, 500) + drag), moves);
+    }
+
+    void resizeRect_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<QRect>("expected");
+        const QRect w(100, 100, 300, 200);
+        QTest::newRow("right, no motion") << int(EdgeRegion::Right) << QPoint() << w;
+        QTest::newRow("bottom-right, no motion") << int(EdgeRegion::BottomRight) << QPoint() << w;
+        QTest::newRow("right +20")
+            << int(EdgeRegion::Right) << QPoint(20, 5) << QRect(100, 100, 320, 200);
+        QTest::newRow("bottom -30")
+            << int(EdgeRegion::Bottom) << QPoint(0, -30) << QRect(100, 100, 300, 170);
+        QTest::newRow("left -10") << int(EdgeRegion::Left) << QPoint(-10, 0)
+                                  << QRect(90, 100, 310, 200);
+        QTest::newRow("top-left +5,+6")
+            << int(EdgeRegion::TopLeft) << QPoint(5, 6) << QRect(105, 106, 295, 194);
+        QTest::newRow("top below minimum")
+            << int(EdgeRegion::Top) << QPoint(0, 190) << QRect(100, 199, 300, 101);
+        QTest::newRow("left past minimum")
+            << int(EdgeRegion::TopRight) << QPoint(40, 0) << QRect(100, 100, 340, 200);
+    }
+
+    void resizeRect()
+    {
+        QFETCH(int, region);
+        QFETCH(QPoint, drag);
+        QFETCH(QRect, expected);
+        const QRect w(100, 100, 300, 200);
+        const EdgeRegion zone = EdgeRegion(region);
+        const QPoint q = resizeAnchor(w, zone) + drag;
+        QCOMPARE(resizedGeometry(w, zone, q, QSize(100, 100)), expected);
+    }
+
+    void opacityStyleSheet_data()
+    {
+        QTest::addColumn<int>("opacity");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("100") << 100 << false
+                             << "QWidget#rootWidget{background: #FFffffff;border:0px;"
+                                "border-radius:8px}";
+        QTest::newRow("50") << 50 << false
+                            << "QWidget#rootWidget{background: #7Fffffff;border:0px;"
+                               "border-radius:8px}";
+        QTest::newRow("0") << 0 << false
+                           << "QWidget#rootWidget{background: #00ffffff;border:0px;"
+                              "border-radius:8px}";
+        QTest::newRow("50 dark") << 50 << true
+                                 << "QWidget#rootWidget{background: #7F202020;border:0px;"
+                                    "border-radius:8px}";
+    }
+
+    void opacityStyleSheet()
+    {
+        QFETCH(int, opacity);
+        QFETCH(bool, dark);
+        QFETCH(QString, sheet);
+        QCOMPARE(floatRootStyleSheet(opacity, 8, dark), sheet);
+        QCOMPARE(hexString(5, 2), QStringLiteral("05"));
+        QCOMPARE(hexString(4096, 2), QStringLiteral("1000"));
+    }
+
+    void opacityOfWindow()
+    {
+        FloatWindow window(appRecord(1001), nullptr, 8, 8);
+        QCOMPARE(window.rootWidget()->styleSheet(), floatRootStyleSheet(100, 8, false));
+        window.setOpacity(50, false);
+        QVERIFY(storedConfig(1001).isEmpty());
+        window.setOpacity(50, true);
+        QCOMPARE(JSON(storedConfig(1001)).getInt("opacity"), 50);
+        QCOMPARE(window.rootWidget()->styleSheet(), floatRootStyleSheet(50, 8, false));
+        window.setDark(true);
+        QCOMPARE(window.rootWidget()->styleSheet(), floatRootStyleSheet(50, 8, true));
+        window.setDark(false);
+        darkTheme = true;
+        window.toggleTheme();
+        QCOMPARE(window.rootWidget()->styleSheet(), floatRootStyleSheet(50, 8, true));
+        darkTheme = false;
+    }
+
+    void shadowRings()
+    {
+        QCOMPARE(shadowAlphas(8), QVector<int>({33, 27, 22, 17, 13, 9, 5, 3}));
+        QVERIFY(shadowAlphas(0).isEmpty());
+
+        ShownFloat shown;
+        FloatWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.rootWidget()->geometry(), QRect(8, 8, 284, 184));
+        const QImage image = window.grab().toImage();
+        const int y = image.height() / 2;
+        const int outer = qAlpha(image.pixel(0, y));
+        const int inner = qAlpha(image.pixel(7, y));
+        QVERIFY2(outer > 0 && outer < 10, qPrintable(QString::number(outer)));
+        QVERIFY2(inner > outer && inner < 60, qPrintable(QString::number(inner)));
+        QCOMPARE(image.pixel(150, y), qRgba(255, 255, 255, 255)); // the root's background
+
+        FloatWindow flat(appRecord(0), nullptr, 0, 8);
+        flat.resize(200, 100);
+        flat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&flat));
+        QCOMPARE(flat.rootWidget()->geometry(), QRect(0, 0, 200, 100));
+    }
+
+    void tipCoversRoot()
+    {
+        ShownFloat shown;
+        shown.window.showTip(QStringLiteral("Copied"));
+        BaseLabel* tip = shown.window.tipLabel();
+        QVERIFY(tip->isVisible());
+        QCOMPARE(tip->text(), QStringLiteral("Copied"));
+        QCOMPARE(tip->size(), QSize(284, 184));
+        shown.window.hideTip();
+        QVERIFY(!tip->isVisible());
+    }
+
+    void fullScreenReturnsToNormal()
+    {
+        ShownFloat shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        shown.window.showFullScreen();
+        QTRY_VERIFY(!shown.window.isFullScreen());
+    }
+
+    void dragMovesAfterThreshold()
+    {
+        ShownFloat shown;
+        FloatWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint start = window.pos();
+        const QPoint press = window.mapToGlobal(QPoint(150, 100));
+        dragBy(window, press, {QPoint(6, 8)});
+        QCOMPARE(window.pos(), start);
+        dragBy(window, press, {QPoint(6, 8), QPoint(30, 20)});
+        QCOMPARE(window.pos(), start + QPoint(30, 20));
+        QVERIFY(!window.isMoving()); // released
+
+        window.fixedPosition = true;
+        const QPoint fixedAt = window.pos();
+        dragBy(window, window.mapToGlobal(QPoint(150, 100)), {QPoint(40, 40)});
+        QCOMPARE(window.pos(), fixedAt);
+    }
+
+    void borderDragResizes()
+    {
+        ShownFloat shown;
+        FloatWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.fixedPosition = true; // resizing still works
+        const QRect before = window.geometry();
+        const QPoint edge = window.mapToGlobal(QPoint(295, 100));
+        hover(window, edge);
+        QCOMPARE(int(window.edgeRegion()), int(EdgeRegion::Right));
+        QCOMPARE(window.cursor().shape(), Qt::SizeHorCursor);
+        dragBy(window, edge, {QPoint(25, 7)});
+        QCOMPARE(window.geometry(), before.adjusted(0, 0, 25, 0));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+
+        window.setResizeable(false);
+        hover(window, window.mapToGlobal(QPoint(2, 100)));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // --- AppDialog ----------------------------------------------------------
+
+    void makeBlocksUntilAnswered_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("result");
+        QTest::newRow("confirm") << "OK" << int(AppDialog::Confirm);
+        QTest::newRow("cancel") << "Cancel" << int(AppDialog::Cancel);
+        QTest::newRow("extra") << "More" << int(AppDialog::Extra);
+        QTest::newRow("escape") << "Escape" << int(AppDialog::Cancel);
+    }
+
+    void makeBlocksUntilAnswered()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, result);
+        ShownFloat shown;
+        FloatWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<AppDialog> dialog = new AppDialog(window.rootWidget(), "Delete", "Delete it?");
+        dialog->addConfirm()->addCancel()->putExtra(QStringLiteral("More"));
+        QSignalSpy confirmed(dialog.data(), &AppDialog::confirmed);
+        QPointer<QWidget> overlay;
+        bool registered = false;
+        QTimer::singleShot(0, [&] {
+            registered = window.dialog == dialog;
+            overlay = dialog->overlay;
+            if (action == "Escape")
+                QTest::keyClick(dialog.data(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(buttonWithText(dialog, action), Qt::LeftButton);
+        });
+        QCOMPARE(dialog->make(true), result);
+        QVERIFY(registered);
+        QVERIFY(overlay);
+        QCOMPARE(overlay->parentWidget(), window.rootWidget());
+        QCOMPARE(overlay->size(), window.rootWidget()->size());
+        QVERIFY(overlay->styleSheet().contains("rgba(0,0,0,0.2)"));
+        QCOMPARE(window.dialog, nullptr);
+        QCOMPARE(confirmed.count(), result == AppDialog::Confirm ? 1 : 0);
+        QTRY_VERIFY(overlay.isNull());
+        QTRY_VERIFY(dialog.isNull()); // closed and deleted
+    }
+
+    void escapeNeedsCancel()
+    {
+        auto* dialog = new AppDialog(nullptr, "Note", QString());
+        QSignalSpy canceled(dialog, &AppDialog::canceled);
+        dialog->make(false);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(canceled.count(), 0);
+        QVERIFY(dialog->isVisible());
+        dialog->setCancelable(true);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(canceled.count(), 1);
+        QVERIFY(dialog->finished);
+    }
+
+    void closeBeforeFinishIsRefused()
+    {
+        QPointer<AppDialog> dialog = new AppDialog(nullptr, "Busy");
+        QSignalSpy exited(dialog.data(), &AppDialog::exited);
+        dialog->make(false);
+        QVERIFY(!dialog->close());
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(dialog->isVisible());
+        dialog->setCancelOnExit();
+        QSignalSpy canceled(dialog.data(), &AppDialog::canceled);
+        QVERIFY(dialog->close());
+        QCOMPARE(canceled.count(), 1);
+        QCOMPARE(exited.count(), 2);
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    void buttonArrangement()
+    {
+        QPointer<AppDialog> column = new AppDialog(nullptr, "Choose");
+        column->addConfirm("Yes")->addCancel("No")->putExtra("Maybe");
+        column->setExtraBold(false);
+        column->make(false);
+        QVERIFY(qobject_cast<QVBoxLayout*>(column->buttonLayout));
+        QCOMPARE(layoutOrder(column->buttonLayout), QStringList({"Yes", "|", "Maybe", "|", "No"}));
+        QCOMPARE(buttonWithText(column, "Yes")->font().weight(), 75);
+        QCOMPARE(buttonWithText(column, "Maybe")->font().weight(), 50);
+        QVERIFY(buttonWithText(column, "Yes")->styleSheet().contains("#43ae3c"));
+        column->finish(AppDialog::Cancel);
+
+        QPointer<AppDialog> row = new AppDialog(nullptr, "Choose");
+        row->addConfirm("Yes")->addCancel("No")->putExtra("Maybe");
+        row->setVertical(false)->make(false);
+        QVERIFY(qobject_cast<QHBoxLayout*>(row->buttonLayout));
+        QCOMPARE(layoutOrder(row->buttonLayout), QStringList({"Maybe", "|", "No", "Yes"}));
+        row->finish(AppDialog::Cancel);
+
+        QPointer<AppDialog> bare = new AppDialog(nullptr, "Note");
+        bare->make(false);
+        QCOMPARE(layoutOrder(bare->buttonLayout), QStringList({"OK"}));
+        QVERIFY(!buttonWithText(bare, "OK")->styleSheet().contains("#43ae3c"));
+        bare->finish(AppDialog::Confirm);
+
+        QPointer<AppDialog> programOnly = new AppDialog(nullptr, "Note");
+        int ran = 0;
+        programOnly->addConfirm(QString(), [&ran] { ++ran; })->addCancel();
+        programOnly->make(false);
+        QCOMPARE(layoutOrder(programOnly->buttonLayout), QStringList({"Cancel"}));
+        programOnly->finish(AppDialog::Cancel);
+
+        QPointer<AppDialog> callback = new AppDialog(nullptr, "Note");
+        callback->addConfirm([&ran] { ++ran; });
+        QCOMPARE(callback->confirmText, QStringLiteral("OK"));
+        callback->make(false);
+        QTest::mouseClick(buttonWithText(callback, "OK"), Qt::LeftButton);
+        QCOMPARE(ran, 1);
+        QTRY_VERIFY(callback.isNull() && column.isNull() && row.isNull() && bare.isNull() &&
+                    programOnly.isNull());
+    }
+
+    void heightFollowsContent()
+    {
+        QPointer<AppDialog> plain = new AppDialog(nullptr, "Note");
+        plain->make(false);
+        QCOMPARE(plain->height(), plain->getHeightHint());
+        plain->finish();
+
+        QPointer<AppDialog> longText =
+            new AppDialog(nullptr, "Note", QString("word ").repeated(400));
+        longText->make(false);
+        QTRY_VERIFY(longText->messageView->height() > 100);
+        QVERIFY(longText->height() <= 1.62 * longText->width());
+        QCOMPARE(longText->height(), longText->getHeightHint());
+        longText->finish();
+        QTRY_VERIFY(plain.isNull() && longText.isNull());
+    }
+
+    void placedBelowLowParent()
+    {
+        AppWindow bar(appRecord(0));
+        bar.setGeometry(100, 100, 500, 60);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QPointer<AppDialog> dialog = new AppDialog(&bar, "Note");
+        dialog->make(false);
+        QCOMPARE(dialog->pos(), QPoint(bar.geometry().center().x() - dialog->width() / 2,
+                                       bar.geometry().bottom() + 16));
+        QCOMPARE(bar.dialogOverlay, dialog->overlay); // an AppWindow keeps it at its size
+        bar.resize(520, 60);
+        QCOMPARE(dialog->overlay->size(), QSize(520, 60));
+        dialog->finish();
+        QCOMPARE(bar.dialogOverlay, nullptr);
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    void windowUnderDialogTakesNoInput()
+    {
+        ShownFloat shown;
+        FloatWindow& window = shown.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* child = new BaseWidget(window.rootWidget());
+        child->setGeometry(10, 10, 50, 50);
+        child->show();
+        child->setAcceptResize(true);
+        child->setAcceptKeyPress(true);
+        child->installEventFilter(&window);
+        window.setAcceptMousePress(true);
+        QSignalSpy resized(child, &BaseWidget::resized);
+        QSignalSpy keys(child, &BaseWidget::keyPressed);
+        QSignalSpy presses(&window, &FloatWindow::mousePressed);
+
+        QPointer<AppDialog> dialog = new AppDialog(&window, "Note");
+        dialog->make(false);
+        QTest::keyClick(child, Qt::Key_A);
+        QCOMPARE(keys.count(), 0);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 150));
+        QCOMPARE(presses.count(), 0);
+        child->resize(60, 60); // not input: goes through
+        QCOMPARE(resized.count(), 1);
+        QPointer<BaseWidget> going = child;
+        child->deleteLater();
+        QCoreApplication::sendPostedEvents(child, QEvent::DeferredDelete);
+        QVERIFY(going.isNull());
+
+        dialog->finish();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 150));
+        QCOMPARE(presses.count(), 1);
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    void parentDeletedWhileBlocking()
+    {
+        auto* window = new FloatWindow(appRecord(0), nullptr, 8, 8);
+        window->setGeometry(100, 100, 300, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<AppDialog> dialog = new AppDialog(window, "Note", "Going away");
+        dialog->addConfirm();
+        QTimer::singleShot(0, [window] { delete window; });
+        QCOMPARE(dialog->make(true), int(AppDialog::Cancel));
+        QVERIFY(dialog.isNull());
+    }
+
+    void dialogInterface()
+    {
+        QCOMPARE(ownSignatures(FloatWindow::staticMetaObject, QMetaMethod::Slot),
+                 QStringList({"tipChange()", "toggleTheme()", "onScreenChanged()"}));
+        const QMetaObject& meta = AppDialog::staticMetaObject;
+        QCOMPARE(ownSignatures(meta, QMetaMethod::Signal),
+                 QStringList({"confirmed()", "canceled()", "onExtra()", "exited()"}));
+        QCOMPARE(ownSignatures(meta, QMetaMethod::Slot), QStringList({"onScreenChanged()",
+                                                                      "setCloseOnConfirm(bool)",
+                                                                      "setCloseOnCancel(bool)",
+                                                                      "setCloseOnExtra(bool)",
+                                                                      "clickURL(QString)",
+                                                                      "clickURL(QUrl)",
+                                                                      "make(bool)",
+                                                                      "make()",
+                                                                      "block()",
+                                                                      "unblock()",
+                                                                      "adjustContentHeight()",
+                                                                      "putExtra(QString)",
+                                                                      "addCustomerView(QWidget*)",
+                                                                      "addConfirm(QString)",
+                                                                      "addConfirm()",
+                                                                      "addCancel(QString)",
+                                                                      "addCancel()",
+                                                                      "toggleTheme()",
+                                                                      "confirm()",
+                                                                      "cancel()",
+                                                                      "extra()",
+                                                                      "setCancelOnExit()",
+                                                                      "setConfirmBold(bool)",
+                                                                      "setExtraBold(bool)",
+                                                                      "setCancelBold(bool)",
+                                                                      "setVertical(bool)",
+                                                                      "setCancelable(bool)",
+                                                                      "finish(AppDialog::Result)",
+                                                                      "finish()",
+                                                                      "getHeightHint()"}));
+        QStringList constructors;
+        for (int i = 0; i < meta.constructorCount(); ++i)
+            constructors << QString::fromLatin1(meta.constructor(i).methodSignature());
+        QCOMPARE(constructors,
+                 QStringList({"AppDialog(QWidget*,QString,QString,bool)",
+                              "AppDialog(QWidget*,QString,QString)", "AppDialog(QWidget*,QString)",
+                              "AppDialog(QWidget*)", "AppDialog()"}));
+        AppDialog dialog;
+        QCOMPARE(dialog.title, QStringLiteral("Tip"));
+        QCOMPARE(dialog.addConfirm(QString())->confirmText, QStringLiteral("OK"));
+        QCOMPARE(dialog.addCancel()->cancelText, QStringLiteral("Cancel"));
+        QCOMPARE(dialog.objectName(), QStringLiteral("AppDialog"));
+        QCOMPARE(dialog.minimumWidth(), 480); // 360 pt without a parent window
+        QCOMPARE(dialog.minimumHeight(), 133);
+    }
+
     void appWindowInterface()
     {
         const QMetaObject& meta = AppWindow::staticMetaObject;
@@ -419,6 +941,36 @@ private slots:
                               "clipboardChangeCount()",
                               "isApplicationActive()",
                               "setMousePos(int,int)"}));
+    }
+
+    // Must stay last: quitting leaves every later event loop returning at once.
+    void quitAnswersCancel()
+    {
+        QPointer<AppDialog> dialog = new AppDialog(nullptr, "Note");
+        dialog->addConfirm();
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCOMPARE(dialog->make(true), int(AppDialog::Cancel));
+        QVERIFY(!dialog || dialog->finished);
+    }
+
+private:
+    // The program's application object records held buttons; tests do it here.
+    static void hover(FloatWindow& window, const QPoint& global)
+    {
+        QCursor::setPos(global);
+        QTest::mouseMove(window.windowHandle(), window.mapFromGlobal(global));
+    }
+
+    static void dragBy(FloatWindow& window, const QPoint& press, const QList<QPoint>& steps)
+    {
+        QWindow* handle = window.windowHandle();
+        hover(window, press);
+        QTest::mousePress(handle, Qt::LeftButton, {}, window.mapFromGlobal(press));
+        pressedMouseButtons.insert(Qt::LeftButton);
+        for (const QPoint& step : steps)
+            hover(window, press + step);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, window.mapFromGlobal(QCursor::pos()));
+        pressedMouseButtons.remove(Qt::LeftButton);
     }
 };
 
