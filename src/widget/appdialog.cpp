@@ -61,7 +61,7 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, const QString& messa
     qRegisterMetaType<QWidget*>("QWidget*");
     QWidget* pw = parentWidget();
     setObjectName(QStringLiteral("AppDialog"));
-    if (pw && !qobject_cast<AppDialog*>(parent) && (pw->isHidden() || pw->isMinimized()))
+    if (pw && !qobject_cast<AppDialog*>(pw) && (pw->isHidden() || pw->isMinimized()))
         showWindow(pw, true, false);
 
     this->title = title.isEmpty() ? ::tr("Tip") : title;

@@ -1,6 +1,7 @@
 #include "widget/appwindow.h"
 
 #include "core/codec.h"
+#include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/screens.h"
@@ -60,8 +61,12 @@ QString iconName(const AppInfo& info)
     return info.icon.section(QLatin1Char('#'), 0, 0);
 }
 
+// The shared default icon, made at start-up; before that (tests, tools run
+// on their own) one of our own from the same resource.
 SVG* fallbackIcon()
 {
+    if (defaultAppIcon)
+        return defaultAppIcon;
     static SVG* icon = new SVG(QStringLiteral(":res/svg/img.svg"));
     return icon;
 }
