@@ -28,9 +28,8 @@ void applyShortcut(QAction* action, const QKeySequence& shortcut)
     const int first = shortcut.isEmpty() ? 0 : shortcut[0];
     if (first < 0) {
         const qint64 standard = -qint64(first);
-        action->setShortcut(standard <= INT_MAX
-                                ? QKeySequence(QKeySequence::StandardKey(standard))
-                                : QKeySequence());
+        action->setShortcut(standard <= INT_MAX ? QKeySequence(QKeySequence::StandardKey(standard))
+                                                : QKeySequence());
     } else {
         action->setShortcut(shortcut);
     }
@@ -241,8 +240,8 @@ void AppMenu::popup(bool followMouse)
     applyStyleSheet(this, appMenuStyleSheet(darkTheme));
 
     QWidget* parent = parentWidget();
-    const QPoint at = followMouse || !parent ? QCursor::pos()
-                                             : parent->mapToGlobal(parent->rect().bottomLeft());
+    const QPoint at =
+        followMouse || !parent ? QCursor::pos() : parent->mapToGlobal(parent->rect().bottomLeft());
     move(at);
     QWidget::show();
     fitWindowToScreen(this, 0, 0);

@@ -7,8 +7,7 @@
 
 // The Copy / Select All menu of the rich and plain text views, shown at the
 // cursor when their text is selectable. Answers whether it was shown.
-template <class TextEdit>
-bool showTextContextMenu(TextEdit* view)
+template <class TextEdit> bool showTextContextMenu(TextEdit* view)
 {
     if (!(view->textInteractionFlags() & Qt::TextSelectableByMouse))
         return false;

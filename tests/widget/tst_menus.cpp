@@ -1,0 +1,553 @@
+#include "core/globals.h"
+#include "support/scopeddpi.h"
+#include "support/testenvironment.h"
+#include "view/bridges.h"
+#include "widget/appmenu.h"
+#include "widget/appproxystyle.h"
+#include "widget/toaster.h"
+
+#include "ownmethods.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A view that records the customer events it is handed, and whether its
+// menu was still its child then.
+class EventRecorder final : public _BaseWidget
+{
+public:
+    using _BaseWidget::_BaseWidget;
+
+    QList<int> types;
+    QList<QObject*> eventParents;
+
+    bool sendCustomerEvent(CustomerEvent* e) override
+    {
+        types << e->type;
+        eventParents << e->parent();
+        return false;
+    }
+};
+
+enum class Answer
+{
+    KeyPick,    // Down n+1 times, then Return
+    MouseClick, // press and release on entry n
+    Escape,
+    ClickOutside,
+    DeleteMenu, // the menu goes away while it waits
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class TestMenus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void scriptInterface_data();
+    void scriptInterface();
+
+    void prompt_data();
+    void prompt();
+
+    void shortcutRule_data();
+    void shortcutRule();
+
+    void rootMenus_data();
+    void rootMenus();
+    void submenuAddedLater();
+    void menuDiesWithItsView();
+
+    void popupThemeAndIcons_data();
+    void popupThemeAndIcons();
+    void popupPlacement();
+    void showClearsHover();
+
+    void toastPosition_data();
+    void toastPosition();
+    void toastOverWindow();
+    void toastWithoutParent();
+    void toastDeletesItself_data();
+    void toastDeletesItself();
+};
+
+void TestMenus::init()
+{
+    darkTheme = false;
+    popupClosedAt = 0;
+    popupClosedPending = false;
+}
+
+void TestMenus::scriptInterface_data()
+{
+    QTest::addColumn<const QMetaObject*>("meta");
+    QTest::addColumn<QStringList>("methods");
+    QTest::addColumn<QStringList>("ctors");
+
+    QTest::newRow("AppMenu") << &AppMenu::staticMetaObject
+                             << QStringList{
+                                    "public slot int prompt(QStringList,int)",
+                                    "public slot int prompt(QStringList)",
+                                    "public slot QAction* addAction(QString,QKeySequence)",
+                                    "public slot QAction* addAction(QString)",
+                                    "public slot QAction* addAction(QIcon,QString,QKeySequence)",
+                                    "public slot QAction* addAction(QIcon,QString)",
+                                    "public slot QAction* addAction(QString,const QObject*,const "
+                                    "char*,QKeySequence)",
+                                    "public slot QAction* addAction(QString,const QObject*,const "
+                                    "char*)",
+                                    "public slot QAction* addAction(QIcon,QString,const "
+                                    "QObject*,const char*,QKeySequence)",
+                                    "public slot QAction* addAction(QIcon,QString,const "
+                                    "QObject*,const char*)",
+                                    "public slot QAction* addMenu(AppMenu*)",
+                                    "public slot QAction* addMenu(QIcon,QString)",
+                                    "public slot QAction* addSeparator()",
+                                    "public slot QAction* addSection(QString)",
+                                    "public slot QAction* addSection(QIcon,QString)",
+                                    "public slot void show(bool,bool)",
+                                    "public slot void show(bool)",
+                                    "public slot void show()",
+                                    "public slot void popup(bool)",
+                                    "public slot void popup()",
+                                }
+                             << QStringList{"AppMenu(QWidget*)", "AppMenu()"};
+    QTest::newRow("AppProxyStyle")
+        << &AppProxyStyle::staticMetaObject << QStringList() << QStringList();
+    QTest::newRow("Toaster") << &Toaster::staticMetaObject
+                             << QStringList{
+                                    "public slot void make(QString,QWidget*,int)",
+                                    "public slot void make(QString,QWidget*)",
+                                    "public slot void make(QString)",
+                                    "public slot void show(int)",
+                                    "public slot void show()",
+                                }
+                             << QStringList{"Toaster(QString,QWidget*)", "Toaster(QString)"};
+}
+
+void TestMenus::scriptInterface()
+{
+    QFETCH(const QMetaObject*, meta);
+    QFETCH(QStringList, methods);
+    QFETCH(QStringList, ctors);
+
+    QCOMPARE(testsupport::ownMethods(*meta), methods);
+    QCOMPARE(testsupport::constructors(*meta), ctors);
+    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+}
+
+void TestMenus::prompt_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("expected");
+
+    const QStringList three{"First", "Second", "Third"};
+    QTest::newRow("empty list, escape") << QStringList() << -1 << Answer::Escape << 0 << -1;
+    QTest::newRow("first by keys") << three << -1 << Answer::KeyPick << 0 << 0;
+    QTest::newRow("third by keys, third checked") << three << 2 << Answer::KeyPick << 2 << 2;
+    QTest::newRow("second by mouse") << three << 0 << Answer::MouseClick << 1 << 1;
+    QTest::newRow("escape") << three << 1 << Answer::Escape << 0 << -1;
+    QTest::newRow("click outside") << three << -1 << Answer::ClickOutside << 0 << -1;
+    QTest::newRow("menu deleted meanwhile") << three << -1 << Answer::DeleteMenu << 0 << -1;
+}
+
+void TestMenus::prompt()
+{
+    QFETCH(QStringList, list);
+    QFETCH(int, section);
+    QFETCH(Answer, answer);
+    QFETCH(int, entry);
+    QFETCH(int, expected);
+
+    QCursor::setPos(200, 200);
+    QPointer<AppMenu> menu = new AppMenu;
+    QList<int> checked;
+    bool acted = false;
+    QTimer::singleShot(0, menu, [&] {
+        acted = true;
+        QVERIFY(menu->isVisible());
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions.at(i)->isChecked())
+                checked << i;
+        }
+        switch (answer) {
+        case Answer::KeyPick:
+            for (int i = 0; i <= entry; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            break;
+        case Answer::MouseClick: {
+            const QPoint at = menu->actionGeometry(actions.at(entry)).center();
+            QTest::mousePress(menu, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(menu, Qt::LeftButton, {}, at);
+            break;
+        }
+        case Answer::Escape:
+            QTest::keyClick(menu, Qt::Key_Escape);
+            break;
+        case Answer::ClickOutside:
+            QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(-20, -20));
+            break;
+        case Answer::DeleteMenu:
+            delete menu;
+            break;
+        }
+    });
+
+    const int result = menu->prompt(list, section);
+    QVERIFY(acted);
+    QCOMPARE(result, expected);
+    QCOMPARE(checked, section >= 0 ? QList<int>{section} : QList<int>());
+    // A root menu deletes itself once closed.
+    QTRY_VERIFY(menu.isNull());
+}
+
+void TestMenus::shortcutRule_data()
+{
+    QTest::addColumn<bool>("withIcon");
+    QTest::addColumn<QKeySequence>("given");
+    QTest::addColumn<QKeySequence>("expected");
+
+    const QKeySequence copy(QKeySequence::Copy);
+    const QKeySequence ctrlK(Qt::CTRL | Qt::Key_K);
+    for (const bool icon : {false, true}) {
+        const char* form = icon ? "icon" : "text";
+        QTest::addRow("%s, standard copy by negated key", form)
+            << icon << QKeySequence(-int(QKeySequence::Copy)) << copy;
+        QTest::addRow("%s, standard select all", form)
+            << icon << QKeySequence(-int(QKeySequence::SelectAll))
+            << QKeySequence(QKeySequence::SelectAll);
+        QTest::addRow("%s, Ctrl+K unchanged", form) << icon << ctrlK << ctrlK;
+        QTest::addRow("%s, none", form) << icon << QKeySequence() << QKeySequence();
+    }
+}
+
+void TestMenus::shortcutRule()
+{
+    QFETCH(bool, withIcon);
+    QFETCH(QKeySequence, given);
+    QFETCH(QKeySequence, expected);
+
+    AppMenu menu;
+    QAction* action =
+        withIcon ? menu.addAction(QIcon(), "Entry", given) : menu.addAction("Entry", given);
+    QCOMPARE(action->text(), QString("Entry"));
+    QCOMPARE(action->shortcut(), expected);
+    QCOMPARE(menu.actions(), QList<QAction*>{action});
+}
+
+void TestMenus::rootMenus_data()
+{
+    QTest::addColumn<QString>("parentKind");
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("eventSent");
+
+    QTest::newRow("no parent") << "none" << true << false;
+    QTest::newRow("plain widget") << "widget" << true << false;
+    QTest::newRow("view") << "view" << true << true;
+    QTest::newRow("inside an AppMenu") << "appmenu" << false << false;
+    QTest::newRow("inside a QMenu") << "qmenu" << false << false;
+}
+
+void TestMenus::rootMenus()
+{
+    QFETCH(QString, parentKind);
+    QFETCH(bool, root);
+    QFETCH(bool, eventSent);
+
+    QWidget plain;
+    EventRecorder view;
+    AppMenu appMenu(&view);
+    QMenu qmenu;
+    QWidget* parent = nullptr;
+    if (parentKind == "widget")
+        parent = &plain;
+    else if (parentKind == "view")
+        parent = &view;
+    else if (parentKind == "appmenu")
+        parent = &appMenu;
+    else if (parentKind == "qmenu")
+        parent = &qmenu;
+    if (parent)
+        parent->setAttribute(Qt::WA_UnderMouse, true);
+
+    auto* menu = new AppMenu(parent);
+    QCOMPARE(menu->objectName(), QString("AppMenu"));
+    QCOMPARE(menu->isRoot(), root);
+    QCOMPARE(menu->testAttribute(Qt::WA_DeleteOnClose), root);
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    delete menu;
+    if (root) {
+        QVERIFY(popupClosedPending);
+        QVERIFY(popupClosedAt >= before);
+        QVERIFY(popupClosedAt <= QDateTime::currentMSecsSinceEpoch());
+    } else {
+        QVERIFY(!popupClosedPending);
+        QCOMPARE(popupClosedAt, 0);
+    }
+    if (parent)
+        QCOMPARE(parent->testAttribute(Qt::WA_UnderMouse), !root);
+    QCOMPARE(view.types, eventSent ? QList<int>{1} : QList<int>());
+    if (eventSent)
+        QCOMPARE(view.eventParents, QList<QObject*>{menu});
+}
+
+void TestMenus::submenuAddedLater()
+{
+    EventRecorder view;
+    AppMenu top(&view);
+    auto* sub = new AppMenu(&view);
+    QVERIFY(sub->isRoot());
+    QAction* entry = top.addMenu(sub);
+    QCOMPARE(entry->menu(), sub);
+    QVERIFY(!sub->isRoot());
+    QVERIFY(!sub->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!top.addMenu(nullptr));
+
+    QAction* made = top.addMenu(QIcon(), "More");
+    auto* madeMenu = qobject_cast<AppMenu*>(made->menu());
+    QVERIFY(madeMenu);
+    QCOMPARE(madeMenu->title(), QString("More"));
+    QVERIFY(!madeMenu->isRoot());
+    QCOMPARE(madeMenu->parent(), &top);
+
+    delete sub;
+    QVERIFY(view.types.isEmpty());
+    QVERIFY(!popupClosedPending);
+}
+
+void TestMenus::menuDiesWithItsView()
+{
+    // The view's own parts are gone when its QWidget part deletes the menu:
+    // the menu must neither hand it an event nor repaint it then (a repaint
+    // queued for the dead view would be processed below).
+    QWidget window;
+    window.resize(300, 200);
+    auto* view = new EventRecorder(&window);
+    view->setGeometry(0, 0, 200, 100);
+    QPointer<AppMenu> menu = new AppMenu(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    menu->show(false, false);
+    QVERIFY(menu->isVisible());
+    delete view;
+    QVERIFY(menu.isNull());
+    QVERIFY(popupClosedPending);
+    window.repaint();
+    QTest::qWait(50);
+}
+
+void TestMenus::popupThemeAndIcons_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<int>("iconSize");
+
+    const QColor light("#ffffff");
+    const QColor dark("#30808080");
+    QTest::newRow("light, 96 dpi") << false << 96.0 << light << QColor(Qt::black) << 29;
+    QTest::newRow("dark, 96 dpi") << true << 96.0 << dark << QColor(Qt::white) << 29;
+    QTest::newRow("light, 144 dpi") << false << 144.0 << light << QColor(Qt::black) << 44;
+    QTest::newRow("dark, 120 dpi") << true << 120.0 << dark << QColor(Qt::white) << 36;
+}
+
+void TestMenus::popupThemeAndIcons()
+{
+    QFETCH(bool, dark);
+    QFETCH(double, dpi);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QFETCH(int, iconSize);
+
+    testsupport::ScopedDpi scopedDpi(dpi);
+    darkTheme = dark;
+    QWidget host;
+    host.show();
+    auto* menu = new AppMenu(&host);
+    menu->addAction("Entry");
+    menu->popup(true);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->palette().color(QPalette::Window), background);
+    QCOMPARE(menu->palette().color(QPalette::WindowText), text);
+    QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), iconSize);
+    QCOMPARE(menuIconSize(dpi), iconSize);
+    // Entries are at least 32 pt high.
+    QVERIFY(menu->actionGeometry(menu->actions().first()).height() >= int(dpi * 32 / 72));
+
+    // Each popup adds one more icon style; all die with the menu.
+    menu->close();
+    QCOMPARE(menu->findChildren<AppProxyStyle*>().size(), 1);
+}
+
+void TestMenus::popupPlacement()
+{
+    QWidget window;
+    window.setGeometry(300, 300, 400, 300);
+    auto* button = new QWidget(&window);
+    button->setGeometry(40, 50, 80, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto* under = new AppMenu(button);
+    under->addAction("Entry");
+    under->popup();
+    QCOMPARE(under->pos(), button->mapToGlobal(button->rect().bottomLeft()));
+    under->close();
+
+    QCursor::setPos(500, 400);
+    auto* atCursor = new AppMenu(button);
+    atCursor->addAction("Entry");
+    atCursor->popup(true);
+    QCOMPARE(atCursor->pos(), QPoint(500, 400));
+    atCursor->close();
+
+    // A menu that would leave the screen is moved back onto it.
+    QCursor::setPos(1275, 1020);
+    auto* edge = new AppMenu;
+    edge->addAction("A long entry that needs room");
+    edge->show();
+    QVERIFY(edge->geometry().right() < 1280);
+    QVERIFY(edge->geometry().bottom() < 1024);
+    edge->close();
+}
+
+void TestMenus::showClearsHover()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    auto* hovered = new QWidget(&window);
+    hovered->setGeometry(0, 0, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(250, 200);
+
+    hovered->setAttribute(Qt::WA_UnderMouse, true);
+    auto* keep = new AppMenu(&window);
+    keep->show(true, false);
+    QVERIFY(hovered->testAttribute(Qt::WA_UnderMouse));
+    QCOMPARE(keep->pos(), QPoint(250, 200));
+    keep->close();
+
+    hovered->setAttribute(Qt::WA_UnderMouse, true);
+    auto* clear = new AppMenu(&window);
+    clear->move(10, 10);
+    clear->show(false, true);
+    QCOMPARE(clear->pos(), QPoint(10, 10));
+    QVERIFY(!hovered->testAttribute(Qt::WA_UnderMouse));
+    clear->close();
+}
+
+void TestMenus::toastPosition_data()
+{
+    QTest::addColumn<QSize>("parent");
+    QTest::addColumn<QSize>("own");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("600 high, 40 high toast")
+        << QSize(400, 600) << QSize(100, 40) << QPoint(150, 465);
+    QTest::newRow("odd widths truncate") << QSize(301, 600) << QSize(101, 41) << QPoint(100, 465);
+    QTest::newRow("toast wider than parent") << QSize(50, 100) << QSize(100, 30) << QPoint(-25, 65);
+    // 1000 x (1 - 0.191) is just below 809 in double precision.
+    QTest::newRow("1000 high") << QSize(800, 1000) << QSize(200, 50) << QPoint(300, 783);
+}
+
+void TestMenus::toastPosition()
+{
+    QFETCH(QSize, parent);
+    QFETCH(QSize, own);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::toastPosition(parent, own), expected);
+}
+
+void TestMenus::toastOverWindow()
+{
+    QWidget window;
+    window.resize(400, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QString text = "Copied to the clipboard, with a text long enough to be wide";
+    Toaster::make(text, &window, 3000);
+    auto* toast = window.findChild<Toaster*>();
+    QVERIFY(toast);
+    QCOMPARE(toast->objectName(), QString("Toaster"));
+    QVERIFY(toast->isVisible());
+    QCOMPARE(toast->text(), text);
+    QCOMPARE(toast->pos(), ::toastPosition(window.size(), toast->size()));
+    QCOMPARE(toast->minimumSize(), toast->maximumSize());
+    // One line, 8 px of room on each side.
+    QVERIFY(!toast->wordWrap());
+    const QFontMetrics metrics(toast->font());
+    QVERIFY(toast->width() >= metrics.horizontalAdvance(text) + 16);
+    QVERIFY(toast->height() < 2 * metrics.height() + 16);
+
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
+    QVERIFY(effect);
+    QTRY_COMPARE(effect->opacity(), 1.0);
+}
+
+void TestMenus::toastWithoutParent()
+{
+    QPointer<Toaster> toast = new Toaster("Saved");
+    QVERIFY(toast->isWindow());
+    const Qt::WindowFlags flags = toast->windowFlags();
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(toast->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    toast->show(600);
+    QVERIFY(toast->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
+}
+
+void TestMenus::toastDeletesItself_data()
+{
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("earliest"); // ms after the call
+
+    // Fade-out starts at timeout - 560 (at once for shorter times) and
+    // lasts 280 ms.
+    QTest::newRow("default") << 1500 << 1220;
+    QTest::newRow("just the two fades") << 560 << 280;
+    QTest::newRow("shorter than the fades") << 100 << 280;
+    QTest::newRow("zero") << 0 << 280;
+    QTest::newRow("negative") << -500 << 280;
+}
+
+void TestMenus::toastDeletesItself()
+{
+    QFETCH(int, timeout);
+    QFETCH(int, earliest);
+
+    QWidget window;
+    window.resize(300, 300);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<Toaster> toast = new Toaster("Done", &window);
+    toast->show(timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
+    // Slack for the timers' coarseness.
+    QVERIFY2(clock.elapsed() >= earliest - 30, qPrintable(QString::number(clock.elapsed())));
+}
+
+BRIMLET_TEST_MAIN(TestMenus)
+#include "tst_menus.moc"
