@@ -1,1 +1,2 @@
 # Tests of the widget area: recycler view.
+brimlet_add_test(test_recyclerview SOURCES tst_recyclerview.cpp LIBS brimlet_widget)
