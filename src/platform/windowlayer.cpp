@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +23,48 @@ bool within(int value, int from, int to)
     return value >= from && value < to;
 }
 
+// A window manager drops a window's states when it is withdrawn, and Qt
+// states them anew from its native window's flags, which keep the value the
+// window was made with: ask again once the window is mapped anew.
+class StayOnTopKeeper final : public QObject
+{
+public:
+    explicit StayOnTopKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(name());
+        window->installEventFilter(this);
+    }
+
+    static void ensure(QWidget* window)
+    {
+        if (!window->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            new StayOnTopKeeper(window);
+    }
+
+protected:
+    static QString name() { return QStringLiteral("platform::StayOnTopKeeper"); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // QWidget sends Show before it maps its native window; the request
+        // must come after the map, which a window manager handles first.
+        if (watched == m_window && e->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { restate(); });
+        return false;
+    }
+
+private:
+    void restate()
+    {
+        QWindow* handle = m_window->windowHandle();
+        if (handle && handle->isVisible() &&
+            m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            x11::requestAbove(handle->winId(), true, false);
+    }
+
+    QWidget* m_window;
+};
+
 } // namespace
 
 void setStayOnTop(QWidget* window, bool on)
@@ -35,10 +78,14 @@ void setStayOnTop(QWidget* window, bool on)
     QWindow* handle = window->windowHandle();
     if (!handle || !window->testAttribute(Qt::WA_WState_Created))
         return; // the flag goes with the native window when it is made
-    // Qt re-states the window's flags when it maps it again after a hide.
-    handle->setFlags(flags);
-    if (isX11())
-        x11::requestAbove(handle->winId(), on, !handle->isVisible());
+    // WORKAROUND: QWindow::setFlags() with a changed stay-on-top flag makes
+    // the xcb platform re-create the native window at the next show, behind
+    // QWidget's back (its winId() goes stale). The window manager is asked
+    // directly instead, here and after every show.
+    if (!isX11())
+        return;
+    StayOnTopKeeper::ensure(window);
+    x11::requestAbove(handle->winId(), on, !handle->isVisible());
 }
 
 bool hasCompositor()
