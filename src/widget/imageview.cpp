@@ -1,0 +1,176 @@
+#include "widget/imageview.h"
+
+#include "core/globalconfig.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "core/translations.h"
+#include "view/clickstate.h"
+#include "widget/appmenu.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPointer>
+
+ImageView::ImageView(QWidget* parent) : BaseLabel(parent)
+{
+    registerImageType();
+    setObjectName(QStringLiteral("Image"));
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Replaces the label's own text menu.
+    setClickCallback([this](QMouseEvent* event, bool) { return showContextMenu(event); });
+}
+
+ImageView::~ImageView()
+{
+    // The movie reads the GIF bytes through its buffer: it goes first.
+    delete m_movie;
+}
+
+void ImageView::setImage(const Image& image)
+{
+    dropMovie();
+    if (!image.pixmap.isNull()) {
+        m_pixmap = image.pixmap;
+        QLabel::setPixmap(m_pixmap);
+    } else if (!image.image.isNull()) {
+        m_pixmap = QPixmap::fromImage(image.image);
+        QLabel::setPixmap(m_pixmap);
+    }
+}
+
+void ImageView::setPixmap(const QPixmap& pixmap, int maxSize, bool autoScale)
+{
+    // A still picture replaces an animation, also for "Save Picture".
+    dropMovie();
+    m_pixmap = pixmap;
+    if (maxSize < 0 || (autoScale && qMax(pixmap.width(), pixmap.height()) < maxSize)) {
+        QLabel::setPixmap(pixmap);
+        return;
+    }
+    QLabel::setPixmap(pixmap.height() <= pixmap.width()
+                          ? pixmap.scaledToWidth(maxSize, Qt::FastTransformation)
+                          : pixmap.scaledToHeight(maxSize, Qt::FastTransformation));
+}
+
+bool ImageView::setData(const QByteArray& data, const QString& format)
+{
+    if (format.contains(QLatin1String("gif"))) {
+        QLabel::clear();
+        dropMovie();
+        if (!m_gifData)
+            m_gifData = std::make_unique<QByteArray>();
+        m_movie = new QMovie(this);
+        m_buffer = new QBuffer(m_gifData.get(), m_movie);
+        m_buffer->open(QIODevice::ReadWrite);
+        m_movie->setDevice(m_buffer);
+        m_movie->setCacheMode(QMovie::CacheAll);
+        m_movie->setFormat("gif");
+        setMovie(m_movie);
+        *m_gifData = data;
+        m_movie->stop();
+        m_movie->start();
+        return true;
+    }
+
+    QPixmap picture;
+    if (!picture.loadFromData(data))
+        return false;
+    dropMovie();
+    m_pixmap = picture;
+    QLabel::setPixmap(picture);
+    return true;
+}
+
+void ImageView::clear()
+{
+    QLabel::clear();
+    dropMovie();
+}
+
+void ImageView::setAutoSave(bool on)
+{
+    m_autoSave = on;
+    if (on)
+        m_canSave = true;
+}
+
+void ImageView::dropMovie()
+{
+    if (!m_movie)
+        return;
+    // Stopped at once so that it reads no more; deleted with its buffer once
+    // the events under way are through.
+    m_movie->stop();
+    if (QLabel::movie() == m_movie)
+        QLabel::clear();
+    m_movie->disconnect(this);
+    m_movie->deleteLater();
+    m_movie = nullptr;
+    m_buffer = nullptr;
+}
+
+bool ImageView::showContextMenu(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton || clickDistance2 >= 1000)
+        return false;
+    if (!m_canSave && !m_autoSave)
+        return false;
+    if (m_pixmap.isNull() && !m_movie)
+        return false;
+
+    auto* menu = new AppMenu(this);
+    menu->addSeparator();
+    if (!m_pixmap.isNull()) {
+        QAction* copy = menu->addAction(::tr("Copy Picture"));
+        connect(copy, &QAction::triggered, this, &ImageView::copyPicture, Qt::DirectConnection);
+    }
+    QAction* save = menu->addAction(::tr("Save Picture"));
+    connect(save, &QAction::triggered, this, &ImageView::savePicture, Qt::DirectConnection);
+    menu->move(event->globalPos());
+    menu->show(true, false);
+    return true;
+}
+
+void ImageView::copyPicture()
+{
+    QApplication::clipboard()->setImage(m_pixmap.toImage(), QClipboard::Clipboard);
+}
+
+void ImageView::savePicture()
+{
+    if (!m_autoSave) {
+        emit onSave();
+        return;
+    }
+    // After clear() the label shows nothing: there is nothing to save.
+    const QPixmap shown = QLabel::pixmap(Qt::ReturnByValue);
+    if (!m_movie && shown.isNull())
+        return;
+
+    const QString suggested = QStringLiteral("%1/%2").arg(
+        lastDir, m_movie ? QStringLiteral("animator.gif") : QStringLiteral("image.png"));
+    const QPointer<ImageView> self(this);
+    const QString path = QFileDialog::getSaveFileName(this, ::tr("Save Picture"), suggested,
+                                                      ::tr("format_image_save"));
+    // The window may have been closed while the dialog was open.
+    if (!self || path.isEmpty())
+        return;
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder != lastDir) {
+        globalConfig.put("lastDir", folder);
+        saveGlobalConfig();
+    }
+    lastDir = folder;
+
+    if (!m_movie)
+        shown.save(path);
+    else if (m_gifData && !m_gifData->isEmpty())
+        writeFile(*m_gifData, path);
+}
