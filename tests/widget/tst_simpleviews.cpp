@@ -389,10 +389,14 @@ void TestSimpleViews::speedAveragedOverThreeRefreshes()
     view.finishHistory = {3000, 2000, 1000};
     view.timeHistory = {now - 1000, now - 2000, now - 3000};
 
+    const qint64 before = view.timer.elapsed();
     view.setProgress(4000, 10000);
-    // 3000 bytes over the 3 s since the oldest of the three.
+    const qint64 after = view.timer.elapsed();
+    // 3000 bytes over the (at least) 3 s since the oldest of the three.
     const int speed = textNumber(view.speedLabel->text(), QStringLiteral("B/s"));
-    QVERIFY2(speed > 980 && speed <= 1000, qPrintable(view.speedLabel->text()));
+    QVERIFY2(speed <= 3000 * 1000 / (before - now + 3000) &&
+                 speed >= 3000 * 1000 / (after - now + 3000),
+             qPrintable(view.speedLabel->text()));
     QCOMPARE(view.finishHistory, (std::array<qint64, 3>{4000, 3000, 2000}));
     QCOMPARE(view.timeHistory[1], now - 1000);
 
