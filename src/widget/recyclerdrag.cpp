@@ -110,10 +110,13 @@ std::optional<RecyclerDropPlace> gridPlace(const QVector<RecyclerDropCell>& cell
             target = inColumn || firstColumn || lastColumn || tail;
         } else {
             // Above the first visible row or below the last row, the pointer
-            // still picks the item of its column.
-            const bool aboveAll = std::max(r.top(), cy) < top + s + 16 + r.height();
-            const bool belowAll = r.bottom() >= bottom - s - 16 ||
-                                  std::min(r.bottom(), cy) >= std::min(lastRect.top(), bottom);
+            // still picks the item of its column. Only a pointer actually above
+            // or below the holder counts: one in the upper part of the next row
+            // belongs to that row.
+            const bool aboveAll = cy < r.top() && r.top() < top + s + 16 + r.height();
+            const bool belowAll =
+                cy > r.bottom() &&
+                (r.bottom() >= bottom - s - 16 || r.bottom() >= std::min(lastRect.top(), bottom));
             target = (aboveAll || belowAll) && inColumn;
         }
         if (!target)

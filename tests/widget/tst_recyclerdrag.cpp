@@ -172,6 +172,10 @@ void TestRecyclerDrag::dropPlace_data()
         << 4 << 0 << 0 << QPoint(160, 25) << true << QPoint(196, 0) << 2;
     QTest::newRow("grid: pushed in at the right edge")
         << 4 << 0 << 0 << QPoint(390, 75) << true << QPoint(392, 50) << 8;
+    QTest::newRow("grid: upper part of the second row belongs to it")
+        << 4 << 0 << 0 << QPoint(160, 60) << true << QPoint(196, 50) << 6;
+    QTest::newRow("grid: above the first visible row picks its column")
+        << 4 << 0 << 40 << QPoint(160, 45) << true << QPoint(196, 10) << 6;
     QTest::newRow("grid: last item, right half")
         << 4 << 0 << 0 << QPoint(160, 130) << true << QPoint(196, 100) << 10;
     QTest::newRow("grid: right of the last item in its row")
