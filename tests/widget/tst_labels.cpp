@@ -265,6 +265,15 @@ void TestLabels::labelCopyAndSelectAll()
     QVERIFY(!label->hasSelectedText());
     closeMenus(label);
 
+    // Select All on rich text selects what is shown, not the markup.
+    label->setText("<b>Bold</b> tail");
+    rightClick(label, {5, 5}, {5, 5});
+    menu = openMenu(label);
+    QVERIFY(menu);
+    actionNamed(menu, "Select All")->trigger();
+    QCOMPARE(label->selectedText(), QString("Bold tail"));
+    closeMenus(label);
+
     // Switched off again: plain text, no menu.
     label->setSelected(false);
     QCOMPARE(int(label->textInteractionFlags()), 0);

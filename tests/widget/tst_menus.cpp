@@ -319,6 +319,15 @@ void TestMenus::submenuAddedLater()
     QVERIFY(!sub->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!top.addMenu(nullptr));
 
+    // Scripts hand one menu to another through the meta-object.
+    QVERIFY(QMetaType::type("AppMenu*") != QMetaType::UnknownType);
+    auto* scripted = new AppMenu(&view);
+    QAction* byScript = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(&top, "addMenu", Q_RETURN_ARG(QAction*, byScript),
+                                      Q_ARG(AppMenu*, scripted)));
+    QCOMPARE(byScript->menu(), scripted);
+    QVERIFY(!scripted->isRoot());
+
     QAction* made = top.addMenu(QIcon(), "More");
     auto* madeMenu = qobject_cast<AppMenu*>(made->menu());
     QVERIFY(madeMenu);
