@@ -242,7 +242,7 @@ private slots:
     void enterKey();
     void keysWithoutItems();
     void keysWhileDialogShown();
-    void viewNarrowerThanMargins();
+    void noDivisionByZero();
     void parkedHolderIsNeverCurrent();
     void enterAfterScroll_data();
     void enterAfterScroll();
@@ -713,7 +713,9 @@ void TestRecyclerView::keysWhileDialogShown()
     QCOMPARE(view->currentPosition(), 3);
 }
 
-void TestRecyclerView::viewNarrowerThanMargins()
+// A view no wider than its margins in width mode with no spacing, and no item
+// height: nothing divides by a cell or row pitch of 0.
+void TestRecyclerView::noDivisionByZero()
 {
     Fixture f(QSize(16, 100), QSize(0, 20), 5);
     f.view->setContentsMargins(8, 0, 8, 0);
@@ -724,6 +726,16 @@ void TestRecyclerView::viewNarrowerThanMargins()
     QCOMPARE(f.view->columnCount, 1);
     QCOMPARE(f.view->firstVisiblePosition(), 0);
     QCOMPARE(f.invariantFault(), QString());
+
+    // An item height set back to 0 while holders are bound: the row pitch
+    // is 0 with no spacing.
+    Fixture g(QSize(200, 100), QSize(200, 20), 100);
+    QVERIFY(g.show());
+    g.view->setScrollValue(45);
+    g.view->setItemSize({px, 200}, {px, 0});
+    QCOMPARE(g.view->firstVisiblePosition(), 46);
+    g.view->setCurrentPosition(60);
+    QCOMPARE(g.view->currentPosition(), -1);
 }
 
 void TestRecyclerView::parkedHolderIsNeverCurrent()
