@@ -1,0 +1,321 @@
+#include "widget/baseaction.h"
+
+#include "core/fileutil.h"
+#include "core/globals.h"
+#include "core/translations.h"
+#include "view/viewevent.h"
+#include "widget/appwindow.h"
+#include "widget/toolbarwindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool isMaximizedOrFullScreen(const QWidget* w)
+{
+    return w && (w->isMaximized() || w->isFullScreen());
+}
+
+} // namespace
+
+CaptionGlyph captionGlyph(int w, int h, bool bigIcon)
+{
+    CaptionGlyph glyph;
+    glyph.s = int(std::min(w, h) * 0.3);
+    if (glyph.s % 2)
+        --glyph.s;
+    glyph.cx = w / 2;
+    glyph.cy = h / 2 + 1;
+    glyph.g = int(glyph.s * (bigIcon ? 1.6 : 1.0) * 0.5);
+    return glyph;
+}
+
+CaptionColors captionColors(BaseAction::ActionFlag action, bool dark, bool windowActive,
+                            bool hovering, bool pinned)
+{
+    const QColor normal = parseColor(windowActive ? (dark ? 0xffffffu : 0x000000u) : 0x888888u);
+    const QColor hoverBackground = parseColor(dark ? 0x50808080u : 0x30808080u);
+    CaptionColors colors;
+    switch (action) {
+    case BaseAction::Close:
+        colors.background = parseColor(0xE81123u);
+        colors.foreground = hovering ? parseColor(0xffffffu) : normal;
+        break;
+    case BaseAction::Top:
+        colors.background = parseColor(pinned ? 0xFAA725u : 0x30808080u);
+        colors.foreground = pinned ? parseColor(0xffffffu) : normal;
+        if (hovering)
+            colors.foreground = parseColor(dark ? 0xddddddu : 0x000000u);
+        break;
+    case BaseAction::Maximize:
+    case BaseAction::Minimize:
+        colors.background = hoverBackground;
+        colors.foreground = normal;
+        break;
+    case BaseAction::Back:
+    case BaseAction::More:
+    case BaseAction::Menu:
+        colors.background = hoverBackground;
+        colors.foreground = parseColor(dark ? 0xffffffu : 0x000000u);
+        break;
+    }
+    return colors;
+}
+
+BaseAction::BaseAction(QWidget* target, BaseAction::ActionFlag action, bool bigIcon, bool onToolbar)
+    : BaseWidget(target), m_action(action), m_bigIcon(bigIcon), m_onToolbar(onToolbar),
+      m_window(qobject_cast<AppWindow*>(target))
+{
+    setObjectName(QStringLiteral("BaseAction"));
+    setAttribute(Qt::WA_Hover);
+    // Every handler runs on a release over the button, however far the
+    // pointer moved since the press.
+    auto install = [this](const std::function<bool()>& fn) {
+        setLeftClickHandler(fn, false, true, false);
+    };
+    switch (action) {
+    case Close:
+        setToolTip(::tr("Close"));
+        install([target] {
+            target->close();
+            return true;
+        });
+        break;
+    case Top:
+        setToolTip(::tr("Top"));
+        install([this] {
+            m_pinned = !m_pinned;
+            if (m_window)
+                m_window->setTopHint(m_pinned, true, false);
+            update();
+            return true;
+        });
+        if (m_window) {
+            connect(m_window, &AppWindow::topHintChanged, this, [this](bool topHint, bool) {
+                m_pinned = topHint;
+                update();
+            });
+        }
+        break;
+    case Maximize:
+        setToolTip(::tr("Maximize"));
+        install([this, target] {
+            if (target->isMaximized())
+                target->showNormal();
+            else
+                target->showMaximized();
+            m_hover = false;
+            m_pressed = false;
+            update();
+            return true;
+        });
+        break;
+    case Minimize:
+        setToolTip(::tr("Minimize"));
+        install([target] {
+            target->showMinimized();
+            return true;
+        });
+        break;
+    case Back:
+        setToolTip(::tr("Back"));
+        break;
+    case More:
+    case Menu:
+        break;
+    }
+    if (m_window) {
+        connect(m_window, &AppWindow::windowStateChanged, this, [this] {
+            updateMaximizeTip();
+            update();
+        });
+    }
+}
+
+bool BaseAction::sendCustomerEvent(CustomerEvent* e)
+{
+    return BaseWidget::sendCustomerEvent(e);
+}
+
+void BaseAction::enableAction()
+{
+    if (m_action != Back)
+        return;
+    setLeftClickHandler(
+        [this] {
+            if (QWidget* parent = parentWidget())
+                parent->close();
+            return true;
+        },
+        false, true, false);
+}
+
+BaseAction::ActionFlag BaseAction::action()
+{
+    return m_action;
+}
+
+void BaseAction::updateMaximizeTip()
+{
+    if (m_action == Maximize)
+        setToolTip(isMaximizedOrFullScreen(m_window) ? ::tr("Restore") : ::tr("Maximize"));
+}
+
+bool BaseAction::captionButtonHit() const
+{
+    const auto* toolbarWindow = qobject_cast<const ToolbarWindow*>(m_window);
+    return toolbarWindow && toolbarWindow->captionButtonHit;
+}
+
+void BaseAction::setHover(bool hover)
+{
+    if (m_hover == hover)
+        return;
+    m_hover = hover;
+    update();
+}
+
+bool BaseAction::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::HoverEnter:
+        setHover(!captionButtonHit());
+        break;
+    case QEvent::MouseMove:
+    case QEvent::HoverMove: {
+        const QPoint local = e->type() == QEvent::HoverMove ? static_cast<QHoverEvent*>(e)->pos()
+                                                            : static_cast<QMouseEvent*>(e)->pos();
+        setHover(rect().contains(local) && !captionButtonHit());
+        break;
+    }
+    case QEvent::HoverLeave:
+    case QEvent::WindowDeactivate:
+        setHover(false);
+        break;
+    default:
+        break;
+    }
+    return BaseWidget::event(e);
+}
+
+void BaseAction::focusInEvent(QFocusEvent* e)
+{
+    setHover(!captionButtonHit());
+    BaseWidget::focusInEvent(e);
+}
+
+void BaseAction::focusOutEvent(QFocusEvent* e)
+{
+    setHover(false);
+    BaseWidget::focusOutEvent(e);
+}
+
+void BaseAction::enterEvent(QEvent* e)
+{
+    setHover(!captionButtonHit());
+    BaseWidget::enterEvent(e);
+}
+
+void BaseAction::leaveEvent(QEvent* e)
+{
+    setHover(false);
+    BaseWidget::leaveEvent(e);
+}
+
+void BaseAction::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    BaseWidget::mousePressEvent(e);
+}
+
+void BaseAction::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_pressed = false;
+        update();
+    }
+    BaseWidget::mouseReleaseEvent(e);
+}
+
+void BaseAction::paintEvent(QPaintEvent* e)
+{
+    const bool hovering = m_hover && testAttribute(Qt::WA_UnderMouse);
+    BaseWidget::paintEvent(e);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const CaptionGlyph glyph = captionGlyph(width(), height(), m_bigIcon);
+    const int s = glyph.s;
+    const int cx = glyph.cx;
+    const int cy = glyph.cy;
+    const int g = glyph.g;
+    const CaptionColors colors =
+        captionColors(m_action, darkTheme, window()->isActiveWindow(), hovering, m_pinned);
+
+    painter.setPen(Qt::NoPen);
+    if (m_pinned || hovering) {
+        painter.setBrush(colors.background);
+        painter.drawRect(rect());
+    }
+    if (m_pressed && hovering) {
+        painter.setBrush(parseColor(darkTheme ? 0x80808080u : 0x30303030u));
+        painter.drawRect(rect());
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.foreground, 1));
+
+    switch (m_action) {
+    case Close:
+        painter.drawLine(cx - g, cy - g, cx + g, cy + g);
+        painter.drawLine(cx + g, cy - g, cx - g, cy + g);
+        break;
+    case Maximize:
+        if (!isMaximizedOrFullScreen(m_window ? static_cast<QWidget*>(m_window) : window())) {
+            painter.drawRect(cx - g, cy - g, s, s);
+        } else {
+            const int q = g / 2;
+            painter.drawRect(cx - g, cy - q, 3 * q, 3 * q);
+            painter.drawLine(cx - q, cy - g, cx + g, cy - g);
+            painter.drawLine(cx + q, cy + q, cx + g, cy + q);
+            painter.drawLine(cx - q, cy - g, cx - q, cy - q);
+            painter.drawLine(cx + g, cy - g, cx + g, cy + q);
+        }
+        break;
+    case Minimize:
+        painter.drawLine(cx - g, cy, cx + g, cy);
+        break;
+    case Top: {
+        const int a = 3 * g / 2;
+        const int q = g / 2;
+        const int y0 = cy - q;
+        painter.drawLine(cx - a, y0 - g, cx + a, y0 - g);
+        painter.drawLine(cx - a, y0 + g, cx, y0 - q);
+        painter.drawLine(cx + a, y0 + g, cx, y0 - q);
+        painter.drawLine(cx, y0 - q, cx, y0 + 2 * g);
+        break;
+    }
+    case Back:
+        painter.drawLine(cx - g, cy, cx, cy - g);
+        painter.drawLine(cx - g, cy, cx + g, cy);
+        painter.drawLine(cx - g, cy, cx, cy + g);
+        break;
+    case More:
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(cx - g, cy, 2, 2);
+        painter.drawEllipse(cx, cy, 2, 2);
+        painter.drawEllipse(cx + g, cy, 2, 2);
+        break;
+    case Menu: {
+        const int t = 2 * g / 3;
+        for (int y : {cy - t, cy, cy + t})
+            painter.drawLine(cx - g, y, cx + g, y);
+        break;
+    }
+    }
+}

@@ -1,0 +1,360 @@
+#include "widget/toolbarwindow.h"
+
+#include "core/globals.h"
+#include "core/paths.h"
+#include "widget/appdialog.h"
+#include "widget/appmenu.h"
+#include "widget/baseaction.h"
+#include "widget/basewidget.h"
+#include "widget/toolbar.h"
+#include "widget/vlayout.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 popupClickGuardMs = 200;
+constexpr int screenChangeHideDelayMs = 180;
+
+// The shadow curve shared with the float windows' band.
+double shadowCurve(double i)
+{
+    return 6.46305300581794 * i + 208.678945054944 - 0.231056884292192 * i * i;
+}
+
+// The band lies behind the window: shown, then the window raised above it.
+void showBandBehind(QWidget* band, QWidget* window)
+{
+    band->show();
+    window->raise();
+}
+
+} // namespace
+
+BaseToolbarWindow::BaseToolbarWindow(const AppInfo& info, QWidget* parent) : AppWindow(info, parent)
+{}
+
+ToolbarWindow::ToolbarWindow(const AppInfo& info, QWidget* parent) : BaseToolbarWindow(info, parent)
+{
+    resizeHelper = new ResizeHelperWindow(this);
+    connect(this, &AppWindow::topHintChanged, resizeHelper, [this](bool topHint, bool) {
+        platform::setStayOnTop(resizeHelper, topHint);
+        if (isVisible())
+            showResizeHelper();
+    });
+
+    setObjectName(QStringLiteral("ToolbarWindow"));
+    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    setResizeable(resizeable);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    auto* central = new BaseWidget(this);
+    setCentralWidget(central);
+    auto* layout = new VLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->QVBoxLayout::setSpacing(0);
+
+    toolbar = new Toolbar(this, 22);
+    toolbar->setHeight(22, pt);
+    layout->addWidget(toolbar);
+    connect(toolbar, &QObject::destroyed, this, &ToolbarWindow::onTitleBarDestroyed);
+
+    mainView = new BaseWidget(central);
+    mainView->setObjectName(QStringLiteral("mainView"));
+    layout->addWidget(mainView, 1);
+
+    setAttribute(Qt::WA_Hover);
+    new platform::FrameMover(this, [this](const QPoint& global) { return hitTest(global).zone; });
+}
+
+ToolbarWindow::~ToolbarWindow()
+{
+    // The title bar dies with the QWidget part, after this class is gone.
+    if (toolbar)
+        disconnect(toolbar, nullptr, this, nullptr);
+    delete resizeHelper;
+}
+
+platform::FrameHit ToolbarWindow::hitTest(const QPoint& global)
+{
+    if (popupClosedPending && currentMSecsSinceEpoch() - popupClosedAt < popupClickGuardMs)
+        return {};
+    popupClosedPending = false;
+    captionButtonHit = false;
+
+    platform::FrameHitInput in;
+    in.window = frameGeometry();
+    in.pos = global;
+    in.border = resizeBorder;
+    in.resizeable = resizeable;
+    in.maximized = isMaximized() || isFullScreen();
+    in.fixedWidth = minimumWidth() == maximumWidth();
+    in.fixedHeight = minimumHeight() == maximumHeight();
+    if (toolbar) {
+        in.overCaptionButton = qobject_cast<BaseAction*>(childAt(mapFromGlobal(global)));
+        const QPoint onBar = toolbar->mapFromGlobal(global);
+        in.overEmptyTitleBar =
+            toolbar->isVisible() && toolbar->rect().contains(onBar) && !toolbar->childAt(onBar);
+    }
+    const platform::FrameHit hit = platform::frameHitTest(in);
+    captionButtonHit = hit.captionButtonHit;
+    return hit;
+}
+
+void ToolbarWindow::onTitleBarDestroyed()
+{
+    if (sender() == toolbar)
+        toolbar = nullptr;
+}
+
+void ToolbarWindow::showFullScreen()
+{
+    if (isMaximized())
+        setContentsMargins(baseMargins);
+    QWidget::showFullScreen();
+}
+
+void ToolbarWindow::setResizeable(bool r)
+{
+    resizeable = r;
+    const bool visible = isVisible();
+    // Changing a window flag hides the window.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, r);
+    setVisible(visible);
+}
+
+void ToolbarWindow::changeEvent(QEvent* e)
+{
+    BaseToolbarWindow::changeEvent(e);
+}
+
+void ToolbarWindow::placeResizeHelper()
+{
+    if (!resizeHelper || resizeHelper->isDragging())
+        return;
+    const int b = resizeHelper->border;
+    const QRect band = frameGeometry().adjusted(-b, -b, b, b);
+    if (resizeHelper->geometry() != band)
+        resizeHelper->setGeometry(band);
+}
+
+void ToolbarWindow::showResizeHelper()
+{
+    // Without a compositor the translucent band would be drawn black; a
+    // maximised or full-screen window has no border to resize from.
+    if (!platform::hasCompositor() || isMaximized() || isFullScreen() || isMinimized()) {
+        resizeHelper->hide();
+        return;
+    }
+    showBandBehind(resizeHelper, this);
+}
+
+bool ToolbarWindow::event(QEvent* e)
+{
+    const QEvent::Type type = e->type();
+    if (resizeHelper && type != QEvent::Paint && type != QEvent::MouseMove &&
+        type != QEvent::HoverMove) {
+        placeResizeHelper();
+        switch (type) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+            showResizeHelper();
+            break;
+        case QEvent::Hide:
+            resizeHelper->hide();
+            break;
+        case QEvent::WindowStateChange:
+            if (isVisible())
+                showResizeHelper();
+            break;
+        case QEvent::ScreenChangeInternal:
+            if (resizeHelper->isVisible()) {
+                QTimer::singleShot(screenChangeHideDelayMs, resizeHelper, [this] {
+                    if (isMinimized() || !isVisible() || isHidden())
+                        resizeHelper->hide();
+                });
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return BaseToolbarWindow::event(e);
+}
+
+ResizeHelperWindow::ResizeHelperWindow(ToolbarWindow* window) : BaseWidget(nullptr), window(window)
+{
+    setObjectName(QStringLiteral("ResizeHelperWindow"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_Hover);
+}
+
+bool ResizeHelperWindow::isDragging() const
+{
+    return pressed && isMouseButtonPressed(Qt::LeftButton);
+}
+
+void ResizeHelperWindow::updateEdgeCursor(const QPoint& p)
+{
+    edgeRegion = edgeRegionAt(p, mapToGlobal(rect().topLeft()), mapToGlobal(rect().bottomRight()));
+    const Qt::CursorShape shape = edgeCursorShape(edgeRegion);
+    if (shape != Qt::ArrowCursor || cursor().shape() != Qt::ArrowCursor)
+        setCursor(shape);
+    cursorShown = cursor().shape() != Qt::ArrowCursor;
+}
+
+void ResizeHelperWindow::raiseWindow()
+{
+    showBandBehind(this, window);
+}
+
+void ResizeHelperWindow::mousePressEvent(QMouseEvent* e)
+{
+    raiseWindow();
+    if (e->button() == Qt::LeftButton) {
+        pressed = true;
+        pressOffset = e->globalPos() - resizeAnchor(window->frameGeometry(), edgeRegion);
+    }
+    BaseWidget::mousePressEvent(e);
+}
+
+void ResizeHelperWindow::handleMouseMove(const QPoint& cursor)
+{
+    if (!isDragging()) {
+        updateEdgeCursor(cursor);
+        return;
+    }
+    if (edgeRegion == EdgeRegion::None)
+        return;
+    const QRect g = window->geometry();
+    const QRect rect = bandResizedGeometry(g, edgeRegion, cursor - pressOffset,
+                                           window->minimumSize(), window->maximumSize());
+    if (rect != g) {
+        window->setGeometry(rect);
+        setGeometry(rect.adjusted(-border, -border, border, border));
+    }
+}
+
+void ResizeHelperWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        raiseWindow();
+        if (QWindow* handle = window->windowHandle())
+            handle->requestActivate();
+        cursorShown = false;
+        pressed = false;
+    }
+    BaseWidget::mouseReleaseEvent(e);
+}
+
+bool ResizeHelperWindow::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::Leave:
+    case QEvent::FocusOut:
+    case QEvent::HoverLeave:
+    case QEvent::WindowDeactivate:
+        pressed = false;
+        break;
+    default:
+        break;
+    }
+    const bool hover = e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave ||
+                       e->type() == QEvent::HoverMove || e->type() == QEvent::MouseMove;
+    if (hover) {
+        if (window->resizeable && !window->dialog) {
+            const QPoint cursor = e->type() == QEvent::MouseMove
+                                      ? static_cast<QMouseEvent*>(e)->globalPos()
+                                      : mapToGlobal(static_cast<QHoverEvent*>(e)->pos());
+            handleMouseMove(cursor);
+        } else {
+            cursorShown = false;
+            if (cursor().shape() != Qt::ArrowCursor)
+                setCursor(Qt::ArrowCursor);
+        }
+    }
+    return BaseWidget::event(e);
+}
+
+void ResizeHelperWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor base = darkTheme ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
+    const QVector<int> alphas = bandShadowAlphas(border);
+    for (int i = 1; i <= border; ++i) {
+        const int inset = border - i;
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(inset, inset, width() - 2 * inset, height() - 2 * inset, i, i);
+        QColor color = base;
+        color.setAlpha(alphas.at(i - 1));
+        painter.setPen(color);
+        painter.drawPath(path);
+    }
+}
+
+QVector<int> bandShadowAlphas(int border)
+{
+    QVector<int> alphas;
+    int previous = 255;
+    for (int i = 1; i <= border; ++i) {
+        int alpha = int(shadowCurve(border) - (shadowCurve(i) - 3.0));
+        alpha = std::max(0, std::min(alpha, previous - 1));
+        previous = alpha;
+        alphas << alpha;
+    }
+    return alphas;
+}
+
+QRect bandResizedGeometry(const QRect& g, EdgeRegion region, const QPoint& q, const QSize& minimum,
+                          const QSize& maximum)
+{
+    const QSize max = maximum.expandedTo(g.size());
+    const QPoint tl = g.topLeft();
+    const QPoint br = g.bottomRight();
+    QRect r(tl, br);
+    const bool movesTop = region == EdgeRegion::Top || region == EdgeRegion::TopLeft ||
+                          region == EdgeRegion::TopRight;
+    const bool movesLeft = region == EdgeRegion::Left || region == EdgeRegion::TopLeft ||
+                           region == EdgeRegion::BottomLeft;
+    const bool movesBottom = region == EdgeRegion::Bottom || region == EdgeRegion::BottomLeft ||
+                             region == EdgeRegion::BottomRight;
+    const bool movesRight = region == EdgeRegion::Right || region == EdgeRegion::TopRight ||
+                            region == EdgeRegion::BottomRight;
+    if (movesTop)
+        r.setTop(q.y());
+    if (movesLeft)
+        r.setLeft(q.x());
+    if (movesBottom)
+        r.setHeight(q.y() - tl.y());
+    if (movesRight)
+        r.setWidth(q.x() - tl.x());
+    // The far edge stays where it was while the near one is held back.
+    if (movesTop) {
+        if (r.height() < minimum.height())
+            r.setTop(br.y() - minimum.height() + 1);
+        else if (r.height() > max.height())
+            r.setTop(br.y() - max.height() + 1);
+    }
+    if (movesLeft) {
+        if (r.width() < minimum.width())
+            r.setLeft(br.x() - minimum.width() + 1);
+        else if (r.width() > max.width())
+            r.setLeft(br.x() - max.width() + 1);
+    }
+    r.setWidth(std::min(std::max(r.width(), minimum.width()), max.width()));
+    r.setHeight(std::min(std::max(r.height(), minimum.height()), max.height()));
+    return r;
+}
