@@ -81,6 +81,7 @@ ToolbarWindow::~ToolbarWindow()
     if (toolbar)
         disconnect(toolbar, nullptr, this, nullptr);
     delete resizeHelper;
+    resizeHelper = nullptr;
 }
 
 platform::FrameHit ToolbarWindow::hitTest(const QPoint& global)
@@ -128,7 +129,8 @@ void ToolbarWindow::setResizeable(bool r)
     const bool visible = isVisible();
     // Changing a window flag hides the window.
     setWindowFlag(Qt::WindowMaximizeButtonHint, r);
-    setVisible(visible);
+    if (visible)
+        setVisible(true);
 }
 
 void ToolbarWindow::changeEvent(QEvent* e)
