@@ -25,6 +25,9 @@ function(brimlet_add_test name)
   brimlet_warnings(${name})
   set(env
     "QT_FONT_DPI=96"
+    # No session bus: libdbus would try to start one and leak. Tests that need
+    # a bus start their own.
+    "DBUS_SESSION_BUS_ADDRESS=disabled:"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
