@@ -159,8 +159,14 @@ private:
         if (m_path.isEmpty()) {
             dialog->reject();
         } else {
+            // selectFile leaves the name field alone while it has the focus.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(m_path);
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+            // Never left blocking the test: a refused name fails it instead.
+            if (dialog->isVisible())
+                dialog->reject();
         }
     }
 
