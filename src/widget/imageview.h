@@ -16,7 +16,7 @@ class QMovie;
 // The picture view: a still picture, scaled to a bound when asked, or a GIF
 // animation, with a right-click menu to copy or save the picture. Scripts
 // may take saving over through onSave().
-class ImageView : public BaseLabel
+class ImageView final : public BaseLabel
 {
     Q_OBJECT
     Q_PROPERTY(bool canSave READ canSave WRITE setCanSave)

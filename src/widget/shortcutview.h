@@ -14,7 +14,7 @@ class QKeyEvent;
 // that records the key combination pressed while it has the focus. A plain
 // key is recorded with Ctrl+Shift, a function key may stand alone; Space or
 // Backspace alone clears the combination.
-class ShortcutView : public BaseWidget
+class ShortcutView final : public BaseWidget
 {
     Q_OBJECT
 

@@ -8,7 +8,7 @@
 // A table cell that scripts can hold: an object and a QTableWidgetItem at
 // once. The table that shows it owns the item part as Qt's views own their
 // items; the object parent is whatever the creator passed.
-class TableViewItem : public QObject, public QTableWidgetItem
+class TableViewItem final : public QObject, public QTableWidgetItem
 {
     Q_OBJECT
 
