@@ -16,9 +16,7 @@ BaseComboView::BaseComboView(QWidget* parent, bool editable)
         setItemDelegate(m_delegate);
         setLineEdit(createLineInput()); // makes the combo editable
     }
-    auto* style = new CommonStyle;
-    style->setParent(this);
-    view()->setStyle(style);
+    useCommonStyle(this, view());
 }
 
 QWidget* BaseComboView::lineInput() const

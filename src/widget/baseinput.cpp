@@ -52,9 +52,7 @@ template <class Input> void showInputMenu(Input* input)
 
 template <class Input> void setUpInput(Input* input)
 {
-    auto* style = new CommonStyle;
-    style->setParent(input);
-    input->verticalScrollBar()->setStyle(style);
+    useCommonStyle(input, input->verticalScrollBar());
     input->setRightClickHandler([input] {
         showInputMenu(input);
         return true;

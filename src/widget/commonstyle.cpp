@@ -1,1 +1,10 @@
 #include "widget/commonstyle.h"
+
+#include <QWidget>
+
+void useCommonStyle(QWidget* view, QWidget* target)
+{
+    auto* style = new CommonStyle;
+    style->setParent(view);
+    target->setStyle(style);
+}

@@ -11,3 +11,7 @@ class CommonStyle final : public QCommonStyle
 public:
     using QCommonStyle::QCommonStyle;
 };
+
+// Gives `target` (a scroll bar of `view`, a combo box's list) a CommonStyle of
+// its own that `view` owns.
+void useCommonStyle(QWidget* view, QWidget* target);

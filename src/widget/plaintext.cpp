@@ -1,22 +1,15 @@
 #include "widget/plaintext.h"
 
-#include "widget/commonstyle.h"
 #include "widget/textbrowser.h"
 #include "widget/textmenu.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTextBlock>
 
 PlainText::PlainText(QWidget* parent) : _BasePlainInput(parent)
 {
     setObjectName(QStringLiteral("PlainText"));
-    auto* style = new TextBrowserStyle;
-    style->setParent(this);
-    setStyle(style);
-    auto* barStyle = new CommonStyle;
-    barStyle->setParent(this);
-    verticalScrollBar()->setStyle(barStyle);
+    setTextViewStyles(this);
     QPlainTextEdit::setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setReadOnly(true);
     setFrameStyle(0);
@@ -28,8 +21,7 @@ PlainText::PlainText(QWidget* parent) : _BasePlainInput(parent)
 
 void PlainText::setSelected(bool on)
 {
-    setTextInteractionFlags(on ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-                               : Qt::LinksAccessibleByMouse);
+    setTextInteractionFlags(textViewInteraction(on));
 }
 
 void PlainText::adjustContentHeight()
@@ -44,10 +36,5 @@ void PlainText::adjustContentHeight()
     double last = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         last += layout->blockBoundingRect(block).height();
-    const QMargins margins = contentsMargins();
-    const double height =
-        2 * doc->documentMargin() + (margins.top() + margins.bottom()) + last + 1.0;
-    setFixedHeight(int(height));
-    verticalScrollBar()->setEnabled(false);
-    horizontalScrollBar()->setEnabled(false);
+    fixTextViewHeight(this, doc, last);
 }

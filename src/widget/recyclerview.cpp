@@ -47,9 +47,7 @@ RecyclerView::RecyclerView(QWidget* parent, int spacing) : _QScrollArea(parent),
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(QScrollArea::verticalScrollBar(), &QScrollBar::valueChanged, this,
             &RecyclerView::onValueChange);
-    auto* style = new CommonStyle;
-    style->setParent(this);
-    QScrollArea::verticalScrollBar()->setStyle(style);
+    useCommonStyle(this, QScrollArea::verticalScrollBar());
     QWidget* port = QScrollArea::viewport();
     port->setObjectName(QStringLiteral("qt_scrollarea_viewport"));
     port->QWidget::setStyleSheet(

@@ -1,12 +1,10 @@
 #include "widget/richtext.h"
 
-#include "widget/commonstyle.h"
 #include "widget/textbrowser.h"
 #include "widget/textmenu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
-#include <QScrollBar>
 #include <QTextBlock>
 
 bool isOpenableLink(const QUrl& url)
@@ -21,17 +19,12 @@ bool isOpenableLink(const QUrl& url)
 RichText::RichText(QWidget* parent) : _TextBrowser(parent)
 {
     setObjectName(QStringLiteral("RichText"));
-    auto* style = new TextBrowserStyle;
-    style->setParent(this);
-    setStyle(style);
-    auto* barStyle = new CommonStyle;
-    barStyle->setParent(this);
-    verticalScrollBar()->setStyle(barStyle);
+    setTextViewStyles(this);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setOpenExternalLinks(false);
     setOpenLinks(false);
     setReadOnly(true);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    setTextInteractionFlags(textViewInteraction(false));
     setFrameStyle(0);
     setAlignment(Qt::AlignLeft);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,8 +37,7 @@ RichText::RichText(QWidget* parent) : _TextBrowser(parent)
 
 void RichText::setSelected(bool on)
 {
-    setTextInteractionFlags(on ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-                               : Qt::LinksAccessibleByMouse);
+    setTextInteractionFlags(textViewInteraction(on));
 }
 
 void RichText::adjustContentHeight()
@@ -53,13 +45,8 @@ void RichText::adjustContentHeight()
     if (!adjustHeightEnabled)
         return;
     QTextDocument* doc = document();
-    const double last = doc->documentLayout()->blockBoundingRect(doc->lastBlock()).bottom();
-    const QMargins margins = contentsMargins();
-    const double height =
-        2 * doc->documentMargin() + (margins.top() + margins.bottom()) + last + 1.0;
-    setFixedHeight(int(height));
-    verticalScrollBar()->setEnabled(false);
-    horizontalScrollBar()->setEnabled(false);
+    fixTextViewHeight(this, doc,
+                      doc->documentLayout()->blockBoundingRect(doc->lastBlock()).bottom());
 }
 
 void RichText::openLink(const QUrl& url)

@@ -10,11 +10,8 @@ ScrollView::ScrollView(QWidget* parent) : _QScrollArea(parent)
     setObjectName(QStringLiteral("ScrollView"));
     applyStyleSheet(this, QStringLiteral("QWidget#id{border: 0}"));
     QScrollArea::setWidgetResizable(true);
-    for (QScrollBar* bar : {QScrollArea::verticalScrollBar(), QScrollArea::horizontalScrollBar()}) {
-        auto* style = new CommonStyle;
-        style->setParent(this);
-        bar->setStyle(style);
-    }
+    useCommonStyle(this, QScrollArea::verticalScrollBar());
+    useCommonStyle(this, QScrollArea::horizontalScrollBar());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 

@@ -1,6 +1,9 @@
 #include "widget/textbrowser.h"
 
+#include "widget/commonstyle.h"
+
 #include <QScrollBar>
+#include <QTextDocument>
 
 int TextBrowserStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                 QStyleHintReturn* returnData) const
@@ -8,6 +11,31 @@ int TextBrowserStyle::styleHint(StyleHint hint, const QStyleOption* option, cons
     if (hint == SH_TextControl_FocusIndicatorTextCharFormat)
         return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void setTextViewStyles(QAbstractScrollArea* view)
+{
+    auto* style = new TextBrowserStyle;
+    style->setParent(view);
+    view->setStyle(style);
+    useCommonStyle(view, view->verticalScrollBar());
+}
+
+Qt::TextInteractionFlags textViewInteraction(bool selectable)
+{
+    return selectable ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                      : Qt::LinksAccessibleByMouse;
+}
+
+void fixTextViewHeight(QAbstractScrollArea* view, const QTextDocument* document,
+                       double contentBottom)
+{
+    const QMargins margins = view->contentsMargins();
+    const double height =
+        2 * document->documentMargin() + (margins.top() + margins.bottom()) + contentBottom + 1.0;
+    view->setFixedHeight(int(height));
+    view->verticalScrollBar()->setEnabled(false);
+    view->horizontalScrollBar()->setEnabled(false);
 }
 
 TextBrowser::TextBrowser(QWidget* parent) : _TextBrowser(parent)
