@@ -2,13 +2,11 @@
 
 #include "core/codecconstants.h"
 #include "core/fileutil.h"
+#include "core/paths.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtDebug>
 
 #include <zlib.h>
 
@@ -316,11 +314,7 @@ bool decodeEdb(QByteArray& data)
 
 QByteArray readEdbFile(const QString& path, bool resourceAware)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray data = file.readAll();
-    file.close();
+    QByteArray data = readFile(path);
     if (resourceAware && path.startsWith(QLatin1String(":res/")))
         return data;
     decodeEdb(data);
@@ -332,19 +326,10 @@ bool writeEdbFile(QByteArray& data, const QString& path, bool compress)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         return false;
-    // Written through a temporary file that replaces the old one only when
-    // complete: a crash mid-write never leaves a truncated settings file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << path + QLatin1String(" not open");
-        return false;
-    }
-    encodeEdb(data, compress);
-    if (file.write(data) != data.size() || !file.commit()) {
-        qWarning().noquote() << path + QLatin1String(" write failed");
-        return false;
-    }
-    return true;
+    return replaceFile(path, [&data, compress] {
+        encodeEdb(data, compress);
+        return data;
+    });
 }
 
 bool writeEdbFile(const QByteArray& data, const QString& path, bool compress)

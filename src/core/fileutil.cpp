@@ -3,11 +3,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
 
 int readBigEndian32(const QByteArray& data, int offset)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData()) + offset;
     return int(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]));
+}
+
+bool replaceFile(const QString& path, const std::function<QByteArray()>& produce)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << path + QLatin1String(" not open");
+        return false;
+    }
+    const QByteArray data = produce();
+    if (file.write(data) != data.size() || !file.commit()) {
+        qWarning().noquote() << path + QLatin1String(" write failed");
+        return false;
+    }
+    return true;
 }
 
 bool copyPath(const QString& source, const QString& target, bool force)

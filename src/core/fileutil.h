@@ -5,12 +5,21 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // Shared file, byte and colour helpers. The script objects (File, ViewHelper)
 // expose them to scripts; the core uses them directly.
 
 // The signed big-endian 32-bit value at `offset`; the caller makes sure the
 // four bytes exist.
 int readBigEndian32(const QByteArray& data, int offset);
+
+// Replaces the file at `path` with the bytes `produce` gives, through a
+// temporary file that takes the old one's place only when complete: a crash
+// mid-write never leaves a truncated file. `produce` runs only once the file
+// is open. False, with a warning naming the path (" not open" or " write
+// failed"), when the file cannot be opened or written.
+bool replaceFile(const QString& path, const std::function<QByteArray()>& produce);
 
 // Copies a file, or a folder tree recursively (hidden entries and links to
 // folders left out; empty folders are not created). True at once when both

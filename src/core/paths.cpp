@@ -1,6 +1,7 @@
 #include "core/paths.h"
 
 #include "core/codec.h"
+#include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/json.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace {
@@ -160,17 +160,7 @@ bool writeFile(const char* data, int size, const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    // The old file is replaced only by a complete new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << path + QLatin1String(" not open");
-        return false;
-    }
-    if ((size > 0 && file.write(data, size) != size) || !file.commit()) {
-        qWarning().noquote() << path + QLatin1String(" write failed");
-        return false;
-    }
-    return true;
+    return replaceFile(path, [data, size] { return QByteArray::fromRawData(data, size); });
 }
 
 bool writeFile(const QByteArray& data, const QString& path)
