@@ -371,8 +371,12 @@ void TestPaths::showingWindows()
     window.showMinimized();
     showWindow(&window, false, true);
     QVERIFY(window.isVisible());
+    // A shown window keeps its native window and stays shown.
+    const WId native = window.winId();
     setStayOnTop(&window, false);
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.winId(), native);
 }
 
 void TestPaths::clocksAndPlatformTests()
