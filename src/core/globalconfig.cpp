@@ -84,12 +84,8 @@ qint64 globalConfigTimeStamp()
 void applyThemeMode(int mode)
 {
     themeMode = mode;
-    if (mode != 0) {
-        loadThemeStyleSheet(mode == 2);
-        return;
-    }
-    darkTheme = platform::SystemTheme::instance()->isDark();
-    loadThemeStyleSheet(darkTheme);
+    // Following the system loads its answer even when it is the active one.
+    loadThemeStyleSheet(mode == 0 ? platform::SystemTheme::instance()->isDark() : mode == 2);
 }
 
 void chooseLanguage(const QString& locale)
@@ -101,12 +97,11 @@ void chooseLanguage(const QString& locale)
     QString table = QStringLiteral(":res/lang/lang_%1.json").arg(localeName);
     if (!QFile::exists(table))
         table = QStringLiteral(":res/lang/lang_%1.json").arg(languageCode);
-    // A locale without a table of its own shows the English texts.
+    // A locale without a table of its own shows the English texts, which
+    // always stand behind the user's table.
     languageTable.setText(QStringLiteral("null"));
     if (QFile::exists(table))
         loadLanguageTable(table);
-    else
-        loadFallbackLanguageTable(QLatin1String(englishTable));
     loadFallbackLanguageTable(QLatin1String(englishTable));
 
     installQtTranslation();

@@ -75,9 +75,7 @@ void loadThemeStyleSheet(bool dark)
 
 void applySystemTheme()
 {
-    const bool wasDark = darkTheme;
     const bool dark = platform::SystemTheme::instance()->isDark();
-    darkTheme = dark;
-    if (dark != wasDark)
+    if (dark != darkTheme)
         loadThemeStyleSheet(dark);
 }
