@@ -56,12 +56,11 @@ AppShortcut::~AppShortcut()
 AppShortcut* AppShortcut::create(int appId, QObject* parent, const QKeySequence& key, int nativeKey)
 {
     auto* shortcut = new AppShortcut(parent);
-    shortcut->type = 0;
     shortcut->appId = appId;
-    shortcut->ext = 0;
-    appShortcuts.append(shortcut);
     shortcut->nativeKey = quint32(nativeKey);
-    connect(shortcut, &QHotkey::activated, mainAppObject(), [shortcut] { shortcut->onActivated(); });
+    appShortcuts.append(shortcut);
+    connect(shortcut, &QHotkey::activated, mainAppObject(),
+            [shortcut] { shortcut->onActivated(); });
     if (!key.isEmpty())
         shortcut->setShortcut(key, true);
     return shortcut;
@@ -113,7 +112,6 @@ void loadShortcuts()
         if (type != 0 || findAppShortcut(appId))
             continue;
         AppShortcut* shortcut = AppShortcut::create(appId, parent, QString(), 0);
-        shortcut->appId = appId;
         shortcut->ext = int(entry.getInt64("ext", 0));
         shortcut->nativeKey = quint32(entry.getInt64("native", 0));
         const QString key = entry.getString(QStringLiteral("key"), QString());

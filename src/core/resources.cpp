@@ -1,5 +1,4 @@
 #include <QtGlobal>
-#include <QDir>
 
 // The resources live in a static library: registering them from a file that
 // every program links keeps the linker from dropping them.

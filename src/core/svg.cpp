@@ -48,17 +48,10 @@ SVG::~SVG()
 
 void SVG::classify(const QString& source)
 {
-    if (!source.isEmpty() && QFileInfo(source).isFile()) {
-        if (source.endsWith(QLatin1String(".svg"))) {
-            isSvg = true;
-            text = readTextFile(source);
-        } else {
-            isSvg = false;
-            text = source;
-        }
-        return;
-    }
-    text = source;
+    if (!source.isEmpty() && QFileInfo(source).isFile())
+        loadFile(source);
+    else
+        text = source;
 }
 
 QString SVG::recolor(const QString& text, const QString& color)
