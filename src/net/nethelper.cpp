@@ -47,15 +47,15 @@ struct GetState
 
     bool retryDue() const { return untilSuccess || (attempts > 1 && attempt < attempts); }
 
-    void callBack(NetHelper* helper, int code, QByteArray data) const
+    // The last step of every outcome: with `report` the callback gets the
+    // body (code 0) or the error text; then the helper goes, unless it
+    // deletes itself on finish (a single attempt).
+    void end(NetHelper* helper, int code, bool report) const
     {
-        if (callback)
+        if (report && callback) {
+            QByteArray data = code == 0 ? helper->readAll() : helper->errorString().toUtf8();
             callback(helper, code, data);
-    }
-
-    // The last step of every outcome; single attempts delete themselves.
-    static void release(NetHelper* helper)
-    {
+        }
         if (!helper->deleteOnFinish())
             helper->deleteLater();
     }
@@ -65,7 +65,6 @@ struct GetState
 struct RaceState
 {
     QMutex mutex;
-    bool succeeded = false;
     int failures = 0;
 };
 
@@ -372,7 +371,9 @@ NetHelper* NetHelper::get(const QString& url, const Callback& callback, bool unt
         if (!full.isEmpty()) {
             helper->setUrl(full);
         } else if (single) {
-            state->callBack(helper, 1, QByteArray());
+            QByteArray none;
+            if (callback)
+                callback(helper, 1, none);
             helper->deleteLater();
             return helper;
         }
@@ -383,28 +384,19 @@ NetHelper* NetHelper::get(const QString& url, const Callback& callback, bool unt
     connect(
         helper, &NetHelper::finished, helper,
         [helper, state, absolute](int code) {
-            if (code == 0) {
-                state->callBack(helper, 0, helper->readAll());
-                GetState::release(helper);
+            // A canceled request is never retried and reports only when asked to.
+            if (code != 0 && helper->canceled()) {
+                state->end(helper, code, helper->notifyOnCancel());
                 return;
             }
-            if (helper->canceled()) {
-                if (helper->notifyOnCancel())
-                    state->callBack(helper, code, helper->errorString().toUtf8());
-                GetState::release(helper);
-                return;
-            }
-            if (!state->retryDue()) {
-                state->callBack(helper, code, helper->errorString().toUtf8());
-                GetState::release(helper);
+            if (code == 0 || !state->retryDue()) {
+                state->end(helper, code, true);
                 return;
             }
             ++state->attempt;
             QTimer::singleShot(state->retryDelay, helper, [helper, state, absolute, code] {
                 if (helper->canceled()) {
-                    if (helper->notifyOnCancel())
-                        state->callBack(helper, code, helper->errorString().toUtf8());
-                    GetState::release(helper);
+                    state->end(helper, code, helper->notifyOnCancel());
                     return;
                 }
                 if (!absolute)
@@ -439,7 +431,6 @@ void NetHelper::race(const QStringList& bases, const QString& path, const RaceCa
             [helper, state, bases, index, callback](int code) {
                 QMutexLocker lock(&state->mutex);
                 if (code == 0) {
-                    state->succeeded = true;
                     QByteArray body = helper->readAll();
                     if (callback)
                         callback(0, bases.at(index), body);
