@@ -9,18 +9,24 @@
 
 namespace {
 
-// A container laid out by hand: mode, row offset, key (big-endian), checksum
-// (big-endian), then the scrambled payload.
-QByteArray makeContainer(const QByteArray& plain, bool compress, quint8 rowOffset, quint16 key)
+// A container laid out by hand: mode, row offset, key (big-endian), the
+// checksum of `plain` (big-endian), then `payload` scrambled.
+QByteArray layOutContainer(char mode, quint8 rowOffset, quint16 key, const QByteArray& plain,
+                           QByteArray payload)
 {
-    QByteArray payload = compress ? qCompress(plain, 9) : plain;
     scrambleBytes(reinterpret_cast<uchar*>(payload.data()), payload.size(), rowOffset, key);
     const quint32 c = edbChecksum(plain.constData(), plain.size());
     QByteArray header;
-    header.append(char(compress ? 2 : 1)).append(char(rowOffset));
+    header.append(mode).append(char(rowOffset));
     header.append(char(key >> 8)).append(char(key & 0xFF));
     header.append(char(c >> 24)).append(char(c >> 16)).append(char(c >> 8)).append(char(c));
     return header + payload;
+}
+
+QByteArray makeContainer(const QByteArray& plain, bool compress, quint8 rowOffset, quint16 key)
+{
+    return layOutContainer(char(compress ? 2 : 1), rowOffset, key, plain,
+                           compress ? qCompress(plain, 9) : plain);
 }
 
 QByteArray sampleText(int size)
@@ -273,12 +279,7 @@ void TestCodec::absurdUncompressedLengthIsRefused()
         payload[1] = char(length >> 16);
         payload[2] = char(length >> 8);
         payload[3] = char(length);
-        scrambleBytes(reinterpret_cast<uchar*>(payload.data()), payload.size(), 9, 321);
-        const quint32 c = edbChecksum(plain.constData(), plain.size());
-        QByteArray header;
-        header.append(char(2)).append(char(9)).append(char(321 >> 8)).append(char(321 & 0xFF));
-        header.append(char(c >> 24)).append(char(c >> 16)).append(char(c >> 8)).append(char(c));
-        return header + payload;
+        return layOutContainer(2, 9, 321, plain, payload);
     };
 
     // A checksum-valid payload declaring 1 MiB still decodes...

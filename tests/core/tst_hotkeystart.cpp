@@ -1,8 +1,8 @@
 #include "core/appshortcut.h"
-#include "core/shell.h"
+#include "support/startrecorder.h"
 #include "support/testenvironment.h"
+#include "support/xkeys.h"
 
-#include <QProcess>
 #include <QWidget>
 #include <QtTest>
 
@@ -14,18 +14,7 @@ class TestHotkeyStart final : public QObject
 private slots:
     void pressedHotkeyStartsItsTool()
     {
-        struct Call
-        {
-            QWidget* parent;
-            int appId;
-            int source;
-            bool newWindow;
-        };
-        QList<Call> calls;
-        setStartAppHandler([&calls](QWidget* parent, const AppInfo* info, int source, bool fresh) {
-            calls.append({parent, info->id, source, fresh});
-            return true;
-        });
+        testsupport::StartRecorder starts;
         QWidget mainWindow;
         setMainWindowWidget(&mainWindow);
 
@@ -35,22 +24,16 @@ private slots:
         QVERIFY(search->isRegistered());
         QSignalSpy activated(search, &QHotkey::activated);
 
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("key"), QStringLiteral("ctrl+space")});
-        QVERIFY(xdotool.waitForFinished(10000));
-        QCOMPARE(xdotool.exitCode(), 0);
-
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].parent, &mainWindow);
-        QCOMPARE(calls[0].appId, 1002);
-        QCOMPARE(calls[0].source, 2);
-        QCOMPARE(calls[0].newWindow, false);
+        QCOMPARE(starts.calls.size(), 1);
+        QCOMPARE(starts.calls[0].parent, &mainWindow);
+        QCOMPARE(starts.calls[0].info.id, 1002);
+        QCOMPARE(starts.calls[0].source, 2);
+        QCOMPARE(starts.calls[0].newWindow, false);
 
         // The hotkeys stay children of the application object, as in the
         // program: they are released at exit, after the display has closed.
-        setStartAppHandler(nullptr);
         setMainWindowWidget(nullptr);
     }
 };

@@ -1,69 +1,59 @@
 #include "core/hosts.h"
 #include "core/shell.h"
+#include "support/startrecorder.h"
 
 #include <QWidget>
 #include <QtTest>
+
+#include <memory>
 
 class TestShell final : public QObject
 {
     Q_OBJECT
 
-    struct StartCall
-    {
-        QWidget* parent = nullptr;
-        AppInfo info;
-        const AppInfo* record = nullptr;
-        int source = -1;
-        bool newWindow = false;
-    };
-    QList<StartCall> m_calls;
+    std::unique_ptr<testsupport::StartRecorder> m_starts;
     AppInfo m_catalogued;
 
 private slots:
     void init()
     {
-        m_calls.clear();
+        m_starts = std::make_unique<testsupport::StartRecorder>();
         m_catalogued = AppInfo();
         m_catalogued.id = 2005;
         m_catalogued.name = QStringLiteral("Notes");
         m_catalogued.time = 77;
         setAppInfoLookup(
             [this](int id) { return id == m_catalogued.id ? &m_catalogued : nullptr; });
-        setStartAppHandler(
-            [this](QWidget* parent, const AppInfo* info, int source, bool newWindow) {
-                m_calls.append({parent, *info, info, source, newWindow});
-                return true;
-            });
     }
 
     void cleanup()
     {
         setAppInfoLookup(nullptr);
-        setStartAppHandler(nullptr);
+        m_starts.reset();
     }
 
     void builtInToolsStartWithABareRecord()
     {
         QWidget parent;
         QVERIFY(startAppById(&parent, 1003, LaunchFromTray, false));
-        QCOMPARE(m_calls.size(), 1);
-        QCOMPARE(m_calls[0].parent, &parent);
-        QCOMPARE(m_calls[0].info.id, 1003);
-        QVERIFY(m_calls[0].info.name.isEmpty());
-        QCOMPARE(m_calls[0].info.time, 0);
-        QCOMPARE(m_calls[0].source, int(LaunchFromTray));
-        QCOMPARE(m_calls[0].newWindow, false);
+        QCOMPARE(m_starts->calls.size(), 1);
+        QCOMPARE(m_starts->calls[0].parent, &parent);
+        QCOMPARE(m_starts->calls[0].info.id, 1003);
+        QVERIFY(m_starts->calls[0].info.name.isEmpty());
+        QCOMPARE(m_starts->calls[0].info.time, 0);
+        QCOMPARE(m_starts->calls[0].source, int(LaunchFromTray));
+        QCOMPARE(m_starts->calls[0].newWindow, false);
     }
 
     void downloadedToolsNeedTheirCatalogueRecord()
     {
         QVERIFY(startAppById(nullptr, 2005, LaunchFromView, true));
-        QCOMPARE(m_calls.size(), 1);
-        QCOMPARE(m_calls[0].record, &m_catalogued);
-        QCOMPARE(m_calls[0].newWindow, true);
+        QCOMPARE(m_starts->calls.size(), 1);
+        QCOMPARE(m_starts->calls[0].record, &m_catalogued);
+        QCOMPARE(m_starts->calls[0].newWindow, true);
 
         QVERIFY(!startAppById(nullptr, 2006, LaunchFromView, false));
-        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_starts->calls.size(), 1);
         QCOMPARE(appInfoById(2006), nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/paths.h"
 #include "core/shell.h"
+#include "support/startrecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,6 @@ private slots:
         QFile::remove(shortcutConfigPath());
         QDir(shortcutConfigPath()).removeRecursively();
     }
-
-    void cleanup() { setStartAppHandler(nullptr); }
 
     void withoutATableTheDefaultsExist()
     {
@@ -159,33 +158,22 @@ private slots:
 
     void activationStartsItsTool()
     {
-        struct Call
-        {
-            QWidget* parent;
-            int appId;
-            int source;
-            bool newWindow;
-        };
-        QList<Call> calls;
-        setStartAppHandler([&calls](QWidget* parent, const AppInfo* info, int source, bool fresh) {
-            calls.append({parent, info->id, source, fresh});
-            return false;
-        });
+        testsupport::StartRecorder starts(false);
         QWidget window;
         setMainWindowWidget(&window);
 
         AppShortcut* tool = AppShortcut::create(1003, nullptr, QString(), 0);
         emit tool->activated();
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].parent, &window);
-        QCOMPARE(calls[0].appId, 1003);
-        QCOMPARE(calls[0].source, 2);
-        QCOMPARE(calls[0].newWindow, false);
+        QCOMPARE(starts.calls.size(), 1);
+        QCOMPARE(starts.calls[0].parent, &window);
+        QCOMPARE(starts.calls[0].info.id, 1003);
+        QCOMPARE(starts.calls[0].source, 2);
+        QCOMPARE(starts.calls[0].newWindow, false);
 
         // Only app hotkeys act.
         tool->type = 1;
         emit tool->activated();
-        QCOMPARE(calls.size(), 1);
+        QCOMPARE(starts.calls.size(), 1);
         delete tool;
         QVERIFY(appShortcuts.isEmpty());
         setMainWindowWidget(nullptr);

@@ -1,4 +1,5 @@
 #include "core/svg.h"
+#include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
 #include <QBuffer>
@@ -84,17 +85,13 @@ void TestSvg::scriptInterface()
     // Scripts reach the class only through its meta-object: the constructors
     // with their shorter forms, and the slots in this order.
     const QMetaObject& meta = SVG::staticMetaObject;
-    QStringList constructors;
-    for (int i = 0; i < meta.constructorCount(); ++i)
-        constructors << meta.constructor(i).methodSignature();
-    QCOMPARE(constructors, QStringList({"SVG(QString,QObject*)", "SVG(QString)", "SVG()",
-                                        "SVG(QByteArray,bool)"}));
-    QStringList methods;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
-        methods << meta.method(i).methodSignature();
-    QCOMPARE(methods,
-             QStringList({"setText(QString)", "loadFile(QString)", "pixmap(int,QString)",
-                          "pixmap(int)", "icon(int,QString)", "icon(int)", "setColor(QString)"}));
+    QCOMPARE(testsupport::constructors(meta), QStringList({"SVG(QString,QObject*)", "SVG(QString)",
+                                                           "SVG()", "SVG(QByteArray,bool)"}));
+    QCOMPARE(testsupport::ownMethods(meta),
+             QStringList({"public slot void setText(QString)", "public slot void loadFile(QString)",
+                          "public slot QPixmap pixmap(int,QString)",
+                          "public slot QPixmap pixmap(int)", "public slot QIcon icon(int,QString)",
+                          "public slot QIcon icon(int)", "public slot void setColor(QString)"}));
 
     std::unique_ptr<QObject> made(meta.newInstance(Q_ARG(QString, wideSvg)));
     auto* svg = qobject_cast<SVG*>(made.get());

@@ -1,4 +1,5 @@
 #include "support/fixturehttpserver.h"
+#include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
 #include "core/hosts.h"
@@ -30,17 +31,6 @@ NetHelper::Callback recorder(Outcome& outcome)
         outcome.code = code;
         outcome.data = data;
     };
-}
-
-QStringList signatures(const QMetaObject& meta, QMetaMethod::MethodType type)
-{
-    QStringList list;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        const QMetaMethod method = meta.method(i);
-        if (method.methodType() == type)
-            list << QString::fromLatin1(method.methodSignature());
-    }
-    return list;
 }
 
 } // namespace
@@ -453,13 +443,13 @@ private slots:
     void scriptInterface()
     {
         const QMetaObject& meta = NetHelper::staticMetaObject;
-        QCOMPARE(signatures(meta, QMetaMethod::Signal),
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Signal),
                  QStringList({"readyRead()", "finished(int)", "channelReadyRead(int)",
                               "bytesWritten(qlonglong)", "channelBytesWritten(int,qlonglong)",
                               "aboutToClose()", "readChannelFinished()", "redirected(QUrl)",
                               "uploadProgress(qlonglong,qlonglong)",
                               "downloadProgress(qlonglong,qlonglong)", "errorOccurred()"}));
-        QCOMPARE(signatures(meta, QMetaMethod::Slot),
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Slot),
                  QStringList({"setMethod(int)",
                               "setUrl(QString)",
                               "setData(QByteArray)",
@@ -496,10 +486,7 @@ private slots:
                               "onUploadProgress(qlonglong,qlonglong)",
                               "onDownloadProgress(qlonglong,qlonglong)",
                               "onFinish()"}));
-        QStringList constructors;
-        for (int i = 0; i < meta.constructorCount(); ++i)
-            constructors << QString::fromLatin1(meta.constructor(i).methodSignature());
-        QCOMPARE(constructors,
+        QCOMPARE(testsupport::constructors(meta),
                  QStringList({"NetHelper(QObject*,bool)", "NetHelper(QObject*)", "NetHelper()"}));
 
         // A helper made through the meta-object chains its setters.

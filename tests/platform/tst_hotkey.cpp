@@ -1,26 +1,13 @@
 #include "platform/qhotkey.h"
+#include "support/xkeys.h"
 
-#include <QProcess>
 #include <QSignalSpy>
-#include <QX11Info>
 #include <QtTest>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-
-namespace {
-
-// Presses keys through the X server as a user would.
-void pressKeys(const QStringList& keys)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
-    QVERIFY2(xdotool.waitForFinished(10000), "xdotool did not finish");
-    QCOMPARE(xdotool.exitCode(), 0);
-}
-
-} // namespace
+using testsupport::pressKeys;
 
 class TestHotkey final : public QObject
 {
