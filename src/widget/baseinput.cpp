@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+#include <type_traits>
+
 namespace {
 
 template <class Input> void showInputMenu(Input* input)
@@ -75,6 +77,33 @@ template <class Input> bool insertDroppedPaths(Input* input, const QList<QUrl>& 
     return !first;
 }
 
+// The drop rules of the multi-line inputs: file paths one per line, else
+// HTML (rich-text inputs only), else text, all at the text cursor. False
+// when the drop is left to the bridge and the Qt class.
+template <class Input> bool dropIntoInput(Input* input, QDropEvent* e)
+{
+    constexpr bool rich = std::is_base_of<QTextEdit, Input>::value;
+    const QMimeData* mime = e->mimeData();
+    const QList<QUrl> urls = mime->urls();
+    const bool html = rich && mime->hasHtml();
+    if (input->isReadOnly() || (urls.isEmpty() && !html && !mime->hasText()))
+        return false;
+    if (!urls.isEmpty()) {
+        e->setAccepted(insertDroppedPaths(input, urls));
+        return true;
+    }
+    // Reported as not taken, so that a source that moves text keeps its own.
+    e->ignore();
+    if constexpr (rich) {
+        if (html) {
+            input->insertHtml(mime->html());
+            return true;
+        }
+    }
+    input->insertPlainText(mime->text());
+    return true;
+}
+
 } // namespace
 
 BaseInput::BaseInput(QWidget* parent)
@@ -91,23 +120,9 @@ void BaseInput::setTextProperty(const QString& text)
 
 void BaseInput::dropEvent(QDropEvent* e)
 {
-    const QMimeData* mime = e->mimeData();
-    const QList<QUrl> urls = mime->urls();
-    if (isReadOnly() || (urls.isEmpty() && !mime->hasHtml() && !mime->hasText())) {
+    if (!dropIntoInput(this, e)) {
         _BaseInput::dropEvent(e);
         return;
-    }
-    if (!urls.isEmpty()) {
-        if (insertDroppedPaths(this, urls))
-            e->accept();
-        else
-            e->ignore();
-    } else if (mime->hasHtml()) {
-        e->ignore();
-        insertHtml(mime->html());
-    } else {
-        e->ignore();
-        insertPlainText(mime->text());
     }
     // The drop did not pass through QTextEdit's own handler: end the drop
     // caret and the auto-scrolling its drag-move handling started.
@@ -129,20 +144,9 @@ void BasePlainInput::setTextProperty(const QString& text)
 
 void BasePlainInput::dropEvent(QDropEvent* e)
 {
-    const QMimeData* mime = e->mimeData();
-    const QList<QUrl> urls = mime->urls();
-    if (isReadOnly() || (urls.isEmpty() && !mime->hasText())) {
+    if (!dropIntoInput(this, e)) {
         _BasePlainInput::dropEvent(e);
         return;
-    }
-    if (!urls.isEmpty()) {
-        if (insertDroppedPaths(this, urls))
-            e->accept();
-        else
-            e->ignore();
-    } else {
-        e->ignore();
-        insertPlainText(mime->text());
     }
     QDragLeaveEvent leave; // see BaseInput::dropEvent
     QPlainTextEdit::dragLeaveEvent(&leave);
