@@ -38,19 +38,13 @@ void BaseButton::setIconSize(int size)
 void BaseButton::setIcon(const QString& icon, const QString& size)
 {
     QAbstractButton::setIcon(iconFromFile(icon));
-    if (size.isEmpty())
-        fitIconToButton();
-    else
-        setIconSize(size);
+    setIconSizeOrFit(size);
 }
 
 void BaseButton::setIcon(const QPixmap& icon, const QString& size)
 {
     QAbstractButton::setIcon(QIcon(icon));
-    if (size.isEmpty())
-        fitIconToButton();
-    else
-        setIconSize(size);
+    setIconSizeOrFit(size);
 }
 
 void BaseButton::setIcon(const QIcon& icon, const QString& size)
@@ -76,10 +70,7 @@ void BaseButton::setStandardIcon(int icon, const QString& size)
 {
     QAbstractButton::setIcon(
         QApplication::style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, nullptr));
-    if (size.isEmpty())
-        fitIconToButton();
-    else
-        setIconSize(size);
+    setIconSizeOrFit(size);
 }
 
 void BaseButton::setIcon(const QString& icon, int size)
@@ -151,4 +142,12 @@ void BaseButton::applyIconSize()
 void BaseButton::fitIconToButton()
 {
     QAbstractButton::setIconSize(size());
+}
+
+void BaseButton::setIconSizeOrFit(const QString& size)
+{
+    if (size.isEmpty())
+        fitIconToButton();
+    else
+        setIconSize(size);
 }

@@ -47,6 +47,8 @@ protected:
 private:
     void applyIconSize();
     void fitIconToButton();
+    // An empty size text gives the icon the button's current size.
+    void setIconSizeOrFit(const QString& size);
 
     AutoSize m_iconSize;
 };
