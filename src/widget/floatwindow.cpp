@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int cornerZone = 24;
@@ -175,21 +177,37 @@ QRect resizedGeometry(const QRect& window, EdgeRegion region, const QPoint& q, c
     return r;
 }
 
-QVector<int> shadowAlphas(int shadowMargin)
+QVector<int> shadowAlphas(int rings, int floor)
 {
     QVector<int> alphas;
-    const double outer = shadowCurve(shadowMargin);
+    const double outer = shadowCurve(rings);
     int previous = 255;
-    for (int i = 1; i <= shadowMargin; ++i) {
-        int alpha = int(outer - (shadowCurve(i) - 3.0));
-        if (alpha > previous - 1)
-            alpha = previous - 1;
-        if (alpha < 1)
-            alpha = 1;
+    for (int i = 1; i <= rings; ++i) {
+        const int alpha =
+            std::max(floor, std::min(int(outer - (shadowCurve(i) - 3.0)), previous - 1));
         previous = alpha;
         alphas << alpha;
     }
     return alphas;
+}
+
+void paintShadowRings(QPainter& painter, const QSize& size, int rings, int extraRadius, int floor)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QColor base = darkTheme ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
+    const QVector<int> alphas = shadowAlphas(rings, floor);
+    for (int i = 1; i <= rings; ++i) {
+        const int inset = rings - i;
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(inset, inset, size.width() - 2 * inset, size.height() - 2 * inset,
+                            i + extraRadius, i + extraRadius);
+        QColor color = base;
+        color.setAlpha(alphas.at(i - 1));
+        painter.setPen(color);
+        painter.drawPath(path);
+    }
 }
 
 bool isInputEvent(QEvent::Type type)
@@ -443,25 +461,10 @@ bool FloatWindow::eventFilter(QObject* watched, QEvent* e)
 void FloatWindow::paintEvent(QPaintEvent* e)
 {
     Q_UNUSED(e)
-    const int m = m_shadowMargin;
-    if (m <= 0)
+    if (m_shadowMargin <= 0)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = darkTheme ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
-    const QVector<int> alphas = shadowAlphas(m);
-    for (int i = 1; i <= m; ++i) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        const int inset = m - i;
-        path.addRoundedRect(inset, inset, width() - 2 * inset, height() - 2 * inset, i + m_radius,
-                            i + m_radius, Qt::AbsoluteSize);
-        QColor color = base;
-        color.setAlpha(alphas.at(i - 1));
-        painter.setPen(color);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
+    paintShadowRings(painter, size(), m_shadowMargin, m_radius, 1);
 }
 
 void FloatWindow::resizeEvent(QResizeEvent* e)

@@ -6,6 +6,7 @@
 
 class BaseLabel;
 class BaseWidget;
+class QPainter;
 
 // Border zones of a frameless window, for the resize cursors and resizing.
 enum class EdgeRegion : int
@@ -109,8 +110,13 @@ QPoint resizeAnchor(const QRect& frame, EdgeRegion region);
 QRect resizedGeometry(const QRect& window, EdgeRegion region, const QPoint& q,
                       const QSize& minimum);
 
-// The alphas of the shadow rings from the innermost outward.
-QVector<int> shadowAlphas(int shadowMargin);
+// The alphas of `rings` shadow rings from the innermost outward, each below
+// the one inside it and none below `floor`.
+QVector<int> shadowAlphas(int rings, int floor = 1);
+
+// Strokes `rings` shadow rings inside a widget of `size`, the outermost at its
+// edge, ring i (from 1, innermost) with corner radius i + `extraRadius`.
+void paintShadowRings(QPainter& painter, const QSize& size, int rings, int extraRadius, int floor);
 
 // Events a window under a dialog must not take.
 bool isInputEvent(QEvent::Type type);

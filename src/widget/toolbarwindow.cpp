@@ -9,26 +9,17 @@
 #include "widget/toolbar.h"
 #include "widget/vlayout.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr qint64 popupClickGuardMs = 200;
 constexpr int screenChangeHideDelayMs = 180;
-
-// The shadow curve shared with the float windows' band.
-double shadowCurve(double i)
-{
-    return 6.46305300581794 * i + 208.678945054944 - 0.231056884292192 * i * i;
-}
 
 // The band lies behind the window: shown, then the window raised above it.
 void showBandBehind(QWidget* band, QWidget* window)
@@ -292,32 +283,8 @@ bool ResizeHelperWindow::event(QEvent* e)
 void ResizeHelperWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = darkTheme ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
-    const QVector<int> alphas = bandShadowAlphas(border);
-    for (int i = 1; i <= border; ++i) {
-        const int inset = border - i;
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addRoundedRect(inset, inset, width() - 2 * inset, height() - 2 * inset, i, i);
-        QColor color = base;
-        color.setAlpha(alphas.at(i - 1));
-        painter.setPen(color);
-        painter.drawPath(path);
-    }
-}
-
-QVector<int> bandShadowAlphas(int border)
-{
-    QVector<int> alphas;
-    int previous = 255;
-    for (int i = 1; i <= border; ++i) {
-        int alpha = int(shadowCurve(border) - (shadowCurve(i) - 3.0));
-        alpha = std::max(0, std::min(alpha, previous - 1));
-        previous = alpha;
-        alphas << alpha;
-    }
-    return alphas;
+    // The band's rings fade out completely at its outer edge.
+    paintShadowRings(painter, size(), border, 0, 0);
 }
 
 QRect bandResizedGeometry(const QRect& g, EdgeRegion region, const QPoint& q, const QSize& minimum,

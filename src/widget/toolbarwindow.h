@@ -6,7 +6,6 @@
 #include "widget/floatwindow.h"
 
 #include <QMargins>
-#include <QVector>
 
 class ResizeHelperWindow;
 class Toolbar;
@@ -97,6 +96,3 @@ private:
 // `maximum` and the current size.
 QRect bandResizedGeometry(const QRect& g, EdgeRegion region, const QPoint& q, const QSize& minimum,
                           const QSize& maximum);
-
-// The alphas of the band's shadow rings from the window's edge outward.
-QVector<int> bandShadowAlphas(int border);

@@ -558,7 +558,7 @@ void TestToolbarWindow::bandResize()
 
 void TestToolbarWindow::bandShadow()
 {
-    QCOMPARE(bandShadowAlphas(16),
+    QCOMPARE(shadowAlphas(16, 0),
              (QVector<int>{41, 35, 29, 25, 20, 16, 13, 10, 7, 5, 4, 2, 1, 0, 0, 0}));
 }
 
