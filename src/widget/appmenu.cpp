@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QPointer>
 
 #include <climits>
 #include <memory>
@@ -42,6 +41,21 @@ void clearHoverLook(QWidget* widget)
 }
 
 } // namespace
+
+void notePopupClosed(QObject* popup, QWidget* parent)
+{
+    if (parent) {
+        // A view's AbsWidget part is gone once its QWidget part deletes its
+        // children; dynamic_cast then finds no view.
+        if (auto* view = dynamic_cast<AbsWidget*>(parent)) {
+            CustomerEvent event(1, popup);
+            view->sendCustomerEvent(&event);
+        }
+        clearHoverLook(parent);
+    }
+    popupClosedAt = QDateTime::currentMSecsSinceEpoch();
+    popupClosedPending = true;
+}
 
 QString appMenuStyleSheet(bool dark)
 {
@@ -113,20 +127,8 @@ AppMenu::AppMenu(QWidget* parent) : QMenu(parent), m_isRoot(!qobject_cast<QMenu*
 
 AppMenu::~AppMenu()
 {
-    if (!m_isRoot)
-        return;
-    QWidget* parent = parentWidget();
-    if (parent && !m_parentDying) {
-        // A view's AbsWidget part is gone once its QWidget part deletes its
-        // children; dynamic_cast then finds no view.
-        if (auto* view = dynamic_cast<AbsWidget*>(parent)) {
-            CustomerEvent event(1, this);
-            view->sendCustomerEvent(&event);
-        }
-        clearHoverLook(parent);
-    }
-    popupClosedAt = QDateTime::currentDateTime().toMSecsSinceEpoch();
-    popupClosedPending = true;
+    if (m_isRoot)
+        notePopupClosed(this, m_parentDying ? nullptr : parentWidget());
 }
 
 int AppMenu::prompt(const QStringList& list, int section)

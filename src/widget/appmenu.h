@@ -12,6 +12,11 @@
 extern qint64 popupClosedAt;
 extern bool popupClosedPending;
 
+// What a root menu or a popup does as it is destroyed: the view it belongs
+// to (`parent`; null when that is being destroyed too) gets a CustomerEvent
+// of type 1 and loses its hover look, and popupClosedAt is stamped.
+void notePopupClosed(QObject* popup, QWidget* parent);
+
 // The one popup menu of the program: tray menu, view context menus, window
 // menus and the menus scripts build. A root menu (parent not a menu) deletes
 // itself when closed and tells its view on destruction; a menu can also be a

@@ -3,13 +3,11 @@
 #include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/stylesheet.h"
-#include "view/viewevent.h"
 #include "widget/appmenu.h"
 #include "widget/basewidget.h"
 #include "widget/vlayout.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGraphicsDropShadowEffect>
 
 namespace {
@@ -64,16 +62,7 @@ PopupView::~PopupView()
     // A parent being destroyed has already let go of its children: it must
     // not be called back then.
     QWidget* parent = parentWidget();
-    if (parent && parent->children().contains(this)) {
-        if (auto* view = dynamic_cast<AbsWidget*>(parent)) {
-            CustomerEvent closed(1, this);
-            view->sendCustomerEvent(&closed);
-        }
-        parent->setAttribute(Qt::WA_UnderMouse, false);
-        parent->update();
-    }
-    popupClosedAt = QDateTime::currentDateTime().toMSecsSinceEpoch();
-    popupClosedPending = true;
+    notePopupClosed(this, parent && parent->children().contains(this) ? parent : nullptr);
 }
 
 QWidget* PopupView::mainView()
