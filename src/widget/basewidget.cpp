@@ -8,9 +8,3 @@ BaseWidget::BaseWidget(QWidget* parent) : _BaseWidget(parent)
     setObjectName(QStringLiteral("BaseWidget"));
     applyStyleSheet(this, QStringLiteral("QWidget#BaseWidget{background-color:transparent;}"));
 }
-
-// Subclasses that replace event() call this one, which is exactly the bridge's.
-bool BaseWidget::event(QEvent* e)
-{
-    return _BaseWidget::event(e);
-}

@@ -11,7 +11,4 @@ class BaseWidget : public _BaseWidget
 
 public:
     Q_INVOKABLE explicit BaseWidget(QWidget* parent = nullptr);
-
-protected:
-    bool event(QEvent* e) override;
 };

@@ -29,7 +29,6 @@ void toggleMaximized(QWidget* window)
 Toolbar::Toolbar(QWidget* window, int height)
     : BaseWidget(window), m_height(height), m_window(window)
 {
-    rescaleFont = false;
     setObjectName(QStringLiteral("Toolbar"));
     setContentsMargins(0, 0, 0, 0);
     auto* layout = new HLayout(this);
