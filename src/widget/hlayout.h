@@ -32,9 +32,4 @@ public Q_SLOTS:
     void clearContent(QLayout* layout = nullptr) { deleteViews(layout); }
 };
 
-#undef BRIMLET_LAYOUT_FIND_SLOTS
-#undef BRIMLET_LAYOUT_SPACING_SLOTS
-#undef BRIMLET_LAYOUT_MARGIN_STRING_SLOT
-#undef BRIMLET_LAYOUT_MARGIN_SIDE_SLOTS
-#undef BRIMLET_LAYOUT_MARGIN_SLOTS
-#undef BRIMLET_BOX_LAYOUT_SLOTS
+#include "widget/layoutslotsend.h"

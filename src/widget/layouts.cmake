@@ -1,6 +1,6 @@
 # Sources of the widget area: layouts.
 set(widget_layout_sources
-  layoutslots.h
+  layoutslots.h layoutslotsend.h
   layoutsupport.cpp layoutsupport.h
   hlayout.cpp hlayout.h
   vlayout.cpp vlayout.h

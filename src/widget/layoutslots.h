@@ -1,7 +1,7 @@
 // Slot sets shared by the layout classes. They are part of the script
 // interface, in this order, and moc needs them inside each class body, so
 // they are macros. No include guard: each layout header includes this file
-// and #undefs the macros at its end, so they never reach its includers.
+// first and widget/layoutslotsend.h last, so they never reach its includers.
 
 #include "widget/layoutsupport.h"
 
