@@ -29,36 +29,37 @@ namespace {
 
 const char englishTable[] = ":res/lang/lang_en.json";
 
-// The configuration text of a settings file: empty when the file is missing
-// or does not decode to a JSON object (damaged, truncated, foreign).
-QByteArray readConfigText(const QString& path)
+// Reads a settings file into `config`: true when it holds a configuration
+// (a JSON object); a missing, damaged or foreign file gives a null root.
+bool readConfig(JSON& config, const QString& path)
 {
+    config.setText(QStringLiteral("null"));
     const QByteArray bytes = readEdbFile(path, true);
-    if (bytes.isEmpty())
-        return {};
-    return JSON(bytes).isObject() ? bytes : QByteArray();
+    if (!bytes.isEmpty())
+        config.setText(QString::fromUtf8(bytes));
+    if (config.isObject())
+        return true;
+    config.setText(QStringLiteral("null"));
+    return false;
 }
 
-// The configuration file's text, restored from the backup when the file holds
-// no usable configuration and the backup does; so the defaults are never saved
-// over a backup that still holds the user's settings.
-QByteArray loadConfigText()
+// Loads the configuration file into globalConfig, restored from the backup
+// when the file holds no usable configuration and the backup does; so the
+// defaults are never saved over a backup that still holds the user's settings.
+void loadGlobalConfig()
 {
     const QString path = globalConfigPath();
-    const QByteArray text = readConfigText(path);
-    if (!text.isEmpty())
-        return text;
+    if (readConfig(globalConfig, path))
+        return;
     const QString backup = globalBackupPath();
-    const QByteArray saved = readConfigText(backup);
-    if (saved.isEmpty())
-        return {};
+    if (!readConfig(globalConfig, backup))
+        return;
     if (QFileInfo::exists(path)) {
         qWarning() << "global configuration unreadable, restored from its backup:" << path;
         QFile::remove(path);
     }
     if (!QFile::copy(backup, path))
         qWarning() << "cannot restore the global configuration from" << backup;
-    return saved;
 }
 
 void installQtTranslation()
@@ -111,10 +112,7 @@ void initGlobalConfig()
 {
     appElapsedTimer->start();
 
-    globalConfig.setText(QStringLiteral("null"));
-    const QByteArray text = loadConfigText();
-    if (!text.isEmpty())
-        globalConfig.setText(QString::fromUtf8(text));
+    loadGlobalConfig();
 
     const QString dir = globalConfig.getString(QStringLiteral("lastDir"),
                                                standardPath(QStandardPaths::DocumentsLocation));

@@ -63,10 +63,10 @@ QString appConfigPath(int appId)
 
 QString globalBackupPath()
 {
+    static const QString token = encodeEdbString(QStringLiteral("global2"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     ensureFolder(folder);
-    return QDir(folder).absolutePath() + QLatin1Char('/') +
-           encodeEdbString(QStringLiteral("global2")) + QStringLiteral(".bak");
+    return QDir(folder).absolutePath() + QLatin1Char('/') + token + QStringLiteral(".bak");
 }
 
 QString programsMenuPath(bool sub)
