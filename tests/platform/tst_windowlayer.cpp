@@ -1,4 +1,5 @@
 #include "platform/windowlayer.h"
+#include "support/recordingmoves.h"
 #include "support/testenvironment.h"
 
 #include <QPointer>
@@ -17,23 +18,7 @@
 namespace {
 
 using platform::FrameZone;
-
-// Records what would go to the window manager; Xvfb has none to take it.
-struct RecordingMoves final : platform::SystemMoves
-{
-    int moves = 0;
-    QVector<Qt::Edges> resizes;
-    bool startMove(QWindow*) override
-    {
-        ++moves;
-        return true;
-    }
-    bool startResize(QWindow*, Qt::Edges edges) override
-    {
-        resizes << edges;
-        return true;
-    }
-};
+using testsupport::RecordingMoves;
 
 // A child that counts the presses that reach it.
 class PressCounter final : public QWidget
@@ -146,8 +131,6 @@ class TestWindowLayer : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::setSystemMoves(nullptr); }
-
     void hitTest_data();
     void hitTest();
     void aboveOnWithdrawnWindowIsTheProperty();
@@ -328,7 +311,6 @@ void TestWindowLayer::compositorFollowsTheSelectionOwner()
 void TestWindowLayer::captionDragStartsMoveAfterDragDistance()
 {
     RecordingMoves moves;
-    platform::setSystemMoves(&moves);
     FramelessWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -359,7 +341,6 @@ void TestWindowLayer::captionDragStartsMoveAfterDragDistance()
 void TestWindowLayer::captionDoubleClickStartsNoMove()
 {
     RecordingMoves moves;
-    platform::setSystemMoves(&moves);
     FramelessWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -373,7 +354,6 @@ void TestWindowLayer::captionDoubleClickStartsNoMove()
 void TestWindowLayer::borderPressStartsResizeAndStopsThere()
 {
     RecordingMoves moves;
-    platform::setSystemMoves(&moves);
     FramelessWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
