@@ -1,3 +1,4 @@
+#include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"
@@ -180,20 +181,18 @@ const Method viewEventInterface[] = {
     {"formats()", "QStringList"},
 };
 
-// The class's own methods against `expected`, in order: "signature -> type".
-template <size_t N> void compareOwnMethods(const QMetaObject* meta, const Method (&expected)[N])
+// The class's own methods against `expected`, in order: the first
+// `signalCount` public signals, the rest public slots.
+template <size_t N>
+void compareOwnMethods(const QMetaObject* meta, const Method (&expected)[N], size_t signalCount)
 {
-    QStringList actual;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod m = meta->method(i);
-        QCOMPARE(m.access(), QMetaMethod::Public);
-        actual << QString::fromLatin1(m.methodSignature() + " -> " + m.typeName());
-    }
     QStringList wanted;
-    for (const Method& m : expected)
-        wanted << QString::fromLatin1(m.signature) + QLatin1String(" -> ") +
-                      QString::fromLatin1(m.returnType);
-    QCOMPARE(actual, wanted);
+    for (size_t i = 0; i < N; ++i)
+        wanted << QStringLiteral("public %1 %2 %3")
+                      .arg(QLatin1String(i < signalCount ? "signal" : "slot"),
+                           QLatin1String(expected[i].returnType),
+                           QLatin1String(expected[i].signature));
+    QCOMPARE(testsupport::ownMethods(*meta), wanted);
 }
 
 const QMetaObject* qtBaseOf(const QMetaObject* bridge)
@@ -202,8 +201,6 @@ const QMetaObject* qtBaseOf(const QMetaObject* bridge)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(const QMetaObject*)
 
 class TestViewScript : public QObject
 {
@@ -256,10 +253,7 @@ void TestViewScript::bridgeInterface()
     QFETCH(const QMetaObject*, qtBase);
 
     QCOMPARE(qtBaseOf(bridge), qtBase);
-    compareOwnMethods(bridge, viewInterface);
-    for (int i = 0; i < 21; ++i)
-        QCOMPARE(bridge->method(bridge->methodOffset() + i).methodType(), QMetaMethod::Signal);
-    QCOMPARE(bridge->method(bridge->methodOffset() + 21).methodType(), QMetaMethod::Slot);
+    compareOwnMethods(bridge, viewInterface, 21);
     QCOMPARE(bridge->propertyCount(), bridge->propertyOffset());
 
     const QByteArray name = bridge->className();
@@ -290,7 +284,7 @@ void TestViewScript::bridgeInterface()
 
 void TestViewScript::viewEventInterface()
 {
-    compareOwnMethods(&ViewEvent::staticMetaObject, ::viewEventInterface);
+    compareOwnMethods(&ViewEvent::staticMetaObject, ::viewEventInterface, 0);
     QCOMPARE(ViewEvent::staticMetaObject.constructorCount(), 0);
     QCOMPARE(ViewEvent::staticMetaObject.propertyCount(),
              QObject::staticMetaObject.propertyCount());

@@ -1,5 +1,5 @@
 # Tests of the widget area: simple views, scroll and loading views.
-brimlet_add_test(test_simpleviews SOURCES tst_simpleviews.cpp ownmethods.h LIBS brimlet_widget)
+brimlet_add_test(test_simpleviews SOURCES tst_simpleviews.cpp LIBS brimlet_widget)
 
 # A page with every view of the toolkit, in either theme, for looking at by
 # hand (widget_gallery [--dark] [--out page.png]); built, not run as a test.

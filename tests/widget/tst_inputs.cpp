@@ -1,4 +1,4 @@
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "widget/appmenu.h"

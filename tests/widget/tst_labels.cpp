@@ -10,7 +10,7 @@
 #include "widget/textbrowser.h"
 #include "widget/textview.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

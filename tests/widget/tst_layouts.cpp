@@ -3,6 +3,7 @@
 // layout, and the placement of the flow and frame layouts, checked both on
 // the pure placement functions and on real layouts so the two cannot drift.
 
+#include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 
@@ -24,34 +25,10 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(QMargins)
-Q_DECLARE_METATYPE(const QMetaObject*)
 
 namespace {
 
-// The class's own methods as "result signature", in meta-object order.
-QStringList ownMethods(const QMetaObject& meta)
-{
-    QStringList out;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        const QMetaMethod m = meta.method(i);
-        const QString kind =
-            m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Public
-                ? QString()
-                : QStringLiteral("[not a public slot] ");
-        out << kind + QString::fromLatin1(m.typeName()) + QLatin1Char(' ') +
-                   QString::fromLatin1(m.methodSignature());
-    }
-    return out;
-}
-
-QStringList constructors(const QMetaObject& meta)
-{
-    QStringList out;
-    for (int i = 0; i < meta.constructorCount(); ++i)
-        out << QString::fromLatin1(meta.constructor(i).methodSignature());
-    return out;
-}
-
+// Slots below as "result signature"; every one is a public slot.
 const QStringList findSlots = {
     QStringLiteral("QList<QObject*> findSubViews(QString,Qt::FindChildOptions)"),
     QStringLiteral("QList<QObject*> findSubViews(QString)"),
@@ -340,9 +317,11 @@ void TestLayouts::scriptInterface()
     QFETCH(QStringList, methods);
     QFETCH(QStringList, ctors);
 
+    for (QString& method : methods)
+        method.prepend(QStringLiteral("public slot "));
     QCOMPARE(meta->superClass(), base);
-    QCOMPARE(ownMethods(*meta), methods);
-    QCOMPARE(constructors(*meta), ctors);
+    QCOMPARE(testsupport::ownMethods(*meta), methods);
+    QCOMPARE(testsupport::constructors(*meta), ctors);
     QCOMPARE(meta->propertyOffset(), meta->propertyCount());
 
     // Every invokable constructor builds a layout of its own class.

@@ -6,7 +6,7 @@
 #include "widget/appproxystyle.h"
 #include "widget/toaster.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>

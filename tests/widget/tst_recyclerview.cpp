@@ -1,6 +1,7 @@
 // The recycler view: layout geometry, binding and recycling of holders, the
 // current item under keys, pointer and wheel, and its script interface.
 
+#include "support/ownmethods.h"
 #include "support/testenvironment.h"
 #include "view/clickstate.h"
 #include "widget/appdialog.h"
@@ -195,18 +196,6 @@ void wheel(QWidget* target, QPoint pos, int angle)
     QWheelEvent event(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, angle),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
-}
-
-QStringList ownMethods(const QMetaObject& meta)
-{
-    static const char* const kind[] = {"method", "signal", "slot", "constructor"};
-    QStringList out;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        const QMetaMethod m = meta.method(i);
-        out << QStringLiteral("%1 %2").arg(QLatin1String(kind[m.methodType()]),
-                                           QLatin1String(m.methodSignature()));
-    }
-    return out;
 }
 
 enum Action
@@ -829,22 +818,22 @@ void TestRecyclerView::pointerTakesCurrentFromKeyboard()
 void TestRecyclerView::interfaceAndConstruction()
 {
     const QStringList expected = {
-        QStringLiteral("signal enterPressed(int)"),
-        QStringLiteral("signal dragged(int,int)"),
-        QStringLiteral("slot onValueChange(int)"),
-        QStringLiteral("slot relayout()"),
-        QStringLiteral("slot setItemSize(AutoSize,AutoSize)"),
-        QStringLiteral("slot setScrollValue(int)"),
-        QStringLiteral("slot cancelMove(bool)"),
-        QStringLiteral("slot cancelMove()"),
-        QStringLiteral("slot setDataAlwaysChange(bool)"),
-        QStringLiteral("slot setClickByPressEnter(bool)"),
-        QStringLiteral("slot setHideScrollBar(bool)"),
+        QStringLiteral("public signal void enterPressed(int)"),
+        QStringLiteral("public signal void dragged(int,int)"),
+        QStringLiteral("public slot void onValueChange(int)"),
+        QStringLiteral("public slot void relayout()"),
+        QStringLiteral("public slot void setItemSize(AutoSize,AutoSize)"),
+        QStringLiteral("public slot void setScrollValue(int)"),
+        QStringLiteral("public slot void cancelMove(bool)"),
+        QStringLiteral("public slot void cancelMove()"),
+        QStringLiteral("public slot void setDataAlwaysChange(bool)"),
+        QStringLiteral("public slot void setClickByPressEnter(bool)"),
+        QStringLiteral("public slot void setHideScrollBar(bool)"),
     };
-    QCOMPARE(ownMethods(RecyclerView::staticMetaObject), expected);
+    QCOMPARE(testsupport::ownMethods(RecyclerView::staticMetaObject), expected);
     QCOMPARE(RecyclerView::staticMetaObject.constructorCount(), 0);
-    QCOMPARE(ownMethods(RecyclerAdapter::staticMetaObject), QStringList());
-    QCOMPARE(ownMethods(RecyclerViewHolder::staticMetaObject), QStringList());
+    QCOMPARE(testsupport::ownMethods(RecyclerAdapter::staticMetaObject), QStringList());
+    QCOMPARE(testsupport::ownMethods(RecyclerViewHolder::staticMetaObject), QStringList());
     QCOMPARE(RecyclerView::staticMetaObject.superClass(), &_QScrollArea::staticMetaObject);
 
     Fixture f(QSize(200, 100), QSize(200, 20), 3);

@@ -17,7 +17,7 @@
 #include "widget/stackedview.h"
 #include "widget/tabview.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QMovie>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
 #include "core/fileutil.h"

@@ -1,4 +1,5 @@
 #include "support/fixturehttpserver.h"
+#include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
 #include "core/codec.h"
@@ -29,16 +30,6 @@ using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
 
 namespace {
-
-QStringList ownSignatures(const QMetaObject& meta, QMetaMethod::MethodType type)
-{
-    QStringList list;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        if (meta.method(i).methodType() == type)
-            list << QString::fromLatin1(meta.method(i).methodSignature());
-    }
-    return list;
-}
 
 AppInfo appRecord(int id, const QString& icon = QString())
 {
@@ -853,45 +844,43 @@ private slots:
 
     void dialogInterface()
     {
-        QCOMPARE(ownSignatures(FloatWindow::staticMetaObject, QMetaMethod::Slot),
+        QCOMPARE(testsupport::ownSignatures(FloatWindow::staticMetaObject, QMetaMethod::Slot),
                  QStringList({"tipChange()", "toggleTheme()", "onScreenChanged()"}));
         const QMetaObject& meta = AppDialog::staticMetaObject;
-        QCOMPARE(ownSignatures(meta, QMetaMethod::Signal),
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Signal),
                  QStringList({"confirmed()", "canceled()", "onExtra()", "exited()"}));
-        QCOMPARE(ownSignatures(meta, QMetaMethod::Slot), QStringList({"onScreenChanged()",
-                                                                      "setCloseOnConfirm(bool)",
-                                                                      "setCloseOnCancel(bool)",
-                                                                      "setCloseOnExtra(bool)",
-                                                                      "clickURL(QString)",
-                                                                      "clickURL(QUrl)",
-                                                                      "make(bool)",
-                                                                      "make()",
-                                                                      "block()",
-                                                                      "unblock()",
-                                                                      "adjustContentHeight()",
-                                                                      "putExtra(QString)",
-                                                                      "addCustomerView(QWidget*)",
-                                                                      "addConfirm(QString)",
-                                                                      "addConfirm()",
-                                                                      "addCancel(QString)",
-                                                                      "addCancel()",
-                                                                      "toggleTheme()",
-                                                                      "confirm()",
-                                                                      "cancel()",
-                                                                      "extra()",
-                                                                      "setCancelOnExit()",
-                                                                      "setConfirmBold(bool)",
-                                                                      "setExtraBold(bool)",
-                                                                      "setCancelBold(bool)",
-                                                                      "setVertical(bool)",
-                                                                      "setCancelable(bool)",
-                                                                      "finish(AppDialog::Result)",
-                                                                      "finish()",
-                                                                      "getHeightHint()"}));
-        QStringList constructors;
-        for (int i = 0; i < meta.constructorCount(); ++i)
-            constructors << QString::fromLatin1(meta.constructor(i).methodSignature());
-        QCOMPARE(constructors,
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Slot),
+                 QStringList({"onScreenChanged()",
+                              "setCloseOnConfirm(bool)",
+                              "setCloseOnCancel(bool)",
+                              "setCloseOnExtra(bool)",
+                              "clickURL(QString)",
+                              "clickURL(QUrl)",
+                              "make(bool)",
+                              "make()",
+                              "block()",
+                              "unblock()",
+                              "adjustContentHeight()",
+                              "putExtra(QString)",
+                              "addCustomerView(QWidget*)",
+                              "addConfirm(QString)",
+                              "addConfirm()",
+                              "addCancel(QString)",
+                              "addCancel()",
+                              "toggleTheme()",
+                              "confirm()",
+                              "cancel()",
+                              "extra()",
+                              "setCancelOnExit()",
+                              "setConfirmBold(bool)",
+                              "setExtraBold(bool)",
+                              "setCancelBold(bool)",
+                              "setVertical(bool)",
+                              "setCancelable(bool)",
+                              "finish(AppDialog::Result)",
+                              "finish()",
+                              "getHeightHint()"}));
+        QCOMPARE(testsupport::constructors(meta),
                  QStringList({"AppDialog(QWidget*,QString,QString,bool)",
                               "AppDialog(QWidget*,QString,QString)", "AppDialog(QWidget*,QString)",
                               "AppDialog(QWidget*)", "AppDialog()"}));
@@ -907,10 +896,10 @@ private slots:
     void appWindowInterface()
     {
         const QMetaObject& meta = AppWindow::staticMetaObject;
-        QCOMPARE(ownSignatures(meta, QMetaMethod::Signal),
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Signal),
                  QStringList({"windowStateChanged()", "activeStateChanged()",
                               "topHintChanged(bool,bool)"}));
-        QCOMPARE(ownSignatures(meta, QMetaMethod::Slot),
+        QCOMPARE(testsupport::ownSignatures(meta, QMetaMethod::Slot),
                  QStringList({"needShowDefault()",
                               "isBusing()",
                               "invalidApp()",
