@@ -133,6 +133,7 @@ void initGlobalConfig()
     defaultAppIcon = new SVG(QStringLiteral(":res/svg/img.svg"));
 
     applyThemeMode(globalConfig.getInt("theme", 0));
+    followSystemTheme();
     chooseLanguage(QLocale::system().name());
     appName = tr("app_name");
 

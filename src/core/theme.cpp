@@ -6,6 +6,7 @@
 #include "platform/systemtheme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 
 namespace {
@@ -78,4 +79,19 @@ void applySystemTheme()
     const bool dark = platform::SystemTheme::instance()->isDark();
     if (dark != darkTheme)
         loadThemeStyleSheet(dark);
+}
+
+void followSystemTheme()
+{
+    // The desktop reports its switches through the theme reader, not as a
+    // palette change of the application.
+    platform::SystemTheme* theme = platform::SystemTheme::instance();
+    static QPointer<platform::SystemTheme> followed;
+    if (followed == theme)
+        return;
+    followed = theme;
+    QObject::connect(theme, &platform::SystemTheme::changed, theme, [] {
+        if (themeMode == 0)
+            applySystemTheme();
+    });
 }

@@ -17,3 +17,7 @@ void loadThemeStyleSheet(bool dark);
 // Follows the desktop's light/dark preference: reloads the theme only when the
 // answer differs from the active appearance.
 void applySystemTheme();
+
+// From now on, a switch of the desktop between light and dark runs
+// applySystemTheme() while the theme follows the system (themeMode 0).
+void followSystemTheme();

@@ -34,6 +34,8 @@ private slots:
     void themeStyleSheets_data();
     void themeStyleSheets();
     void systemThemeReloadsOnlyOnChange();
+    void desktopSwitchFollowedOnlyWhileFollowing_data();
+    void desktopSwitchFollowedOnlyWhileFollowing();
 };
 
 void TestStyle::cleanup()
@@ -330,6 +332,34 @@ void TestStyle::systemThemeReloadsOnlyOnChange()
     QVERIFY(!darkTheme);
     QCOMPARE(qApp->styleSheet(), themeStyleSheet(false));
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor("#ffffff"));
+}
+
+void TestStyle::desktopSwitchFollowedOnlyWhileFollowing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("following the system") << 0 << true;
+    QTest::newRow("light chosen") << 1 << false;
+}
+
+void TestStyle::desktopSwitchFollowedOnlyWhileFollowing()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, dark);
+    SystemTheme* theme = SystemTheme::instance();
+    theme->setReader([] { return SystemTheme::Scheme::Light; });
+    themeMode = mode;
+    loadThemeStyleSheet(false);
+    followSystemTheme();
+
+    // The desktop switches to dark.
+    theme->setReader([] { return SystemTheme::Scheme::Dark; });
+    emit theme->changed(true);
+    themeMode = 0;
+    QCOMPARE(darkTheme, dark);
+    QCOMPARE(qApp->styleSheet(), themeStyleSheet(dark));
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             dark ? QColor("#121212") : QColor("#ffffff"));
 }
 
 BRIMLET_TEST_MAIN(TestStyle)
