@@ -15,6 +15,8 @@ int readBigEndian32(const QByteArray& data, int offset)
 bool replaceFile(const QString& path, const std::function<QByteArray()>& produce)
 {
     QSaveFile file(path);
+    // A writable file in a folder we may not write to is written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << path + QLatin1String(" not open");
         return false;

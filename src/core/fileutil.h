@@ -16,7 +16,8 @@ int readBigEndian32(const QByteArray& data, int offset);
 
 // Replaces the file at `path` with the bytes `produce` gives, through a
 // temporary file that takes the old one's place only when complete: a crash
-// mid-write never leaves a truncated file. `produce` runs only once the file
+// mid-write never leaves a truncated file (a folder that takes no temporary
+// file is written in place). `produce` runs only once the file
 // is open. False, with a warning naming the path (" not open" or " write
 // failed"), when the file cannot be opened or written.
 bool replaceFile(const QString& path, const std::function<QByteArray()>& produce);
