@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -23,9 +24,9 @@ constexpr int kBufferSize = 8 * 1024 * 1024;
 QByteArray makeBuffer()
 {
     QRandomGenerator random(20211027);
-    static const char* const words[] = {"\"name\":",  "\"id\":",   "\"icon\":", "2001,",
-                                        "\"Clip\",",  "{",         "}",         "[",
-                                        "]",          "\"time\":", "true,",     " "};
+    static const char* const words[] = {"\"name\":", "\"id\":",   "\"icon\":", "2001,",
+                                        "\"Clip\",", "{",         "}",         "[",
+                                        "]",         "\"time\":", "true,",     " "};
     QByteArray buffer;
     buffer.reserve(kBufferSize);
     while (buffer.size() < kBufferSize) {
@@ -59,9 +60,8 @@ int main(int argc, char* argv[])
     const double mb = double(source.size()) / (1024.0 * 1024.0);
 
     QByteArray target(source.size(), Qt::Uninitialized);
-    const double memcpySeconds = timeBest(20, [&] {
-        std::memcpy(target.data(), source.constData(), size_t(source.size()));
-    });
+    const double memcpySeconds = timeBest(
+        20, [&] { std::memcpy(target.data(), source.constData(), size_t(source.size())); });
 
     QByteArray scrambled = source;
     const double scrambleSeconds = timeBest(20, [&] {

@@ -300,20 +300,31 @@ void TestCodec::absurdUncompressedLengthIsRefused()
 void TestCodec::tokenRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("app id") << "2001";
-    QTest::newRow("name") << "global";
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("app id") << "2001" << false;
+    QTest::newRow("name") << "global" << false;
     QTest::newRow("unicode") << QString::fromUtf8(
-        "\xe5\x89\xaa\xe8\xb4\xb4\xe6\x9d\xbf \xf0\x9f\x93\x8b");
-    QTest::newRow("127 bytes") << QString(127, QLatin1Char('q'));
-    QTest::newRow("128 bytes") << QString(128, QLatin1Char('q'));
-    QTest::newRow("long path") << QString::fromLatin1(sampleText(3000));
+                                    "\xe5\x89\xaa\xe8\xb4\xb4\xe6\x9d\xbf \xf0\x9f\x93\x8b")
+                             << false;
+    QTest::newRow("127 bytes") << QString(127, QLatin1Char('q')) << false;
+    QTest::newRow("128 bytes") << QString(128, QLatin1Char('q')) << true;
+    QTest::newRow("200 bytes") << QString::fromLatin1(sampleText(200)) << true;
+    QTest::newRow("long path") << QString::fromLatin1(sampleText(3000)) << true;
 }
 
 void TestCodec::tokenRoundTrip()
 {
     QFETCH(QString, text);
+    QFETCH(bool, compressed);
     const QString token = encodeEdbString(text);
+    // A stored token is the Base64 form of the 5 header bytes and the text,
+    // one character for every 6 bits; a compressed one is shorter.
+    const int storedLength = 4 * ((text.toUtf8().size() + 5 + 2) / 3);
+    if (compressed)
+        QVERIFY2(token.size() < storedLength, qPrintable(token));
+    else
+        QCOMPARE(token.size(), storedLength);
     QCOMPARE(encodeEdbString(text), token);
     QVERIFY(token.size() >= 8);
     // Safe as a file name and as a command-line argument.

@@ -15,8 +15,6 @@
 #include <QSet>
 #include <QtTest>
 
-void ensureResourcesRegistered();
-
 namespace {
 
 const QString englishPath = QStringLiteral(":res/lang/lang_en.json");
@@ -173,7 +171,6 @@ private:
 
 void TestLangTables::initTestCase()
 {
-    ensureResourcesRegistered();
     QString error;
     m_english = readTable(englishPath, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -1,8 +1,8 @@
 #include "core/svg.h"
+#include "support/imagebytes.h"
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,17 +13,6 @@ namespace {
 const QString wideSvg = QStringLiteral(
     "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 40 20'>"
     "<rect width='40' height='20' fill='#0000ff'/></svg>");
-
-QByteArray pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -77,7 +66,8 @@ void TestSvg::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(writeBytes(m_dir.filePath("icon.svg"), wideSvg.toUtf8()));
     QVERIFY(writeBytes(m_dir.filePath("icon.SVG"), wideSvg.toUtf8()));
-    QVERIFY(writeBytes(m_dir.filePath("wide.png"), pngBytes(100, 50)));
+    QVERIFY(
+        writeBytes(m_dir.filePath("wide.png"), testsupport::pngBytes(QSize(100, 50), Qt::green)));
 }
 
 void TestSvg::scriptInterface()
@@ -239,7 +229,7 @@ void TestSvg::images_data()
     QTest::addColumn<int>("px");
     QTest::addColumn<QSize>("expected"); // an invalid size: a null pixmap
 
-    const QByteArray png = pngBytes(100, 50);
+    const QByteArray png = testsupport::pngBytes(QSize(100, 50), Qt::green);
     QTest::newRow("file fits 48, keeps aspect") << true << png << 48 << QSize(48, 24);
     QTest::newRow("bytes fit 48, keeps aspect") << false << png << 48 << QSize(48, 24);
     QTest::newRow("bytes at 0 keep their size") << false << png << 0 << QSize(100, 50);

@@ -1,4 +1,5 @@
 #include "core/appthread.h"
+#include "support/ownmethods.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -24,6 +25,15 @@ class TestThreads final : public QObject
     Q_OBJECT
 
 private slots:
+    // What scripts and by-name connections see of a worker thread.
+    void scriptInterface()
+    {
+        QCOMPARE(
+            testsupport::ownMethods(AppThread::staticMetaObject),
+            QStringList({"public signal void onTime()", "public slot void finish()",
+                         "public slot void start(QThread::Priority)", "public slot void start()"}));
+    }
+
     void jobDeletesItselfAndLeavesNoThread()
     {
         const int before = threadCount();
