@@ -146,7 +146,7 @@ bool setAutostartEntry(bool on, const QString& exec)
             << "X-GNOME-Autostart-enabled=true\n";
         out.flush();
         if (file.commit())
-            return readExecValue(path) == exec;
+            return true;
     }
     qCWarning(lcAutostart) << "cannot write" << path << file.errorString();
     return false;
