@@ -38,14 +38,21 @@ QJsonObject readTable(const QString& path, QString* error)
     return doc.object();
 }
 
+// Group `group` of every match of `pattern` in `text`, in order.
+QStringList capturedAll(const QRegularExpression& pattern, const QString& text, int group)
+{
+    QStringList found;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured(group);
+    return found;
+}
+
 // The argument markers the program fills: "S1" (trWithArg) and "%1", "%2" (QString::arg).
 QStringList placeholders(const QString& text)
 {
     static const QRegularExpression marker(QStringLiteral("S1|%[1-9]"));
-    QStringList found;
-    auto it = marker.globalMatch(text);
-    while (it.hasNext())
-        found << it.next().captured();
+    QStringList found = capturedAll(marker, text, 0);
     found.removeDuplicates();
     found.sort();
     return found;
@@ -54,10 +61,9 @@ QStringList placeholders(const QString& text)
 QStringList spanColours(const QString& text)
 {
     static const QRegularExpression colour(QStringLiteral("color:\\s*([^;'\"]+)"));
-    QStringList found;
-    auto it = colour.globalMatch(text);
-    while (it.hasNext())
-        found << it.next().captured(1).trimmed();
+    QStringList found = capturedAll(colour, text, 1);
+    for (QString& value : found)
+        value = value.trimmed();
     return found;
 }
 
@@ -128,11 +134,7 @@ QStringList keysLookedUpInSource(const QString& source)
 QStringList keysLookedUpInLayout(const QString& layout)
 {
     static const QRegularExpression reference(QStringLiteral("\"@app:((?:[^\"\\\\]|\\\\.)+)\""));
-    QStringList keys;
-    auto it = reference.globalMatch(layout);
-    while (it.hasNext())
-        keys << it.next().captured(1);
-    return keys;
+    return capturedAll(reference, layout, 1);
 }
 
 QString readText(const QString& path)
