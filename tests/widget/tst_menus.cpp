@@ -358,7 +358,7 @@ void TestMenus::menuDiesWithItsView()
     QVERIFY(menu.isNull());
     QVERIFY(popupClosedPending);
     window.repaint();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
 }
 
 void TestMenus::popupThemeAndIcons_data()

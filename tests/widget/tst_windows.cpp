@@ -408,9 +408,11 @@ private slots:
         QVERIFY(!QFileInfo::exists(AppWindow::getIconPath(&bad)));
         QCOMPARE(AppWindow::getIcon(&good, 16).size(), QSize(16, 16));
 
-        // A stored icon without a newer version is not fetched again.
+        // A stored icon without a newer version is not fetched again: it is
+        // not even queued.
         AppWindow::getIcon(&good, 16);
-        QTest::qWait(100);
+        QVERIFY(iconQueue.isEmpty());
+        QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(), 2);
         setAppIconReadyHandler(nullptr);
     }
