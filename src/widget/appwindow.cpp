@@ -10,19 +10,17 @@
 #include "platform/windowlayer.h"
 #include "widget/appdialog.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDebug>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMutexLocker>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QThread>
-
-#include <memory>
 
 namespace {
 

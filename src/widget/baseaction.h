@@ -2,7 +2,6 @@
 
 #include "widget/basewidget.h"
 
-#include <QPointer>
 
 class AppWindow;
 
