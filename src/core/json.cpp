@@ -226,6 +226,11 @@ bool JSON::contains(const char* key) const
     return findMember(m_value, key) != nullptr;
 }
 
+const JSON::Value* JSON::member(const char* key, int length) const
+{
+    return key && length >= 0 ? findMember(m_value, key, SizeType(length)) : nullptr;
+}
+
 bool JSON::isObject() const
 {
     return m_value && m_value->IsObject();

@@ -48,6 +48,9 @@ public:
     bool readString(QString& out, const char* key) const;
     // Whether the value is an object holding `key`.
     bool contains(const char* key) const;
+    // The member `key` (UTF-8, `length` bytes) of an object value, else null;
+    // for lookups that read the raw value. Valid while the document lives.
+    const Value* member(const char* key, int length) const;
     QString toString() const;
 
     // Writers: each locks the mutex for one replace-or-add step in the root.

@@ -1,38 +1,16 @@
 #include "core/translations.h"
 
 #include "core/globals.h"
-
-#include <QFile>
-
-#include <rapidjson/document.h>
+#include "core/paths.h"
 
 namespace {
 
-void loadTable(JSON& table, const QString& path)
-{
-    // A missing file reads as empty text, which does not parse: the table
-    // keeps what it had.
-    QFile file(path);
-    file.open(QIODevice::ReadOnly | QIODevice::Text);
-    table.setText(QString::fromUtf8(file.readAll()));
-}
-
-const JSON::Value* lookup(const JSON& table, const char* key, rapidjson::SizeType length)
-{
-    const JSON::Value* root = table.value();
-    if (!root || !root->IsObject())
-        return nullptr;
-    const auto it = root->FindMember(JSON::Value(rapidjson::StringRef(key, length)));
-    return it == root->MemberEnd() ? nullptr : &it->value;
-}
-
 QString translate(const char* key, int length)
 {
-    const auto size = rapidjson::SizeType(length);
     // A key present in the user's table wins even when its value is unusable.
-    const JSON::Value* text = lookup(languageTable, key, size);
+    const JSON::Value* text = languageTable.member(key, length);
     if (!text)
-        text = lookup(fallbackLanguageTable, key, size);
+        text = fallbackLanguageTable.member(key, length);
     if (!text)
         return QString::fromUtf8(key, length);
     return JSON::valueToString(*text, key);
@@ -40,14 +18,16 @@ QString translate(const char* key, int length)
 
 } // namespace
 
+// A missing or unreadable file reads as empty text, which does not parse: the
+// table keeps what it had.
 void loadLanguageTable(const QString& path)
 {
-    loadTable(languageTable, path);
+    languageTable.setText(readTextFile(path));
 }
 
 void loadFallbackLanguageTable(const QString& path)
 {
-    loadTable(fallbackLanguageTable, path);
+    fallbackLanguageTable.setText(readTextFile(path));
 }
 
 QString tr(const char* key)
