@@ -1,5 +1,6 @@
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -10,8 +11,10 @@ private slots:
     void homeIsTemporary()
     {
         const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-        QVERIFY(home != QLatin1String("/root"));
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).startsWith(home));
+        // A fresh folder of its own, never the real home of the user running the tests.
+        QVERIFY2(home.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(home));
+        QVERIFY(
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).startsWith(home));
     }
     void dpiIsFixed() { QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0); }
 };
