@@ -34,12 +34,8 @@ TableView::TableView(QWidget* parent) : _TableView(parent)
 {
     setAlternatingRowColors(true);
     setObjectName(QStringLiteral("TableView"));
-    for (QScrollBar* bar :
-         {QTableWidget::verticalScrollBar(), QTableWidget::horizontalScrollBar()}) {
-        auto* style = new CommonStyle;
-        style->setParent(this);
-        bar->setStyle(style);
-    }
+    useCommonStyle(this, QTableWidget::verticalScrollBar());
+    useCommonStyle(this, QTableWidget::horizontalScrollBar());
     QTableView::verticalHeader()->setDefaultSectionSize(convertUnit(8, pt, px, this));
 }
 
@@ -183,28 +179,31 @@ int TableView::columnWidth() const
 
 void TableView::copyRow(int from, int to)
 {
-    // Qt drops an item set outside the table without deleting it.
-    if (!isRow(to))
-        return;
-    for (int column = 0; column < QTableWidget::columnCount(); ++column) {
-        TableViewItem* source = asTableViewItem(QTableWidget::item(from, column));
-        if (source)
-            QTableWidget::setItem(to, column, new TableViewItem(*source));
-        else
-            delete QTableWidget::takeItem(to, column);
-    }
+    copySection(Qt::Vertical, from, to);
 }
 
 void TableView::copyColumn(int from, int to)
 {
-    if (!isColumn(to))
+    copySection(Qt::Horizontal, from, to);
+}
+
+void TableView::copySection(Qt::Orientation orientation, int from, int to)
+{
+    const bool rows = orientation == Qt::Vertical;
+    // Qt drops an item set outside the table without deleting it.
+    if (!(rows ? isRow(to) : isColumn(to)))
         return;
-    for (int row = 0; row < QTableWidget::rowCount(); ++row) {
-        TableViewItem* source = asTableViewItem(QTableWidget::item(row, from));
+    const int across = rows ? QTableWidget::columnCount() : QTableWidget::rowCount();
+    for (int i = 0; i < across; ++i) {
+        const int sourceRow = rows ? from : i;
+        const int sourceColumn = rows ? i : from;
+        const int row = rows ? to : i;
+        const int column = rows ? i : to;
+        TableViewItem* source = asTableViewItem(QTableWidget::item(sourceRow, sourceColumn));
         if (source)
-            QTableWidget::setItem(row, to, new TableViewItem(*source));
+            QTableWidget::setItem(row, column, new TableViewItem(*source));
         else
-            delete QTableWidget::takeItem(row, to);
+            delete QTableWidget::takeItem(row, column);
     }
 }
 

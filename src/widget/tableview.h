@@ -101,6 +101,7 @@ private:
     QTableWidgetItem* takeCellItem(int row, int column);
     QWidget* takeCellWidget(int row, int column);
     void moveSection(Qt::Orientation orientation, int from, int to);
+    void copySection(Qt::Orientation orientation, int from, int to);
 };
 
 // A size text in px for a header's default: pt above 0 converted on the
