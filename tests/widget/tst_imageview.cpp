@@ -3,7 +3,7 @@
 #include "widget/appmenu.h"
 #include "widget/imageview.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QBuffer>
 #include <QClipboard>

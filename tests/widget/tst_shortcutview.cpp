@@ -10,7 +10,7 @@
 #include "widget/shortcutview.h"
 #include "widget/toaster.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QFile>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "widget/tableview.h"
 #include "widget/tableviewitem.h"
 
-#include "ownmethods.h"
+#include "support/ownmethods.h"
 
 #include <QLabel>
 #include <QPointer>
