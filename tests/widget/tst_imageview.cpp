@@ -3,9 +3,9 @@
 #include "widget/appmenu.h"
 #include "widget/imageview.h"
 
+#include "support/imagebytes.h"
 #include "support/ownmethods.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMovie>
@@ -77,17 +77,6 @@ QByteArray makeGif(const QSize& size, const QList<QColor>& frames)
     }
     gif += char(0x3b);
     return gif;
-}
-
-QByteArray pngBytes(const QSize& size, const QColor& colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QPixmap filled(const QSize& size, const QColor& colour)
@@ -316,7 +305,7 @@ void TestImageView::setData_data()
     QTest::addColumn<QSize>("still"); // the still picture afterwards
 
     const QByteArray gif = makeGif(QSize(4, 3), {Qt::red, Qt::blue});
-    const QByteArray png = pngBytes(QSize(6, 5), Qt::yellow);
+    const QByteArray png = testsupport::pngBytes(QSize(6, 5), Qt::yellow);
     const QSize before(10, 10);
     QTest::newRow("GIF played") << gif << "gif" << true << true << before;
     QTest::newRow("format containing gif") << gif << "image/gif" << true << true << before;
@@ -559,10 +548,9 @@ void TestImageView::saveAfterClearDoesNothing()
     delete animated;
 }
 
-int runImageViewTests(int argc, char** argv)
+QObject* createImageViewTest()
 {
-    TestImageView test;
-    return QTest::qExec(&test, argc, argv);
+    return new TestImageView;
 }
 
 #include "tst_imageview.moc"

@@ -351,10 +351,9 @@ void TestShortcutView::refusedCombinationKeepsThePreviousOne()
     QCOMPARE(savedKey(4302), QStringLiteral("Ctrl+Shift+K"));
 }
 
-int runShortcutViewTests(int argc, char** argv)
+QObject* createShortcutViewTest()
 {
-    TestShortcutView test;
-    return QTest::qExec(&test, argc, argv);
+    return new TestShortcutView;
 }
 
 #include "tst_shortcutview.moc"

@@ -591,10 +591,9 @@ void TestTableView::sectionIndicesAreChecked()
                  i == 1 ? QHeaderView::Fixed : QHeaderView::Interactive);
 }
 
-int runTableViewTests(int argc, char** argv)
+QObject* createTableViewTest()
 {
-    TestTableView test;
-    return QTest::qExec(&test, argc, argv);
+    return new TestTableView;
 }
 
 #include "tst_tableview.moc"

@@ -1,5 +1,6 @@
 #include "support/ownmethods.h"
-#include "support/testenvironment.h"
+#include "support/recordingmoves.h"
+#include "support/testclasses.h"
 
 #include "core/fileutil.h"
 #include "core/globals.h"
@@ -20,24 +21,6 @@ QObject* createPagesTest();
 
 namespace {
 
-// Records what would go to the window manager; the offscreen platform has
-// none to take it.
-struct RecordingMoves final : platform::SystemMoves
-{
-    int moves = 0;
-    QVector<Qt::Edges> resizes;
-    bool startMove(QWindow*) override
-    {
-        ++moves;
-        return true;
-    }
-    bool startResize(QWindow*, Qt::Edges edges) override
-    {
-        resizes << edges;
-        return true;
-    }
-};
-
 AppInfo appRecord(int id)
 {
     AppInfo info;
@@ -51,22 +34,18 @@ struct ShownWindow
 {
     explicit ShownWindow(int id = 1001) : window(new ToolbarWindow(appRecord(id)))
     {
-        platform::setSystemMoves(&moves);
         window->setGeometry(100, 100, 600, 400);
         window->show();
         exposed = QTest::qWaitForWindowExposed(window);
     }
-    ~ShownWindow()
-    {
-        platform::setSystemMoves(nullptr);
-        delete window.data();
-    }
+    ~ShownWindow() { delete window.data(); }
     QWindow* handle() const { return window->windowHandle(); }
     // A point of the empty title bar below the top resize border, in window
     // coordinates.
     QPoint emptyTitleBar() const { return {200, 20}; }
 
-    RecordingMoves moves;
+    // What would go to the window manager; the offscreen platform has none.
+    testsupport::RecordingMoves moves;
     QPointer<ToolbarWindow> window;
     bool exposed = false;
 };
@@ -598,17 +577,8 @@ void TestToolbarWindow::scriptInterface()
 
 int main(int argc, char* argv[])
 {
-    testsupport::TestEnvironment environment;
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    QApplication app(argc, argv);
-    setAppIdentity();
-    int failures = 0;
-    TestToolbarWindow windows;
-    failures += QTest::qExec(&windows, argc, argv);
-    QObject* pages = createPagesTest();
-    failures += QTest::qExec(pages, argc, argv);
-    delete pages;
-    return failures;
+    return testsupport::execTestClasses(
+        argc, argv, {[]() -> QObject* { return new TestToolbarWindow; }, createPagesTest});
 }
 
 #include "tst_toolbarwindow.moc"

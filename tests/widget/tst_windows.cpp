@@ -1,4 +1,5 @@
 #include "support/fixturehttpserver.h"
+#include "support/imagebytes.h"
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
@@ -16,7 +17,6 @@
 #include "widget/textbrowser.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +60,7 @@ QByteArray container(const QByteArray& payload)
 
 QByteArray pngBytes()
 {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes(QSize(8, 8), Qt::red);
 }
 
 BaseButton* buttonWithText(QWidget* dialog, const QString& text)
