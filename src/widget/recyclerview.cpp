@@ -77,6 +77,21 @@ RecyclerLayoutInput RecyclerView::layoutInput(int count) const
     return in;
 }
 
+void RecyclerView::adoptCells(const RecyclerCells& cells)
+{
+    itemWidthPx = cells.itemWidth;
+    itemHeightPx = cells.itemHeight;
+    columnCount = cells.columns;
+}
+
+void RecyclerView::fitToCell(RecyclerViewHolder* holder) const
+{
+    if (holder->size() != QSize(itemWidthPx, itemHeightPx)) {
+        holder->setFixedWidth(itemWidthPx);
+        holder->setFixedHeight(itemHeightPx);
+    }
+}
+
 void RecyclerView::park(RecyclerViewHolder* holder)
 {
     spareHolders.append(holder);
@@ -114,10 +129,7 @@ RecyclerViewHolder* RecyclerView::takeHolder(int position, const QString& path, 
 
 void RecyclerView::bind(RecyclerViewHolder* holder, int position, QPoint origin)
 {
-    if (holder->size() != QSize(itemWidthPx, itemHeightPx)) {
-        holder->setFixedWidth(itemWidthPx);
-        holder->setFixedHeight(itemHeightPx);
-    }
+    fitToCell(holder);
     holder->move(origin);
     if (holder->isHidden())
         holder->show();
@@ -144,9 +156,7 @@ void RecyclerView::relayout()
     if (!layout.valid)
         return;
     const RecyclerCells& cells = layout.cells;
-    itemWidthPx = cells.itemWidth;
-    itemHeightPx = cells.itemHeight;
-    columnCount = cells.columns;
+    adoptCells(cells);
     const int first = layout.first;
     const int last = layout.last;
     const QMargins& margins = in.margins;
@@ -159,7 +169,6 @@ void RecyclerView::relayout()
     const int p0 = boundHolders.isEmpty() ? -1 : boundHolders.first()->position;
     const int p1 = boundHolders.isEmpty() ? -1 : boundHolders.last()->position;
     const bool rebindAll = dataChanged || dataAlwaysChange;
-    const QSize cellSize(itemWidthPx, itemHeightPx);
 
     for (int i = first; i <= last; ++i) {
         QPoint origin = recyclerCellOrigin(cells, spacing, margins, i);
@@ -171,10 +180,7 @@ void RecyclerView::relayout()
             RecyclerViewHolder* holder = boundHolders.at(k);
             if (holder->pos() != origin)
                 holder->move(origin);
-            if (holder->size() != cellSize) {
-                holder->setFixedWidth(itemWidthPx);
-                holder->setFixedHeight(itemHeightPx);
-            }
+            fitToCell(holder);
             continue;
         }
         if (i < p0) {
@@ -285,9 +291,7 @@ int RecyclerView::firstVisiblePosition()
         return 0;
     const RecyclerLayoutInput in = layoutInput(adapter ? adapter->itemCount() : 0);
     const RecyclerCells cells = recyclerCells(in);
-    itemWidthPx = cells.itemWidth;
-    itemHeightPx = cells.itemHeight;
-    columnCount = cells.columns;
+    adoptCells(cells);
     return (value + 1 - in.margins.top()) / cells.rowPitch(spacing) * cells.columns;
 }
 
@@ -388,9 +392,7 @@ void RecyclerView::setCurrentPosition(int position)
     if (position < boundHolders.first()->position || position > boundHolders.last()->position) {
         const RecyclerLayoutInput in = layoutInput(count);
         const RecyclerCells cells = recyclerCells(in);
-        itemWidthPx = cells.itemWidth;
-        itemHeightPx = cells.itemHeight;
-        columnCount = cells.columns;
+        adoptCells(cells);
         const int row = position / cells.columns;
         const int pitch = cells.rowPitch(spacing);
         const int top = in.margins.top();
@@ -620,19 +622,6 @@ void RecyclerView::cancelMove(bool notify)
         dropMarker->hide();
 }
 
-void RecyclerView::resetDrag()
-{
-    moveStarted = false;
-    externalDrag = false;
-    dragActive = false;
-    pressedHolder = nullptr;
-    dragTo = -1;
-    if (dragGhost && dragGhost->isVisible())
-        dragGhost->hide();
-    if (dropMarker && dropMarker->isVisible())
-        dropMarker->hide();
-}
-
 // ---------------------------------------------------------------------------
 // Events
 
@@ -765,12 +754,12 @@ void RecyclerView::dragMoveEvent(QDragMoveEvent* e)
 void RecyclerView::dragLeaveEvent(QDragLeaveEvent* e)
 {
     _QScrollArea::dragLeaveEvent(e);
-    resetDrag();
+    cancelMove(false);
 }
 
 void RecyclerView::dropEvent(QDropEvent* e)
 {
     // The owner's drop callback reads dragTo before the reset.
     _QScrollArea::dropEvent(e);
-    resetDrag();
+    cancelMove(false);
 }

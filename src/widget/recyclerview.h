@@ -15,6 +15,7 @@ class BaseLabel;
 class BaseWidget;
 class GradientWidget;
 class QDrag;
+struct RecyclerCells;
 struct RecyclerLayoutInput;
 
 // The list and grid view under every list of the program. Only the rows in
@@ -138,6 +139,9 @@ protected:
 
 private:
     RecyclerLayoutInput layoutInput(int count) const;
+    // Keeps the cell size and column count that a layout pass worked out.
+    void adoptCells(const RecyclerCells& cells);
+    void fitToCell(RecyclerViewHolder* holder) const;
     void park(RecyclerViewHolder* holder);
     RecyclerViewHolder* takeHolder(int position, const QString& path, int id);
     void bind(RecyclerViewHolder* holder, int position, QPoint origin);
@@ -146,7 +150,6 @@ private:
     void refreshHover(bool force);
     void pointerEntered(RecyclerViewHolder* holder);
     void updateDropMarker(QPoint viewPos);
-    void resetDrag();
     bool dialogShown() const;
     QPoint toView(QPoint eventPos) const { return eventPos + m_eventOrigin; }
 
