@@ -49,7 +49,6 @@ protected:
 
 private:
     void capture(const QKeyEvent* e);
-    void showKeySequence();
 
     BaseLabel* m_label;
     QKeySequence m_keySequence;
