@@ -48,13 +48,6 @@ bool registerViewTypes()
     return true;
 }
 
-int pixelsOf(const AutoSize& size, QWidget* view)
-{
-    if (size.unit == pt && size.value > 0)
-        return convertUnit(size.value, pt, px, view);
-    return size.value;
-}
-
 } // namespace
 
 AbsWidget::AbsWidget(QWidget* view) : view(view), styledDark(!darkTheme)
@@ -88,7 +81,7 @@ void AbsWidget::applySizes()
         {autoMaxWidth, &QWidget::setMaximumWidth}, {autoMaxHeight, &QWidget::setMaximumHeight},
     };
     for (const auto& limit : limits) {
-        const int pixels = pixelsOf(limit.size, view);
+        const int pixels = sizeInPixels(limit.size, view);
         if (pixels >= 0)
             (view->*limit.apply)(pixels);
     }

@@ -3,6 +3,13 @@
 #include <cmath>
 #include <limits>
 
+int sizeInPixels(AutoSize size, QWidget* view)
+{
+    if (size.unit == pt && size.value > 0)
+        return convertUnit(size.value, pt, px, view);
+    return size.value;
+}
+
 AutoSize::AutoSize(const QString& text)
 {
     QStringRef number(&text);

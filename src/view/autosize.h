@@ -27,5 +27,12 @@ struct AutoSize
     friend bool operator!=(const AutoSize& a, const AutoSize& b) { return !(a == b); }
 };
 
+class QWidget;
+
+// A size in px on `view`'s screen (the primary one without a view): a pt
+// value above 0 is converted; px values, 0 and negative ones ("not set")
+// stay as they are.
+int sizeInPixels(AutoSize size, QWidget* view = nullptr);
+
 Q_DECLARE_METATYPE(AutoType)
 Q_DECLARE_METATYPE(AutoSize)

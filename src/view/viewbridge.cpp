@@ -11,11 +11,9 @@ int pointsToPixels(int value)
     return convertUnit(value, pt, px, nullptr);
 }
 
-// A size text: a pt value above 0 converts; px, 0 and negatives stay as they are.
 int textToPixels(const QString& text)
 {
-    const AutoSize size(text);
-    return size.unit == pt && size.value > 0 ? pointsToPixels(size.value) : size.value;
+    return sizeInPixels(AutoSize(text));
 }
 
 } // namespace

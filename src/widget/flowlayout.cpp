@@ -7,18 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// pt values above 0 are converted on the screen of `parent`'s window.
-int flowSize(int value, AutoType unit, QWidget* parent)
-{
-    if (unit == pt && value > 0)
-        return convertUnit(value, pt, px, parent);
-    return value;
-}
-
-} // namespace
-
 int flowPlacement(const QRect& rect, const QMargins& margins, const QVector<FlowCell>& cells,
                   QVector<QRect>* placed)
 {
@@ -45,12 +33,13 @@ int flowPlacement(const QRect& rect, const QMargins& margins, const QVector<Flow
     return y + lineHeight - rect.y() + margins.bottom();
 }
 
+// Sizes are converted on the screen of `parent`'s window.
 FlowLayout::FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
-    : QLayout(parent), hSpacing(flowSize(hSpacing, pt, parent)),
-      vSpacing(flowSize(vSpacing, pt, parent))
+    : QLayout(parent), hSpacing(sizeInPixels({pt, hSpacing}, parent)),
+      vSpacing(sizeInPixels({pt, vSpacing}, parent))
 {
     registerLayoutMetaTypes();
-    const int m = flowSize(margin, pt, parent);
+    const int m = sizeInPixels({pt, margin}, parent);
     setContentsMargins(m, m, m, m);
 }
 
@@ -59,12 +48,9 @@ FlowLayout::FlowLayout(QWidget* parent, const QString& margin, const QString& hS
     : QLayout(parent)
 {
     registerLayoutMetaTypes();
-    const AutoSize h(hSpacing);
-    const AutoSize v(vSpacing);
-    const AutoSize m(margin);
-    this->hSpacing = flowSize(h.value, h.unit, parent);
-    this->vSpacing = flowSize(v.value, v.unit, parent);
-    const int pxMargin = flowSize(m.value, m.unit, parent);
+    this->hSpacing = sizeInPixels(AutoSize(hSpacing), parent);
+    this->vSpacing = sizeInPixels(AutoSize(vSpacing), parent);
+    const int pxMargin = sizeInPixels(AutoSize(margin), parent);
     setContentsMargins(pxMargin, pxMargin, pxMargin, pxMargin);
 }
 

@@ -9,15 +9,12 @@
 
 int layoutMargin(int value, AutoType type)
 {
-    if (type == pt && value > 0)
-        return convertUnit(value, pt, px);
-    return value;
+    return sizeInPixels({type, value});
 }
 
 int layoutMargin(const QString& size)
 {
-    const AutoSize parsed(size);
-    return layoutMargin(parsed.value, parsed.unit);
+    return sizeInPixels(AutoSize(size));
 }
 
 int scaledLayoutMargin(int value)

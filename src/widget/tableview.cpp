@@ -24,10 +24,7 @@ void setResizeMode(QHeaderView* header, int section, QHeaderView::ResizeMode mod
 
 int defaultSectionSize(const QString& string)
 {
-    const AutoSize size(string);
-    if (size.unit == pt && size.value > 0)
-        return convertUnit(size.value, pt, px);
-    return size.value;
+    return sizeInPixels(AutoSize(string));
 }
 
 TableView::TableView(QWidget* parent) : _TableView(parent)

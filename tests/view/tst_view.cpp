@@ -102,6 +102,8 @@ private Q_SLOTS:
 
     void autoSizeParsing_data();
     void autoSizeParsing();
+    void sizeInPixelsRule_data();
+    void sizeInPixelsRule();
     void applySizesOrderAndNegatives();
     void rescaleOnDpiChange_data();
     void rescaleOnDpiChange();
@@ -187,6 +189,31 @@ void TestView::autoSizeParsing()
     const AutoSize size(text);
     QCOMPARE(int(size.unit), unit);
     QCOMPARE(size.value, value);
+}
+
+void TestView::sizeInPixelsRule_data()
+{
+    QTest::addColumn<AutoSize>("size");
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("pt converted") << AutoSize(pt, 12) << 16;
+    QTest::newRow("pt truncated") << AutoSize(pt, 20) << 26;
+    QTest::newRow("px as it stands") << AutoSize(px, 12) << 12;
+    QTest::newRow("pt 0") << AutoSize(pt, 0) << 0;
+    QTest::newRow("unset pt stays unset") << AutoSize(pt, -1) << -1;
+    QTest::newRow("negative px") << AutoSize(px, -5) << -5;
+}
+
+// The one rule behind size limits, margins, layout spacings and header sizes.
+void TestView::sizeInPixelsRule()
+{
+    QFETCH(AutoSize, size);
+    QFETCH(int, pixels);
+
+    testsupport::ScopedDpi dpi(96);
+    QCOMPARE(sizeInPixels(size), pixels);
+    _BaseWidget view;
+    QCOMPARE(sizeInPixels(size, &view), pixels);
 }
 
 void TestView::applySizesOrderAndNegatives()
