@@ -89,7 +89,7 @@ AppDialog::~AppDialog()
         eventLoop = nullptr;
     }
     if (!finished)
-        unregister();
+        unregister(false);
 }
 
 AppDialog* AppDialog::create(QWidget* parent, const QString& title, const QString& message,
@@ -169,13 +169,15 @@ void AppDialog::registerWithParent()
     overlay->resize(op->size());
 }
 
-void AppDialog::unregister()
+void AppDialog::unregister(bool tellWindow)
 {
     if (m_window) {
         if (m_window->dialog == this)
             m_window->dialog = nullptr;
         if (m_window->dialogOverlay == overlay)
             m_window->dialogOverlay = nullptr;
+        if (tellWindow)
+            m_window->closeDialog();
     }
     if (overlay && m_overlayParent) {
         overlay->close();
@@ -480,18 +482,7 @@ void AppDialog::finish(AppDialog::Result result)
         return; // a second answer (a double click) changes nothing
     finished = true;
     m_result = result;
-    if (m_window) {
-        if (m_window->dialog == this)
-            m_window->dialog = nullptr;
-        if (m_window->dialogOverlay == overlay)
-            m_window->dialogOverlay = nullptr;
-        m_window->closeDialog();
-    }
-    if (overlay) {
-        overlay->close();
-        overlay->deleteLater();
-        overlay = nullptr;
-    }
+    unregister(true);
     if (eventLoop)
         eventLoop->exit(result);
     close();

@@ -111,7 +111,9 @@ private:
     void buildButtons();
     void registerWithParent();
     void place();
-    void unregister();
+    // Clears the window's dialog slot and removes the dimming overlay;
+    // `tellWindow` also runs the window's closeDialog().
+    void unregister(bool tellWindow);
 
     Result m_result = Cancel;
     QPointer<AppWindow> m_window; // the window whose dialog slot holds this one
