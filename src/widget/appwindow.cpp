@@ -308,6 +308,22 @@ void AppWindow::setMousePos(int x, int y)
     QCursor::setPos(x, y);
 }
 
+void AppWindow::applyPendingRestore()
+{
+    if (!pendingRestore)
+        return;
+    pendingRestore = false;
+    if (lastRect.isEmpty() || isMinimized() || isMaximized() || isFullScreen())
+        return;
+    if (restoreSizeOnly)
+        lastRect.moveTopLeft(pos());
+    if (lastRect == geometry())
+        return;
+    move(lastRect.topLeft());
+    setGeometry(lastRect);
+    fitWindowToScreen(this, 48, 0);
+}
+
 void AppWindow::saveGeometryIfMoved()
 {
     const QRect current = geometry();
@@ -351,18 +367,7 @@ bool AppWindow::event(QEvent* e)
         check = true;
         break;
     case QEvent::Show:
-        if (pendingRestore) {
-            pendingRestore = false;
-            if (!lastRect.isEmpty() && !isMinimized() && !isMaximized() && !isFullScreen()) {
-                if (restoreSizeOnly)
-                    lastRect.moveTopLeft(pos());
-                if (lastRect != geometry()) {
-                    move(lastRect.topLeft());
-                    setGeometry(lastRect);
-                    fitWindowToScreen(this, 48, 0);
-                }
-            }
-        }
+        applyPendingRestore();
         lastRect = geometry();
         if (dialogOverlay)
             dialogOverlay->resize(size());

@@ -75,6 +75,8 @@ protected:
 private:
     void onTopHintChanged(bool on, bool manual);
     void applyTopHint(bool on);
+    // The first show puts the window back where it was saved.
+    void applyPendingRestore();
     void saveGeometryIfMoved();
 };
 
