@@ -34,6 +34,16 @@ int toPx(AutoSize size, QWidget* view)
     return convertUnit(size.value, size.unit, px, view);
 }
 
+// Moves each holder after index `k` that `matches` to index `k`, in turn.
+template <class Match>
+void pullForward(QList<RecyclerViewHolder*>& holders, int k, const Match& matches)
+{
+    for (int j = k + 1; j < holders.size(); ++j) {
+        if (matches(holders.at(j)))
+            holders.move(j, k);
+    }
+}
+
 } // namespace
 
 RecyclerView::RecyclerView(QWidget* parent, int spacing) : _QScrollArea(parent), spacing(spacing)
@@ -208,17 +218,10 @@ void RecyclerView::relayout()
                 continue;
             RecyclerViewHolder* candidate = boundHolders.at(k);
             if (candidate->key != path) {
-                if (!path.isEmpty()) {
-                    for (int j = k + 1; j < boundHolders.size(); ++j) {
-                        if (boundHolders.at(j)->key == path)
-                            boundHolders.move(j, k);
-                    }
-                } else if (id != -1 && id != candidate->itemId) {
-                    for (int j = k + 1; j < boundHolders.size(); ++j) {
-                        if (boundHolders.at(j)->itemId == id)
-                            boundHolders.move(j, k);
-                    }
-                }
+                if (!path.isEmpty())
+                    pullForward(boundHolders, k, [&path](auto* h) { return h->key == path; });
+                else if (id != -1 && id != candidate->itemId)
+                    pullForward(boundHolders, k, [id](auto* h) { return h->itemId == id; });
                 candidate = boundHolders.at(k);
             }
             bind(candidate, i, origin);
