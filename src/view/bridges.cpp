@@ -90,9 +90,15 @@ template <class QtBase, class Derived> void ViewBridge<QtBase, Derived>::wheelEv
 
 template <class QtBase, class Derived> void ViewBridge<QtBase, Derived>::keyPressEvent(QKeyEvent* e)
 {
+    reportKeyPress(e);
+    QtBase::keyPressEvent(e);
+}
+
+template <class QtBase, class Derived>
+void ViewBridge<QtBase, Derived>::reportKeyPress(QKeyEvent* e)
+{
     report(acceptKeyPress, &Derived::keyPressed, e);
     call(keyPressCallback, e);
-    QtBase::keyPressEvent(e);
 }
 
 template <class QtBase, class Derived>

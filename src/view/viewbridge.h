@@ -68,6 +68,10 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
+    // The bridge's own steps of a key press, without the Qt class's handler,
+    // for a view that must keep that handler from a key it took itself.
+    void reportKeyPress(QKeyEvent* e);
+
 private:
     template <class E> void report(bool on, void (Derived::*signal)(ViewEvent*), E* e);
 };

@@ -117,12 +117,7 @@ void BaseButton::keyPressEvent(QKeyEvent* e)
     // button (every button inside a QDialog) would click a second time there,
     // and an ignored Enter would reach the dialog, which clicks its default
     // button.
-    if (acceptKeyPress) {
-        ViewEvent viewEvent(e);
-        emit keyPressed(&viewEvent);
-    }
-    if (keyPressCallback)
-        keyPressCallback(e);
+    reportKeyPress(e);
     e->accept();
 }
 
