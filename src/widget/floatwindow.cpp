@@ -102,6 +102,16 @@ Qt::CursorShape edgeCursorShape(EdgeRegion region)
     return Qt::ArrowCursor;
 }
 
+EdgeRegion showEdgeCursor(QWidget* window, const QPoint& p)
+{
+    const EdgeRegion region = edgeRegionAt(p, window->mapToGlobal(window->rect().topLeft()),
+                                           window->mapToGlobal(window->rect().bottomRight()));
+    const Qt::CursorShape shape = edgeCursorShape(region);
+    if (shape != Qt::ArrowCursor || window->cursor().shape() != Qt::ArrowCursor)
+        window->setCursor(shape);
+    return region;
+}
+
 bool dragMoveStarted(const QPoint& pressPos, const QPoint& cursor)
 {
     const QPoint d = cursor - pressPos;
@@ -348,12 +358,7 @@ bool FloatWindow::isResizing() const
 
 void FloatWindow::updateEdgeCursor(const QPoint& p)
 {
-    const QPoint tl = mapToGlobal(rect().topLeft());
-    const QPoint br = mapToGlobal(rect().bottomRight());
-    m_edgeRegion = edgeRegionAt(p, tl, br);
-    const Qt::CursorShape shape = edgeCursorShape(m_edgeRegion);
-    if (shape != Qt::ArrowCursor || cursor().shape() != Qt::ArrowCursor)
-        setCursor(shape);
+    m_edgeRegion = showEdgeCursor(this, p);
     m_edgeCursorShown = cursor().shape() != Qt::ArrowCursor;
 }
 

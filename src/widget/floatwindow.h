@@ -95,6 +95,9 @@ QString floatRootStyleSheet(int opacity, int radius, bool dark);
 // (inclusive): corners 24 px, edges 16 px.
 EdgeRegion edgeRegionAt(const QPoint& p, const QPoint& tl, const QPoint& br);
 Qt::CursorShape edgeCursorShape(EdgeRegion region);
+// Gives `window` the cursor of the zone under global point `p` (an arrow
+// cursor is only set to replace another one) and answers the zone.
+EdgeRegion showEdgeCursor(QWidget* window, const QPoint& p);
 
 // A drag moves the window once the pointer left the press point by more than
 // 10 px.

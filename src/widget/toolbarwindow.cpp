@@ -200,10 +200,7 @@ bool ResizeHelperWindow::isDragging() const
 
 void ResizeHelperWindow::updateEdgeCursor(const QPoint& p)
 {
-    edgeRegion = edgeRegionAt(p, mapToGlobal(rect().topLeft()), mapToGlobal(rect().bottomRight()));
-    const Qt::CursorShape shape = edgeCursorShape(edgeRegion);
-    if (shape != Qt::ArrowCursor || cursor().shape() != Qt::ArrowCursor)
-        setCursor(shape);
+    edgeRegion = showEdgeCursor(this, p);
     cursorShown = cursor().shape() != Qt::ArrowCursor;
 }
 
