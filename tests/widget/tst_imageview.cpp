@@ -5,6 +5,7 @@
 
 #include "support/imagebytes.h"
 #include "support/ownmethods.h"
+#include "support/shownmenus.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -91,16 +92,6 @@ QSize shownSize(const ImageView& view)
     return view.QLabel::pixmap(Qt::ReturnByValue).size();
 }
 
-AppMenu* openMenu(QWidget* view)
-{
-    // Closed menus linger until their deferred deletion.
-    for (AppMenu* menu : view->findChildren<AppMenu*>()) {
-        if (menu->isVisible())
-            return menu;
-    }
-    return nullptr;
-}
-
 QStringList actionTexts(const AppMenu* menu)
 {
     QStringList texts;
@@ -166,7 +157,7 @@ private:
 QAction* menuAction(ImageView* view, const QString& text)
 {
     rightClick(view);
-    AppMenu* menu = openMenu(view);
+    AppMenu* menu = testsupport::shownMenu<AppMenu>(view);
     if (!menu)
         return nullptr;
     for (QAction* action : menu->actions()) {
@@ -174,12 +165,6 @@ QAction* menuAction(ImageView* view, const QString& text)
             return action;
     }
     return nullptr;
-}
-
-void closeMenus(QWidget* view)
-{
-    for (AppMenu* menu : view->findChildren<AppMenu*>())
-        menu->close();
 }
 
 } // namespace
@@ -232,7 +217,7 @@ void TestImageView::init()
 
 void TestImageView::cleanup()
 {
-    closeMenus(m_view);
+    testsupport::closeMenus<AppMenu>(m_view);
     delete m_view;
     m_view = nullptr;
 }
@@ -420,7 +405,7 @@ void TestImageView::menu()
         m_view->setData(makeGif(QSize(4, 3), {Qt::red}), QStringLiteral("gif"));
 
     rightClick(m_view, moved, Qt::MouseButton(button));
-    AppMenu* menu = openMenu(m_view);
+    AppMenu* menu = testsupport::shownMenu<AppMenu>(m_view);
     if (actions.isEmpty()) {
         QVERIFY(!menu);
         return;
@@ -536,7 +521,7 @@ void TestImageView::saveAfterClearDoesNothing()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("second/cleared.png"))));
 
     // After clearing an animation there is nothing to offer at all.
-    closeMenus(m_view);
+    testsupport::closeMenus<AppMenu>(m_view);
     auto* animated = new ImageView;
     animated->setAutoSave(true);
     animated->show();
@@ -544,7 +529,7 @@ void TestImageView::saveAfterClearDoesNothing()
     animated->setData(makeGif(QSize(4, 3), {Qt::red}), QStringLiteral("gif"));
     animated->clear();
     rightClick(animated);
-    QVERIFY(!openMenu(animated));
+    QVERIFY(!testsupport::shownMenu<AppMenu>(animated));
     delete animated;
 }
 

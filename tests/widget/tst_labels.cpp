@@ -11,6 +11,7 @@
 #include "widget/textview.h"
 
 #include "support/ownmethods.h"
+#include "support/shownmenus.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -49,16 +50,6 @@ protected:
 };
 
 // The context menu a view opened, or null.
-AppMenu* openMenu(QWidget* view)
-{
-    // Closed menus linger until their deferred deletion.
-    for (AppMenu* menu : view->findChildren<AppMenu*>()) {
-        if (menu->isVisible())
-            return menu;
-    }
-    return nullptr;
-}
-
 QAction* actionNamed(AppMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
@@ -72,12 +63,6 @@ void rightClick(QWidget* target, QPoint press, QPoint release)
 {
     QTest::mousePress(target, Qt::RightButton, {}, press);
     QTest::mouseRelease(target, Qt::RightButton, {}, release);
-}
-
-void closeMenus(QWidget* view)
-{
-    for (AppMenu* menu : view->findChildren<AppMenu*>())
-        menu->close();
 }
 
 } // namespace
@@ -218,14 +203,14 @@ void TestLabels::labelMenuConditions()
 
     const QPoint press(10, 10);
     rightClick(label, press, press + moved);
-    AppMenu* menu = openMenu(label);
+    AppMenu* menu = testsupport::shownMenu<AppMenu>(label);
     QCOMPARE(menu != nullptr, shown);
     if (menu) {
         QVERIFY(menu->isRoot());
         QCOMPARE(menu->actions().size(), 3);
         QVERIFY(menu->actions().at(1)->isSeparator());
     }
-    closeMenus(label);
+    testsupport::closeMenus<AppMenu>(label);
 }
 
 void TestLabels::labelCopyAndSelectAll()
@@ -240,7 +225,7 @@ void TestLabels::labelCopyAndSelectAll()
 
     // Without a selection: Copy disabled, Select All selects the whole text.
     rightClick(label, {5, 5}, {5, 5});
-    AppMenu* menu = openMenu(label);
+    AppMenu* menu = testsupport::shownMenu<AppMenu>(label);
     QVERIFY(menu);
     QAction* copy = actionNamed(menu, "Copy");
     QAction* selectAll = actionNamed(menu, "Select All");
@@ -251,28 +236,28 @@ void TestLabels::labelCopyAndSelectAll()
     QVERIFY(selectAll->isEnabled());
     selectAll->trigger();
     QCOMPARE(label->selectedText(), QString("Hello brave world"));
-    closeMenus(label);
+    testsupport::closeMenus<AppMenu>(label);
 
     // Copy takes only the selected part and leaves no selection behind.
     label->setSelection(6, 5);
     rightClick(label, {5, 5}, {5, 5});
-    menu = openMenu(label);
+    menu = testsupport::shownMenu<AppMenu>(label);
     QVERIFY(menu);
     copy = actionNamed(menu, "Copy");
     QVERIFY(copy->isEnabled());
     copy->trigger();
     QTRY_COMPARE(QApplication::clipboard()->text(), QString("brave"));
     QVERIFY(!label->hasSelectedText());
-    closeMenus(label);
+    testsupport::closeMenus<AppMenu>(label);
 
     // Select All on rich text selects what is shown, not the markup.
     label->setText("<b>Bold</b> tail");
     rightClick(label, {5, 5}, {5, 5});
-    menu = openMenu(label);
+    menu = testsupport::shownMenu<AppMenu>(label);
     QVERIFY(menu);
     actionNamed(menu, "Select All")->trigger();
     QCOMPARE(label->selectedText(), QString("Bold tail"));
-    closeMenus(label);
+    testsupport::closeMenus<AppMenu>(label);
 
     // Switched off again: plain text, no menu.
     label->setSelected(false);
@@ -336,7 +321,7 @@ void TestLabels::textViewMenus()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     rightClick(view->viewport(), {5, 5}, {8, 6});
-    AppMenu* menu = openMenu(view);
+    AppMenu* menu = testsupport::shownMenu<AppMenu>(view);
     QCOMPARE(menu != nullptr, shown);
     if (!menu)
         return;
@@ -349,7 +334,7 @@ void TestLabels::textViewMenus()
         copy->trigger();
         QTRY_COMPARE(QApplication::clipboard()->text(), text);
     }
-    closeMenus(view);
+    testsupport::closeMenus<AppMenu>(view);
 }
 
 void TestLabels::dropLabelSheet_data()
