@@ -2,7 +2,6 @@
 
 #include "widget/basewidget.h"
 
-
 class AppWindow;
 
 // A caption button that paints its own glyph (no icon, no style sheet) and
