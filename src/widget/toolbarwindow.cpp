@@ -124,11 +124,6 @@ void ToolbarWindow::setResizeable(bool r)
         setVisible(true);
 }
 
-void ToolbarWindow::changeEvent(QEvent* e)
-{
-    BaseToolbarWindow::changeEvent(e);
-}
-
 void ToolbarWindow::placeResizeHelper()
 {
     if (!resizeHelper || resizeHelper->isDragging())

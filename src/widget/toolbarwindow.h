@@ -51,7 +51,6 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     void placeResizeHelper();
