@@ -42,6 +42,7 @@ bool registerViewTypes()
     qRegisterMetaType<AutoType>("AutoType");
     qRegisterMetaType<AutoSize>("AutoSize");
     qRegisterMetaType<QMargins>("QMargins");
+    qRegisterMetaType<QWidget*>("QWidget*");
     qRegisterMetaType<Qt::FindChildOptions>("Qt::FindChildOptions");
     QMetaType::registerConverter<int, Qt::FindChildOptions>(
         [](int options) { return Qt::FindChildOptions(options); });

@@ -57,7 +57,6 @@ const QString confirmButtonStyle = QStringLiteral("padding: 8px 16px; color:#43a
 AppDialog::AppDialog(QWidget* parent, const QString& title, const QString& message, bool wide)
     : FloatWindow(AppInfo(), parent ? parent->window() : nullptr, 8, 8)
 {
-    qRegisterMetaType<QWidget*>("QWidget*");
     QWidget* pw = parentWidget();
     setObjectName(QStringLiteral("AppDialog"));
     if (pw && !qobject_cast<AppDialog*>(pw) && (pw->isHidden() || pw->isMinimized()))

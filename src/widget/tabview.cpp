@@ -1,11 +1,7 @@
 #include "widget/tabview.h"
 
-#include <QMetaType>
-
 TabView::TabView(QWidget* parent) : _BaseTabView(parent)
 {
-    // Scripts hand their pages to addTab by pointer.
-    qRegisterMetaType<QWidget*>("QWidget*");
     setObjectName(QStringLiteral("TabView"));
 }
 

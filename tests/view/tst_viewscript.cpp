@@ -210,6 +210,7 @@ private Q_SLOTS:
     void bridgeInterface_data();
     void bridgeInterface();
     void viewEventInterface();
+    void slotTypesKnownByName();
     void scriptCallsSlots();
     void viewEventStaysWithTheView();
     void windowsHandedToScriptsSurvive();
@@ -296,6 +297,16 @@ void TestViewScript::viewEventInterface()
     CustomerEvent event(1, nullptr);
     QCOMPARE(event.objectName(), QStringLiteral("CustomerEvent"));
     QCOMPARE(event.type, 1);
+}
+
+// Script hosts and queued calls find the slots' argument types by name once
+// any view exists.
+void TestViewScript::slotTypesKnownByName()
+{
+    _BaseWidget view;
+    for (const char* name :
+         {"AutoType", "AutoSize", "QMargins", "QWidget*", "Qt::FindChildOptions"})
+        QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }
 
 void TestViewScript::scriptCallsSlots()
