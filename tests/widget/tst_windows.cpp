@@ -790,6 +790,28 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    void answeredDialogTellsItsWindow()
+    {
+        // The window hears of the answer once, with its dialog slot already free.
+        struct Window final : AppWindow
+        {
+            using AppWindow::AppWindow;
+            QList<AppDialog*> slotWhenTold;
+            void closeDialog() override { slotWhenTold << dialog; }
+        };
+        Window window(appRecord(0));
+        window.setGeometry(100, 100, 500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<AppDialog> dialog = new AppDialog(&window, "Note");
+        dialog->make(false);
+        QCOMPARE(window.dialog, dialog.data());
+        dialog->finish();
+        dialog->finish();
+        QCOMPARE(window.slotWhenTold, QList<AppDialog*>({nullptr}));
+        QTRY_VERIFY(dialog.isNull());
+    }
+
     void windowUnderDialogTakesNoInput()
     {
         ShownFloat shown;
