@@ -237,6 +237,32 @@ void AppDialog::buildButtons()
     layout->QBoxLayout::addLayout(buttonLayout);
 }
 
+void AppDialog::buildMessageView(QWidget* root)
+{
+    messageView = new TextBrowser(root);
+    messageView->QWidget::setContentsMargins(0, 0, 0, 0);
+    messageView->QWidget::setStyleSheet(QStringLiteral("border: 0px;"));
+    messageView->setOpenLinks(false);
+    messageView->setOpenExternalLinks(false);
+    messageView->setReadOnly(true);
+    messageView->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    messageView->setFrameStyle(0);
+    messageView->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(messageView, &QTextBrowser::anchorClicked, this,
+            qOverload<const QUrl&>(&AppDialog::clickURL));
+    messageView->setFixedWidth(width() - 2 * (layout->contentsMargins().left() + shadowMargin()));
+    messageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    messageView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    messageView->setText(message);
+    messageView->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    connect(messageView->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            &AppDialog::adjustContentHeight);
+    layout->QBoxLayout::addWidget(messageView);
+}
+
 void AppDialog::place()
 {
     QScreen* screen = screenUnderCursor();
@@ -278,31 +304,8 @@ int AppDialog::make(bool block)
         layout->QBoxLayout::addWidget(titleLabel);
     }
 
-    if (!message.isEmpty()) {
-        messageView = new TextBrowser(root);
-        messageView->QWidget::setContentsMargins(0, 0, 0, 0);
-        messageView->QWidget::setStyleSheet(QStringLiteral("border: 0px;"));
-        messageView->setOpenLinks(false);
-        messageView->setOpenExternalLinks(false);
-        messageView->setReadOnly(true);
-        messageView->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                             Qt::LinksAccessibleByKeyboard);
-        messageView->setFrameStyle(0);
-        messageView->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(messageView, &QTextBrowser::anchorClicked, this,
-                qOverload<const QUrl&>(&AppDialog::clickURL));
-        messageView->setFixedWidth(width() -
-                                   2 * (layout->contentsMargins().left() + shadowMargin()));
-        messageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        messageView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        messageView->setText(message);
-        messageView->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        connect(messageView->document()->documentLayout(), &QAbstractTextDocumentLayout::update,
-                this, &AppDialog::adjustContentHeight);
-        layout->QBoxLayout::addWidget(messageView);
-    }
+    if (!message.isEmpty())
+        buildMessageView(root);
 
     if (customerView)
         layout->QBoxLayout::addWidget(customerView);

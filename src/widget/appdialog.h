@@ -108,6 +108,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void buildMessageView(QWidget* root);
     void buildButtons();
     void registerWithParent();
     void place();
