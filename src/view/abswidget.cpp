@@ -46,6 +46,10 @@ bool registerViewTypes()
     qRegisterMetaType<Qt::FindChildOptions>("Qt::FindChildOptions");
     QMetaType::registerConverter<int, Qt::FindChildOptions>(
         [](int options) { return Qt::FindChildOptions(options); });
+    // mapTo and mapFrom take a const view; a script hands over its view object.
+    qRegisterMetaType<const QWidget*>("const QWidget*");
+    QMetaType::registerConverter<QObject*, const QWidget*>(
+        [](QObject* object) -> const QWidget* { return qobject_cast<QWidget*>(object); });
     return true;
 }
 

@@ -206,8 +206,8 @@ public Q_SLOTS:                                                                 
     QPoint mapFromGlobal(const QPoint& p) const { return QWidget::mapFromGlobal(p); }              \
     QPoint mapToParent(const QPoint& p) const { return QWidget::mapToParent(p); }                  \
     QPoint mapFromParent(const QPoint& p) const { return QWidget::mapFromParent(p); }              \
-    QPoint mapTo(const QWidget* w, const QPoint& p) const { return QWidget::mapTo(w, p); }         \
-    QPoint mapFrom(const QWidget* w, const QPoint& p) const { return QWidget::mapFrom(w, p); }     \
+    QPoint mapTo(const QWidget* w, const QPoint& p) const { return mapToView(this, w, p); }        \
+    QPoint mapFrom(const QWidget* w, const QPoint& p) const { return mapFromView(this, w, p); }    \
     QWidget* window() const { return ownedByProgram(QWidget::window()); }                          \
     QWidget* nativeParentWidget() const { return ownedByProgram(QWidget::nativeParentWidget()); }  \
     QWidget* parentWidget() const { return ownedByProgram(QWidget::parentWidget()); }              \

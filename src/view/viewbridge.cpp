@@ -16,6 +16,12 @@ int textToPixels(const QString& text)
     return sizeInPixels(AutoSize(text));
 }
 
+// Whether Qt's own mapping from `view` up to `other` stays inside one window.
+bool mapsWithinWindow(const QWidget* view, const QWidget* other)
+{
+    return !other || other == view || other->isAncestorOf(view);
+}
+
 } // namespace
 
 QMargins marginsInPixels(int margin)
@@ -40,6 +46,20 @@ QMargins marginsInPixels(const QString& left, const QString& top, const QString&
                          const QString& bottom)
 {
     return {textToPixels(left), textToPixels(top), textToPixels(right), textToPixels(bottom)};
+}
+
+QPoint mapToView(const QWidget* view, const QWidget* target, const QPoint& p)
+{
+    if (mapsWithinWindow(view, target))
+        return view->mapTo(target, p);
+    return target->mapFromGlobal(view->mapToGlobal(p));
+}
+
+QPoint mapFromView(const QWidget* view, const QWidget* source, const QPoint& p)
+{
+    if (mapsWithinWindow(view, source))
+        return view->mapFrom(source, p);
+    return view->mapFromGlobal(source->mapToGlobal(p));
 }
 
 void connectScreenChanges(QWidget* view, AbsWidget* scaled)

@@ -5,6 +5,7 @@
 
 #include <QMargins>
 #include <QMetaType>
+#include <QPoint>
 
 class QActionEvent;
 class QContextMenuEvent;
@@ -18,6 +19,7 @@ class QWheelEvent;
 // Types of the view slots that Qt leaves undeclared.
 Q_DECLARE_METATYPE(QMargins)
 Q_DECLARE_METATYPE(Qt::FindChildOptions)
+Q_DECLARE_METATYPE(const QWidget*)
 
 // Margins and paddings in px. Integers are points, strings size texts
 // ("6px", "6pt", "6"); both are converted once, with the primary screen's DPI.
@@ -26,6 +28,13 @@ QMargins marginsInPixels(const QString& margin);
 QMargins marginsInPixels(int left, int top, int right, int bottom);
 QMargins marginsInPixels(const QString& left, const QString& top, const QString& right,
                          const QString& bottom);
+
+// QWidget::mapTo and mapFrom for scripts, which may name any view. Qt walks
+// up the parent chain and runs past its top for a view that is no ancestor;
+// such a view, or one beyond this view's window, is reached through global
+// coordinates instead.
+QPoint mapToView(const QWidget* view, const QWidget* target, const QPoint& p);
+QPoint mapFromView(const QWidget* view, const QWidget* source, const QPoint& p);
 
 // Re-scales `view` when any screen attached now changes its logical DPI; the
 // connections end with the view.

@@ -212,6 +212,8 @@ private Q_SLOTS:
     void viewEventInterface();
     void slotTypesKnownByName();
     void scriptCallsSlots();
+    void scriptMapsBetweenViews_data();
+    void scriptMapsBetweenViews();
     void viewEventStaysWithTheView();
     void windowsHandedToScriptsSurvive();
 };
@@ -305,7 +307,7 @@ void TestViewScript::slotTypesKnownByName()
 {
     _BaseWidget view;
     for (const char* name :
-         {"AutoType", "AutoSize", "QMargins", "QWidget*", "Qt::FindChildOptions"})
+         {"AutoType", "AutoSize", "QMargins", "QWidget*", "const QWidget*", "Qt::FindChildOptions"})
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }
 
@@ -364,6 +366,63 @@ void TestViewScript::scriptCallsSlots()
     QVERIFY(r.property("missing").isNull());
     QCOMPARE(view.paddings, QMargins(6, 6, 6, 6));
     QVERIFY(!view.testAttribute(Qt::WA_UnderMouse));
+}
+
+void TestViewScript::scriptMapsBetweenViews_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QPoint>("expected");
+
+    // `child` sits at (10, 20) in `window` (at 100, 100), `grandchild` at
+    // (3, 4) in it, `sibling` at (50, 60); `other` at (5, 5) in a window at
+    // (300, 50). p is (1, 2).
+    QTest::newRow("to the parent") << "child.mapTo(window, p)" << QPoint(11, 22);
+    QTest::newRow("from the parent") << "child.mapFrom(window, p)" << QPoint(-9, -18);
+    QTest::newRow("to the grandparent") << "grandchild.mapTo(window, p)" << QPoint(14, 26);
+    QTest::newRow("from the grandparent") << "grandchild.mapFrom(window, p)" << QPoint(-12, -22);
+    QTest::newRow("to itself") << "child.mapTo(child, p)" << QPoint(1, 2);
+    QTest::newRow("to no view") << "child.mapTo(null, p)" << QPoint(1, 2);
+    QTest::newRow("to a sibling") << "child.mapTo(sibling, p)" << QPoint(-39, -38);
+    QTest::newRow("from a sibling") << "child.mapFrom(sibling, p)" << QPoint(41, 42);
+    QTest::newRow("to a child") << "window.mapTo(child, p)" << QPoint(-9, -18);
+    QTest::newRow("to another window") << "child.mapTo(other, p)" << QPoint(-194, 67);
+    QTest::newRow("from another window") << "child.mapFrom(other, p)" << QPoint(196, -63);
+}
+
+// Scripts hand their view objects to mapTo and mapFrom.
+void TestViewScript::scriptMapsBetweenViews()
+{
+    QFETCH(QString, call);
+    QFETCH(QPoint, expected);
+
+    _BaseWidget window;
+    window.move(100, 100);
+    auto* child = new _BaseLabel(&window);
+    child->move(10, 20);
+    auto* grandchild = new _BaseWidget(child);
+    grandchild->move(3, 4);
+    auto* sibling = new _BaseButton(&window);
+    sibling->move(50, 60);
+    _BaseWidget otherWindow;
+    otherWindow.move(300, 50);
+    auto* other = new _BaseWidget(&otherWindow);
+    other->move(5, 5);
+
+    QJSEngine engine;
+    const std::pair<const char*, QWidget*> views[] = {{"window", &window},
+                                                      {"child", child},
+                                                      {"grandchild", grandchild},
+                                                      {"sibling", sibling},
+                                                      {"other", other}};
+    for (const auto& view : views) {
+        QQmlEngine::setObjectOwnership(view.second, QQmlEngine::CppOwnership);
+        engine.globalObject().setProperty(QLatin1String(view.first),
+                                          engine.newQObject(view.second));
+    }
+    engine.globalObject().setProperty(QStringLiteral("p"), engine.toScriptValue(QPoint(1, 2)));
+    const QJSValue r = engine.evaluate(QStringLiteral("var q = %1; [q.x, q.y]").arg(call));
+    QVERIFY2(!r.isError(), qPrintable(r.toString()));
+    QCOMPARE(QPoint(r.property(0).toInt(), r.property(1).toInt()), expected);
 }
 
 // The event a signal carries stays owned by the handler that built it, even
