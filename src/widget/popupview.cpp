@@ -26,6 +26,7 @@ QPoint belowLeftEdge(const QWidget* popup, const QWidget* anchor)
 PopupView::PopupView(QWidget* parent, bool hasShadow, bool hasDropShadow)
     : _BasePopupView(parent), m_hasParent(parent != nullptr)
 {
+    rescaleFont = false;
     setObjectName(QStringLiteral("PopupView"));
     Qt::WindowFlags flags = Qt::Popup | Qt::FramelessWindowHint;
     if (!hasDropShadow)

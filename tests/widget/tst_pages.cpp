@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "view/viewevent.h"
 #include "widget/appmenu.h"
+#include "widget/appwindow.h"
 #include "widget/basewidget.h"
 #include "widget/pageview.h"
 #include "widget/popupview.h"
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -92,6 +95,8 @@ private slots:
     void popupShadowFollowsTheme();
     void popupClosesOnOutsideClick();
     void popupWithoutParentStampsNothing();
+    void fontKeptOnScreenChange_data();
+    void fontKeptOnScreenChange();
     void scriptInterface_data();
     void scriptInterface();
 };
@@ -302,6 +307,50 @@ void TestPages::scriptInterface()
     QFETCH(const QMetaObject*, meta);
     QTEST(testsupport::ownMethods(*meta), "methods");
     QTEST(testsupport::constructors(*meta), "constructors");
+}
+
+void TestPages::fontKeptOnScreenChange_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("BaseWidget") << "BaseWidget";
+    QTest::newRow("PopupView") << "PopupView";
+    QTest::newRow("AppWindow") << "AppWindow";
+}
+
+// These views keep their font through a DPI change: a style sheet set on
+// them is not set again (which would re-polish the view and its children).
+void TestPages::fontKeptOnScreenChange()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<QWidget> view;
+    AbsWidget* abs = nullptr;
+    if (kind == QLatin1String("BaseWidget")) {
+        auto* made = new BaseWidget;
+        view.reset(made);
+        abs = made;
+    } else if (kind == QLatin1String("PopupView")) {
+        auto* made = new PopupView;
+        view.reset(made);
+        abs = made;
+    } else {
+        auto* made = new AppWindow(AppInfo());
+        view.reset(made);
+        abs = made;
+    }
+    QVERIFY(!abs->rescaleFont);
+
+    QFont font = view->font();
+    font.setPointSize(10);
+    view->setFont(font);
+    view->setStyleSheet(QStringLiteral("QWidget{color:red}"));
+    view->ensurePolished();
+    int styleChanges = 0;
+    abs->eventCallback = [&styleChanges](QEvent* e) {
+        if (e->type() == QEvent::StyleChange)
+            ++styleChanges;
+    };
+    abs->onScreenChanged();
+    QCOMPARE(styleChanges, 0);
 }
 
 QObject* createPagesTest()
