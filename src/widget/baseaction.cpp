@@ -76,10 +76,16 @@ BaseAction::BaseAction(QWidget* target, BaseAction::ActionFlag action, bool bigI
     auto install = [this](const std::function<bool()>& fn) {
         setLeftClickHandler(fn, false, true, false);
     };
+    // Scripts may make a button without a target: then there is no window to
+    // close, maximise or minimise, and such a button only draws.
+    auto installOnTarget = [&install, target](const std::function<bool()>& fn) {
+        if (target)
+            install(fn);
+    };
     switch (action) {
     case Close:
         setToolTip(::tr("Close"));
-        install([target] {
+        installOnTarget([target] {
             target->close();
             return true;
         });
@@ -102,7 +108,7 @@ BaseAction::BaseAction(QWidget* target, BaseAction::ActionFlag action, bool bigI
         break;
     case Maximize:
         setToolTip(::tr("Maximize"));
-        install([this, target] {
+        installOnTarget([this, target] {
             if (target->isMaximized())
                 target->showNormal();
             else
@@ -115,7 +121,7 @@ BaseAction::BaseAction(QWidget* target, BaseAction::ActionFlag action, bool bigI
         break;
     case Minimize:
         setToolTip(::tr("Minimize"));
-        install([target] {
+        installOnTarget([target] {
             target->showMinimized();
             return true;
         });

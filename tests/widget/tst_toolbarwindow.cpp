@@ -17,6 +17,8 @@
 #include <QStyleHints>
 #include <QWindow>
 
+#include <memory>
+
 QObject* createPagesTest();
 
 namespace {
@@ -95,6 +97,8 @@ private slots:
     void captionColors_data();
     void captionColors();
     void backButtonClosesItsParentOnceEnabled();
+    void actionWithoutTarget_data();
+    void actionWithoutTarget();
     void bandFollowsWindow();
     void bandResize_data();
     void bandResize();
@@ -468,6 +472,34 @@ void TestToolbarWindow::backButtonClosesItsParentOnceEnabled()
     QTest::mouseClick(top, Qt::LeftButton);
     QVERIFY(top->isPinned());
     QVERIFY(!host.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestToolbarWindow::actionWithoutTarget_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("close") << int(BaseAction::Close);
+    QTest::newRow("maximize") << int(BaseAction::Maximize);
+    QTest::newRow("minimize") << int(BaseAction::Minimize);
+    QTest::newRow("top") << int(BaseAction::Top);
+}
+
+// Made by a script without a target, a button has nothing to act on; a
+// click leaves it as it was (a Top button still toggles its own pin).
+void TestToolbarWindow::actionWithoutTarget()
+{
+    QFETCH(int, action);
+    std::unique_ptr<QObject> made(BaseAction::staticMetaObject.newInstance(
+        Q_ARG(QWidget*, nullptr), Q_ARG(BaseAction::ActionFlag, BaseAction::ActionFlag(action))));
+    auto* button = qobject_cast<BaseAction*>(made.get());
+    QVERIFY(button);
+    button->resize(40, 30);
+    button->show();
+    QVERIFY(QTest::qWaitForWindowExposed(button));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 15));
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->windowState(), Qt::WindowNoState);
+    QVERIFY(!button->isPressed());
+    QCOMPARE(button->isPinned(), action == BaseAction::Top);
 }
 
 void TestToolbarWindow::bandFollowsWindow()
