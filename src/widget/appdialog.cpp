@@ -268,15 +268,11 @@ void AppDialog::place()
     QScreen* screen = screenUnderCursor();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     QWidget* pw = parentWidget();
-    QRect anchor = pw ? pw->geometry() : area;
-    if (pw && anchor.contains(area))
-        anchor = area;
-    if (anchor.isNull())
-        return;
-    if (anchor.height() < convertUnit(128, pt, px, this))
-        move(anchor.center().x() - width() / 2, anchor.bottom() + 16);
-    else
-        move(anchor.center().x() - width() / 2, anchor.center().y() - height() / 2);
+    const std::optional<QPoint> position =
+        dialogPosition(pw ? std::optional<QRect>(pw->geometry()) : std::nullopt, area, size(),
+                       convertUnit(128, pt, px, this));
+    if (position)
+        move(*position);
 }
 
 int AppDialog::make(bool block)
@@ -367,8 +363,9 @@ void AppDialog::adjustContentHeight()
         document->documentLayout()->blockBoundingRect(document->end().previous()).bottom();
     messageView->setFixedHeight(int(2 * document->documentMargin() + bottom + 1));
     setFixedHeight(getHeightHint());
-    if (height() > 1.618 * width())
-        setFixedWidth(int(std::sqrt(double(2 * width() * height()))));
+    const int widened = widenedDialogWidth(width(), height());
+    if (widened != width())
+        setFixedWidth(widened);
     const QMargins margins = layout ? layout->contentsMargins() : QMargins();
     const int viewWidth = width() - margins.left() - margins.right() - 2 * shadowMargin();
     messageView->setFixedWidth(viewWidth);
@@ -528,4 +525,23 @@ bool AppDialog::event(QEvent* e)
         return true;
     }
     return FloatWindow::event(e);
+}
+
+std::optional<QPoint> dialogPosition(const std::optional<QRect>& parent, const QRect& area,
+                                     const QSize& size, int lowHeight)
+{
+    const QRect anchor = parent && !parent->contains(area) ? *parent : area;
+    if (anchor.isNull())
+        return std::nullopt;
+    const int x = anchor.center().x() - size.width() / 2;
+    if (anchor.height() < lowHeight)
+        return QPoint(x, anchor.bottom() + 16);
+    return QPoint(x, anchor.center().y() - size.height() / 2);
+}
+
+int widenedDialogWidth(int width, int height)
+{
+    if (height <= 1.618 * width)
+        return width;
+    return int(std::sqrt(double(2 * qint64(width) * height)));
 }

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class BaseButton;
 class BaseLabel;
@@ -120,3 +121,15 @@ private:
     QPointer<AppWindow> m_window; // the window whose dialog slot holds this one
     QPointer<QWidget> m_overlayParent;
 };
+
+// Where make() puts a dialog of `size`. The anchor is the parent's geometry,
+// or the available area `area` without a parent or when the parent covers
+// all of it (a maximised window). Against an anchor lower than `lowHeight`
+// px the dialog goes 16 px below it, centred; otherwise it is centred on it.
+// Nothing when the anchor is a null rectangle.
+std::optional<QPoint> dialogPosition(const std::optional<QRect>& parent, const QRect& area,
+                                     const QSize& size, int lowHeight);
+
+// The width of a dialog of `width` x `height` once its message has laid out:
+// one taller than 1.618 x its width is widened to sqrt(2 x width x height).
+int widenedDialogWidth(int width, int height);
