@@ -6,8 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QWindow>
 #include <QtTest>
 
 #include <limits>
@@ -23,9 +28,15 @@ public:
 
     int themeToggles = 0;
     int scaleCalls = 0;
+    int screenChanges = 0;
 
     void toggleTheme() override { ++themeToggles; }
     void applyScale() override { ++scaleCalls; }
+    void onScreenChanged() override
+    {
+        ++screenChanges;
+        _BaseWidget::onScreenChanged();
+    }
 };
 
 // Delivers an event to the view's own event() without QApplication's routing
@@ -119,10 +130,14 @@ private Q_SLOTS:
     void dragAndDrop_data();
     void dragAndDrop();
     void themeToggledOncePerChange();
+    void eventAnswersAsQt_data();
+    void eventAnswersAsQt();
+    void windowScreenChangeReachesEachView();
 
     void clickDetection_data();
     void clickDetection();
     void repeatedReleaseKeepsAnswer();
+    void clickGlobalsNeedAClickCallback();
     void performDoubleClick_data();
     void performDoubleClick();
 
@@ -655,6 +670,99 @@ void TestView::themeToggledOncePerChange()
     QCOMPARE(neverPainted.themeToggles, 0);
 }
 
+void TestView::eventAnswersAsQt_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("handled");
+
+    QTest::newRow("paint, widget") << "widget"
+                                   << "paint" << true << true;
+    QTest::newRow("user event, widget") << "widget"
+                                        << "user" << true << true;
+    QTest::newRow("unknown type, widget") << "widget"
+                                          << "unknown" << true << false;
+    QTest::newRow("press, disabled widget") << "widget"
+                                            << "press" << false << false;
+    // Disabled buttons still take the mouse, so that no click falls through.
+    QTest::newRow("press, disabled button") << "button"
+                                            << "press" << false << true;
+    // Scroll areas take mouse input through their viewport, not here.
+    QTest::newRow("press, scroll area") << "scrollArea"
+                                        << "press" << true << false;
+    QTest::newRow("press, text browser") << "textBrowser"
+                                         << "press" << true << false;
+    QTest::newRow("shortcut override, line input") << "lineInput"
+                                                   << "shortcut" << true << true;
+    QTest::newRow("key press, disabled line input") << "lineInput"
+                                                    << "key" << false << false;
+}
+
+// A view's event() answers as its Qt class does: callers such as Qt's own
+// event delivery decide on that answer whether to pass the event on.
+void TestView::eventAnswersAsQt()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, event);
+    QFETCH(bool, enabled);
+    QFETCH(bool, handled);
+
+    const auto pair = [&view]() -> std::pair<std::unique_ptr<QWidget>, std::unique_ptr<QWidget>> {
+        if (view == QLatin1String("button"))
+            return {std::make_unique<_BaseButton>(), std::make_unique<QPushButton>()};
+        if (view == QLatin1String("scrollArea"))
+            return {std::make_unique<_QScrollArea>(), std::make_unique<QScrollArea>()};
+        if (view == QLatin1String("textBrowser"))
+            return {std::make_unique<_TextBrowser>(), std::make_unique<QTextBrowser>()};
+        if (view == QLatin1String("lineInput"))
+            return {std::make_unique<_BaseLineInput>(), std::make_unique<QLineEdit>()};
+        return {std::make_unique<_BaseWidget>(), std::make_unique<QWidget>()};
+    }();
+    const auto make = [&event]() -> std::unique_ptr<QEvent> {
+        if (event == QLatin1String("paint"))
+            return std::make_unique<QPaintEvent>(QRect(0, 0, 5, 5));
+        if (event == QLatin1String("press"))
+            return std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        if (event == QLatin1String("shortcut"))
+            return std::make_unique<QKeyEvent>(QEvent::ShortcutOverride, Qt::Key_A,
+                                               Qt::ControlModifier);
+        if (event == QLatin1String("key"))
+            return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                               QStringLiteral("a"));
+        if (event == QLatin1String("user"))
+            return std::make_unique<QEvent>(QEvent::Type(QEvent::User + 7));
+        return std::make_unique<QEvent>(QEvent::Type(QEvent::User - 1));
+    };
+
+    QWidget* bridge = pair.first.get();
+    QWidget* plain = pair.second.get();
+    for (QWidget* w : {bridge, plain}) {
+        w->resize(40, 30);
+        w->setEnabled(enabled);
+    }
+    std::unique_ptr<QEvent> forQt = make();
+    QCOMPARE(deliver(*plain, forQt.get()), handled);
+    std::unique_ptr<QEvent> forView = make();
+    QCOMPARE(deliver(*bridge, forView.get()), handled);
+}
+
+// Qt tells a window's widgets of a new screen one by one, children too.
+void TestView::windowScreenChangeReachesEachView()
+{
+    HookCounter window;
+    auto* first = new HookCounter(&window);
+    auto* plain = new QWidget(&window);
+    auto* nested = new HookCounter(plain);
+    window.winId();
+    QVERIFY(window.windowHandle());
+
+    emit window.windowHandle()->screenChanged(QGuiApplication::primaryScreen());
+    for (HookCounter* view : {&window, first, nested})
+        QCOMPARE(view->screenChanges, 1);
+}
+
 // --- Clicks -------------------------------------------------------------------
 
 void TestView::clickDetection_data()
@@ -796,6 +904,33 @@ void TestView::repeatedReleaseKeepsAnswer()
     QCOMPARE(childSaw, QVector<bool>{false});
     QCOMPARE(parentSaw, QVector<bool>{false});
     QVERIFY(!pressPositions.contains(Qt::LeftButton));
+}
+
+// The click globals belong to the views that detect clicks: a view without a
+// click callback neither records its presses nor answers for its releases.
+void TestView::clickGlobalsNeedAClickCallback()
+{
+    _BaseWidget view;
+    view.resize(100, 100);
+    int hooks = 0;
+    view.mousePressCallback = [&hooks](QMouseEvent*) { ++hooks; };
+    view.mouseReleaseCallback = [&hooks](QMouseEvent*) { ++hooks; };
+
+    pressPositions.insert(Qt::RightButton, QPoint(7, 8));
+    lastReleaseTimestamp = 900;
+    lastReleaseButton = Qt::LeftButton;
+    isDoubleClick = true;
+    clickDistance2 = 55;
+    sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 10), 950);
+    QVERIFY(!pressPositions.contains(Qt::LeftButton));
+    sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(20, 10), 1000);
+
+    QCOMPARE(hooks, 2);
+    QCOMPARE(pressPositions, (QHash<Qt::MouseButton, QPoint>{{Qt::RightButton, QPoint(7, 8)}}));
+    QCOMPARE(lastReleaseTimestamp, 900);
+    QCOMPARE(lastReleaseButton, int(Qt::LeftButton));
+    QVERIFY(isDoubleClick);
+    QCOMPARE(clickDistance2, 55);
 }
 
 void TestView::performDoubleClick_data()
