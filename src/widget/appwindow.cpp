@@ -315,8 +315,9 @@ void AppWindow::applyPendingRestore()
     pendingRestore = false;
     if (lastRect.isEmpty() || isMinimized() || isMaximized() || isFullScreen())
         return;
+    // lastRect holds client geometry; pos() would add the frame's offset.
     if (restoreSizeOnly)
-        lastRect.moveTopLeft(pos());
+        lastRect.moveTopLeft(geometry().topLeft());
     if (lastRect == geometry())
         return;
     move(lastRect.topLeft());

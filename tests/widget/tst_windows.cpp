@@ -18,13 +18,17 @@
 
 #include <QBoxLayout>
 #include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaMethod>
+#include <QMutexLocker>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <optional>
 
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
@@ -213,6 +217,38 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), QRect(10, 20, 48, 240)); // the first show keeps it
+    }
+
+    void firstShowRestores_data()
+    {
+        QTest::addColumn<bool>("sizeOnly");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("saved place and size") << false << QRect(40, 50, 300, 260);
+        // The clipboard history and the snipping tool stay where they were put.
+        QTest::newRow("size only") << true << QRect(120, 90, 300, 260);
+    }
+
+    // Qt may change a window's geometry before it first shows: that show puts
+    // the restored rectangle back, or only its size.
+    void firstShowRestores()
+    {
+        QFETCH(bool, sizeOnly);
+        writeAppConfig(1001, "{\"__last_rect\":[40,50,300,260]}");
+        AppWindow window(appRecord(1001));
+        window.restoreSizeOnly = sizeOnly;
+        window.restoreLastWindow();
+        window.setGeometry(120, 90, 200, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTEST(window.geometry(), "shown");
+        QCOMPARE(window.lastRect, window.geometry());
+
+        // Only the first show restores.
+        window.hide();
+        window.setGeometry(130, 100, 250, 280);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.geometry(), QRect(130, 100, 250, 280));
     }
 
     void centresWithoutSavedRect_data()
@@ -409,6 +445,61 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(), 2);
         setAppIconReadyHandler(nullptr);
+    }
+
+    // With room for one request more than the limit, the oldest requests go
+    // before the next download starts.
+    void iconQueueKeepsNewestRequests()
+    {
+        FixtureHttpServer server;
+        baseUrl = server.url("/v1");
+        for (int i = 1; i <= 4; ++i)
+            server.setRoute(QStringLiteral("/v1/icon/t%1.png").arg(i),
+                            FixtureResponse::ok(container(pngBytes())));
+        setMaxDownloadIconCountSource([] { return 1; });
+        {
+            QMutexLocker lock(&iconQueueMutex);
+            for (int i = 1; i <= 4; ++i)
+                iconQueue.append(appRecord(2200 + i, QStringLiteral("t%1.png").arg(i)));
+        }
+        downloadNextIcon();
+        QTRY_VERIFY_WITH_TIMEOUT(iconQueue.isEmpty(), 5000);
+        QCoreApplication::processEvents();
+        QStringList requested;
+        for (const auto& request : server.requests())
+            requested << request.path;
+        QCOMPARE(requested, QStringList({"/v1/icon/t3.png", "/v1/icon/t4.png"}));
+        setMaxDownloadIconCountSource(nullptr);
+    }
+
+    // An icon file older than the version its name asks for is fetched again;
+    // meanwhile the old picture is shown, not the default one.
+    void outdatedIconFetchedAgain()
+    {
+        FixtureHttpServer server;
+        baseUrl = server.url("/v1");
+        server.setRoute("/v1/icon/old.png", FixtureResponse::ok(container(
+                                                testsupport::pngBytes(QSize(8, 8), Qt::blue))));
+        const AppInfo record = appRecord(2301, QStringLiteral("old.png#1700000"));
+        const QString path = AppWindow::getIconPath(&record);
+        QVERIFY(writeFile(container(testsupport::pngBytes(QSize(8, 8), Qt::red)), path));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(1699999000000LL),
+                                     QFileDevice::FileModificationTime));
+        }
+
+        const QPixmap meanwhile = AppWindow::getIcon(&record, 16);
+        QCOMPARE(meanwhile.toImage().pixelColor(8, 8), QColor(Qt::red));
+        QTRY_VERIFY_WITH_TIMEOUT(iconQueue.isEmpty() && server.requestCount() == 1, 5000);
+        QCOMPARE(server.requestCount("/v1/icon/old.png"), 1);
+
+        // The file is new now: shown, and not fetched again.
+        QCOMPARE(AppWindow::getIcon(&record, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+        QVERIFY(iconQueue.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(server.requestCount(), 1);
     }
 
     // --- FloatWindow ------------------------------------------------------
@@ -770,6 +861,89 @@ private slots:
         QCOMPARE(longText->height(), longText->getHeightHint());
         longText->finish();
         QTRY_VERIFY(plain.isNull() && longText.isNull());
+    }
+
+    void dialogPlacement_data()
+    {
+        QTest::addColumn<bool>("hasParent");
+        QTest::addColumn<QRect>("parent");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<QPoint>("expected");
+        const QRect area(0, 24, 800, 576); // centre (399, 311)
+        const QSize size(300, 150);
+        // 128 pt are 170 px at 96 dpi.
+        QTest::newRow("low parent: below it")
+            << true << QRect(100, 100, 500, 60) << area << size << true << QPoint(199, 175);
+        QTest::newRow("169 px: still below")
+            << true << QRect(100, 100, 500, 169) << area << size << true << QPoint(199, 284);
+        QTest::newRow("170 px: centred on it")
+            << true << QRect(100, 100, 500, 170) << area << size << true << QPoint(199, 109);
+        QTest::newRow("tall parent: centred on it")
+            << true << QRect(100, 100, 500, 400) << area << size << true << QPoint(199, 224);
+        QTest::newRow("odd sizes: halves truncated") << true << QRect(100, 100, 501, 401) << area
+                                                     << QSize(301, 151) << true << QPoint(200, 225);
+        QTest::newRow("maximised parent: centred on the area")
+            << true << area << area << size << true << QPoint(249, 236);
+        QTest::newRow("parent beyond the area: centred on the area")
+            << true << QRect(-4, 20, 808, 584) << area << size << true << QPoint(249, 236);
+        QTest::newRow("parent over part of the area")
+            << true << QRect(0, 24, 800, 500) << area << size << true << QPoint(249, 198);
+        QTest::newRow("no parent: centred on the area")
+            << false << QRect() << area << size << true << QPoint(249, 236);
+        QTest::newRow("no parent, no screen")
+            << false << QRect() << QRect() << size << false << QPoint();
+    }
+
+    void dialogPlacement()
+    {
+        QFETCH(bool, hasParent);
+        QFETCH(QRect, parent);
+        QFETCH(QRect, area);
+        QFETCH(QSize, size);
+        QFETCH(bool, placed);
+        const std::optional<QPoint> position = dialogPosition(
+            hasParent ? std::optional<QRect>(parent) : std::nullopt, area, size, 170);
+        QCOMPARE(position.has_value(), placed);
+        if (placed)
+            QTEST(*position, "expected");
+    }
+
+    void dialogWidening_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("widened");
+        QTest::newRow("low") << 480 << 300 << 480;
+        QTest::newRow("just within 1.618") << 480 << 776 << 480;
+        QTest::newRow("just beyond 1.618") << 480 << 777 << 863; // sqrt(745920) = 863.7
+        QTest::newRow("exact root") << 100 << 162 << 180;
+        QTest::newRow("far beyond") << 300 << 1000 << 774; // sqrt(600000) = 774.6
+    }
+
+    void dialogWidening()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QTEST(widenedDialogWidth(width, height), "widened");
+    }
+
+    void centredOverMaximisedParent()
+    {
+        AppWindow window(appRecord(0));
+        // The offscreen platform does not maximise: cover the area as a maximised window does.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(area);
+        QVERIFY(window.geometry().contains(area));
+        QPointer<AppDialog> dialog = new AppDialog(&window, "Note");
+        dialog->make(false);
+        QCOMPARE(dialog->pos(), QPoint(area.center().x() - dialog->width() / 2,
+                                       area.center().y() - dialog->height() / 2));
+        dialog->finish();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void placedBelowLowParent()
