@@ -19,6 +19,7 @@ const QRegularExpression& colorLiteral()
 
 QPixmap fitImage(const QPixmap& image, int px)
 {
+    // No size asked: the picture's own, as for SVG text.
     if (image.isNull() || px <= 0)
         return image;
     return image.scaled(px, px, Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -113,7 +113,8 @@ bool isIconBody(const QByteArray& body, bool svg);
 void downloadNextIcon();
 
 // The shell's side of the icon queue: told after an icon file was stored
-// (the record lives for that call), and asked how many requests to keep.
+// (the record is the queue's copy and lives for that call only, so listeners
+// match it by id), and asked how many requests to keep.
 using AppIconReadyHandler = std::function<void(const AppInfo* info)>;
 void setAppIconReadyHandler(AppIconReadyHandler handler);
 using MaxDownloadIconCount = std::function<int()>;

@@ -37,7 +37,8 @@ PageView::PageView(QWidget* parent) : BaseWidget(parent)
         connect(parent, SIGNAL(resized(ViewEvent*)), this, SLOT(onResize(ViewEvent*)));
     }
     // The window's minimum is what a shown page raises and what its
-    // destruction gives back.
+    // destruction gives back; the parent may be a sub-view whose minimum
+    // the page never touched.
     m_window = window();
     savedMinimumSize = m_window->minimumSize();
 }

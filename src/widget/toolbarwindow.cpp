@@ -38,6 +38,7 @@ ToolbarWindow::ToolbarWindow(const AppInfo& info, QWidget* parent) : BaseToolbar
     resizeHelper = new ResizeHelperWindow(this);
     connect(this, &AppWindow::topHintChanged, resizeHelper, [this](bool topHint, bool) {
         platform::setStayOnTop(resizeHelper, topHint);
+        // A restore before the first show must not show a band around nothing.
         if (isVisible())
             showResizeHelper();
     });

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QMetaMethod>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -668,6 +669,37 @@ private slots:
         flat.show();
         QVERIFY(QTest::qWaitForWindowExposed(&flat));
         QCOMPARE(flat.rootWidget()->geometry(), QRect(0, 0, 200, 100));
+    }
+
+    // Over white, a ring of alpha a gives 255(1 - a) in black and that plus
+    // 51a in the dark theme's #333333: the extra is a fifth of the darkening.
+    void shadowRingColour()
+    {
+        const auto paint = [](bool dark) {
+            QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            darkTheme = dark;
+            QPainter painter(&image);
+            paintShadowRings(painter, image.size(), 8, 0, 1);
+            darkTheme = false;
+            return image;
+        };
+        const QImage light = paint(false);
+        const QImage dark = paint(true);
+        int checked = 0;
+        for (int x = 0; x < 8; ++x) {
+            const int darkening = 255 - qRed(light.pixel(x, 20));
+            if (darkening < 10)
+                continue;
+            const double extra = qRed(dark.pixel(x, 20)) - qRed(light.pixel(x, 20));
+            // Each blended ring rounds once.
+            QVERIFY2(qAbs(extra - 0.2 * darkening) <= 2.5,
+                     qPrintable(QStringLiteral("x %1: %2 of %3").arg(x).arg(extra).arg(darkening)));
+            QCOMPARE(qRed(dark.pixel(x, 20)), qBlue(dark.pixel(x, 20)));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        QCOMPARE(dark.pixel(20, 20), light.pixel(20, 20));
     }
 
     void tipCoversRoot()
