@@ -277,9 +277,9 @@ void TestRecyclerDrag::pressWithoutCurrentItem()
 void TestRecyclerDrag::commit_data()
 {
     QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("to"); // -1: the pointer never passes the threshold
     QTest::addColumn<int>("countAtRelease");
-    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("button"); // NoButton: the pointer leaves the view
     QTest::addColumn<bool>("committed");
 
     // A list of 5 items.
@@ -293,6 +293,11 @@ void TestRecyclerDrag::commit_data()
     QTest::newRow("item gone from data that shrank during the drag")
         << 4 << 0 << 3 << int(Qt::LeftButton) << false;
     QTest::newRow("released with the right button") << 2 << 0 << 5 << int(Qt::RightButton) << false;
+    QTest::newRow("released before the drag began") << 2 << -1 << 5 << int(Qt::LeftButton) << false;
+    QTest::newRow("leaving the view commits like a release")
+        << 2 << 0 << 5 << int(Qt::NoButton) << true;
+    QTest::newRow("leaving the view over its own gap") << 2 << 3 << 5 << int(Qt::NoButton) << false;
+    QTest::newRow("leaving before the drag began") << 2 << -1 << 5 << int(Qt::NoButton) << false;
 }
 
 void TestRecyclerDrag::commit()
@@ -311,12 +316,23 @@ void TestRecyclerDrag::commit()
     f.view->setMoveListener([&](int a, int b) { moves.append({a, b}); });
 
     f.press(from, QPoint(10, 10));
-    // Upper part of the row at `to`, or lower part of the last row.
-    const int y = to < 5 ? to * 20 + 3 : 4 * 20 + 17;
-    f.view->dragMoveTo(QPoint(150, y));
+    if (to >= 0) {
+        // Upper part of the row at `to`, or lower part of the last row.
+        const int y = to < 5 ? to * 20 + 3 : 4 * 20 + 17;
+        f.view->dragMoveTo(QPoint(150, y));
+        QVERIFY(f.ghostShown());
+    } else {
+        f.view->dragMoveTo(f.view->pressPos + QPoint(0, 5));
+        QVERIFY(!f.view->moveStarted);
+    }
     QCOMPARE(f.view->dragTo, to);
     f.adapter->count = countAtRelease;
-    f.release(from, Qt::MouseButton(button));
+    if (button == Qt::NoButton) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(f.view, &leave);
+    } else {
+        f.release(from, Qt::MouseButton(button));
+    }
 
     QCOMPARE(dragged.count(), committed ? 1 : 0);
     QCOMPARE(moves.size(), committed ? 1 : 0);
@@ -327,6 +343,8 @@ void TestRecyclerDrag::commit()
     }
     // The drag is over: nothing shown, no index left for the next one.
     QVERIFY(!f.view->dragActive);
+    QVERIFY(!f.view->moveStarted);
+    QVERIFY(!f.view->pressedHolder);
     QVERIFY(!f.ghostShown());
     QVERIFY(!f.markerShown());
     QCOMPARE(f.view->dragTo, -1);

@@ -236,6 +236,8 @@ private slots:
     void enterAfterScroll_data();
     void enterAfterScroll();
     void pointerTakesCurrentFromKeyboard();
+    void scrollBarFollowsPointer_data();
+    void scrollBarFollowsPointer();
     void interfaceAndConstruction();
     void adapterWithoutView();
 };
@@ -813,6 +815,59 @@ void TestRecyclerView::pointerTakesCurrentFromKeyboard()
     QCursor::setPos(f.view->mapToGlobal(QPoint(50, 150)));
     QTRY_COMPARE(f.view->currentPosition(), 7);
     QVERIFY(!f.view->holderAt(3)->testAttribute(Qt::WA_UnderMouse));
+}
+
+void TestRecyclerView::scrollBarFollowsPointer_data()
+{
+    QTest::addColumn<QString>("script");
+
+    // Pairs of a step and the bar after it. Steps: E enter, L leave,
+    // H setHideScrollBar(true), h setHideScrollBar(false); then + the bar is
+    // shown as needed, - it is off.
+    QTest::newRow("shown over the view, hidden off it") << "E+L-E+L-";
+    QTest::newRow("hideScrollBar: hidden on enter") << "H-E-";
+    QTest::newRow("hideScrollBar hides a shown bar at once") << "E+H-";
+    QTest::newRow("turned off: nothing until the next enter") << "H-E-h-E+";
+    QTest::newRow("turned off: the next leave keeps it off") << "H-E-h-L-E+";
+}
+
+// Sends enter and leave events to a view that has more rows than it shows.
+void TestRecyclerView::scrollBarFollowsPointer()
+{
+    QFETCH(QString, script);
+
+    Fixture f(QSize(200, 100), QSize(200, 20), 100);
+    QVERIFY(f.show());
+    QScrollBar* bar = f.view->verticalScrollBar();
+    QCOMPARE(f.view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!bar->isVisible());
+    for (int i = 0; i + 1 < script.size(); i += 2) {
+        switch (script.at(i).toLatin1()) {
+        case 'E': {
+            const QPoint local(50, 50);
+            QEnterEvent enter(local, local, f.view->mapToGlobal(local));
+            QApplication::sendEvent(f.view, &enter);
+            break;
+        }
+        case 'L': {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(f.view, &leave);
+            break;
+        }
+        case 'H':
+            f.view->setHideScrollBar(true);
+            break;
+        case 'h':
+            f.view->setHideScrollBar(false);
+            break;
+        }
+        const bool on = script.at(i + 1) == QLatin1Char('+');
+        const QString where = QStringLiteral("after step %1 of %2").arg(i / 2 + 1).arg(script);
+        QVERIFY2(f.view->verticalScrollBarPolicy() ==
+                     (on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff),
+                 qPrintable(where));
+        QVERIFY2(bar->isVisible() == on, qPrintable(where));
+    }
 }
 
 void TestRecyclerView::interfaceAndConstruction()
