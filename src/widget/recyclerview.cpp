@@ -391,6 +391,8 @@ void RecyclerView::setCurrentPosition(int position)
     }
     m_keyboardPosition = position;
     QScrollBar* bar = QScrollArea::verticalScrollBar();
+    // The viewport, not the view: a border or padding in the view's style
+    // makes it shorter, and the holder must be whole in what the user sees.
     const int viewHeight = QScrollArea::viewport()->height();
     if (position < boundHolders.first()->position || position > boundHolders.last()->position) {
         const RecyclerLayoutInput in = layoutInput(count);
@@ -405,11 +407,13 @@ void RecyclerView::setCurrentPosition(int position)
             bar->setValue(pitch * row + itemHeightPx + top - viewHeight);
     }
     markCurrent(position);
+    // Revealed even when it was current already: a key that keeps the item,
+    // or an item the pointer chose half out of view, must still show it whole.
     if (RecyclerViewHolder* holder = holderAt(position)) {
         const QRect r = holder->geometry();
         if (r.y() < bar->value())
             bar->setValue(r.y());
-        else if (r.bottom() > bar->value() + viewHeight)
+        else if (r.bottom() >= bar->value() + viewHeight)
             bar->setValue(r.bottom() + 1 - viewHeight);
     }
 }

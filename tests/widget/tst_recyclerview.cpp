@@ -236,6 +236,8 @@ private slots:
     void enterAfterScroll_data();
     void enterAfterScroll();
     void pointerTakesCurrentFromKeyboard();
+    void currentHolderScrolledIntoView_data();
+    void currentHolderScrolledIntoView();
     void scrollBarFollowsPointer_data();
     void scrollBarFollowsPointer();
     void interfaceAndConstruction();
@@ -815,6 +817,75 @@ void TestRecyclerView::pointerTakesCurrentFromKeyboard()
     QCursor::setPos(f.view->mapToGlobal(QPoint(50, 150)));
     QTRY_COMPARE(f.view->currentPosition(), 7);
     QVERIFY(!f.view->holderAt(3)->testAttribute(Qt::WA_UnderMouse));
+}
+
+void TestRecyclerView::currentHolderScrolledIntoView_data()
+{
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<QSize>("cell");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("margin");  // top and bottom padding of the view's style
+    QTest::addColumn<int>("current"); // made current, then the view scrolls
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<int>("key"); // 0: setCurrentPosition(target)
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("expected"); // scroll value afterwards
+
+    // A list of 20 px rows in a view 100 px high, unless said.
+    const QSize list(200, 100);
+    const QSize row(200, 20);
+    QTest::newRow("newly current, half hidden above")
+        << list << row << 100 << 0 << -1 << 10 << 0 << 0 << 0;
+    QTest::newRow("already current, half hidden above")
+        << list << row << 100 << 0 << 0 << 10 << 0 << 0 << 0;
+    QTest::newRow("already current, half hidden below")
+        << list << row << 100 << 0 << 5 << 5 << 0 << 5 << 20;
+    QTest::newRow("already current, its last pixel row hidden")
+        << list << row << 100 << 0 << 5 << 19 << 0 << 5 << 20;
+    QTest::newRow("already current and whole: no scroll")
+        << list << row << 100 << 0 << 2 << 10 << 0 << 2 << 10;
+    // Rows at 10 + 20 i in a viewport 80 px high: holder 3 (70..89) is cut.
+    QTest::newRow("margins: the viewport bounds what is visible")
+        << list << row << 100 << 10 << 3 << 0 << 0 << 3 << 10;
+    // One row of three 50 px cells in a 30 px high grid of 4 columns: Down
+    // keeps item 1 and must still show it whole from the top.
+    QTest::newRow("a key that keeps the current item reveals it")
+        << QSize(400, 30) << QSize(100, 50) << 3 << 0 << 1 << 20 << int(Qt::Key_Down) << 1 << 0;
+}
+
+// The current holder is scrolled whole into view, also when it was current
+// already: the user must see the item that Enter would act on.
+void TestRecyclerView::currentHolderScrolledIntoView()
+{
+    QFETCH(QSize, viewSize);
+    QFETCH(QSize, cell);
+    QFETCH(int, count);
+    QFETCH(int, margin);
+    QFETCH(int, current);
+    QFETCH(int, scroll);
+    QFETCH(int, key);
+    QFETCH(int, target);
+
+    Fixture f(viewSize, cell, count);
+    QVERIFY(f.show());
+    if (margin) {
+        // A padded style, as an owner may give the view, shortens the viewport.
+        f.view->QWidget::setStyleSheet(
+            QStringLiteral("QWidget#RecyclerView{border: 0; padding: %1px 0;}").arg(margin));
+        QCOMPARE(f.view->viewport()->height(), f.view->height() - 2 * margin);
+        f.view->notifyDataSetChanged();
+    }
+    f.view->setCurrentPosition(current);
+    f.view->setScrollValue(scroll);
+    QCOMPARE(f.view->verticalScrollBar()->value(), scroll);
+    QCOMPARE(f.view->currentPosition(), current);
+
+    if (key)
+        QVERIFY(sendKey(f.view, f.view, key));
+    else
+        f.view->setCurrentPosition(target);
+    QCOMPARE(f.view->currentPosition(), target);
+    QTEST(f.view->verticalScrollBar()->value(), "expected");
 }
 
 void TestRecyclerView::scrollBarFollowsPointer_data()
