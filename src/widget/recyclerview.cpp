@@ -517,8 +517,6 @@ void RecyclerView::dragMoveTo(QPoint pos)
     }
     if (!dropMarker) {
         dropMarker = new GradientWidget(this);
-        dropMarker->edgeColor = QColor(QStringLiteral("#00cce8ff"));
-        dropMarker->centerColor = QColor(QStringLiteral("#b074baf3"));
         dropMarker->hide();
     }
     if (dragGhost->isHidden() && pressedHolder) {

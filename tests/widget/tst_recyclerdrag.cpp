@@ -517,6 +517,7 @@ void TestRecyclerDrag::markerPaint()
     GradientWidget marker;
     QVERIFY(marker.testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(marker.edgeColor, QColor(QStringLiteral("#00cce8ff")));
+    QCOMPARE(marker.centerColor, QColor(QStringLiteral("#b074baf3")));
     marker.resize(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
