@@ -65,9 +65,9 @@ bool ImageView::setData(const QByteArray& data, const QString& format)
         if (!m_gifData)
             m_gifData = std::make_unique<QByteArray>();
         m_movie = new QMovie(this);
-        m_buffer = new QBuffer(m_gifData.get(), m_movie);
-        m_buffer->open(QIODevice::ReadWrite);
-        m_movie->setDevice(m_buffer);
+        auto* buffer = new QBuffer(m_gifData.get(), m_movie);
+        buffer->open(QIODevice::ReadWrite);
+        m_movie->setDevice(buffer);
         m_movie->setCacheMode(QMovie::CacheAll);
         m_movie->setFormat("gif");
         setMovie(m_movie);
@@ -111,7 +111,6 @@ void ImageView::dropMovie()
     m_movie->disconnect(this);
     m_movie->deleteLater();
     m_movie = nullptr;
-    m_buffer = nullptr;
 }
 
 bool ImageView::showContextMenu(QMouseEvent* event)

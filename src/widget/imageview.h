@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class QBuffer;
 class QMouseEvent;
 class QMovie;
 
@@ -60,6 +59,5 @@ private:
     bool m_autoSave = false;
     QMovie* m_movie = nullptr;
     std::unique_ptr<QByteArray> m_gifData;
-    QBuffer* m_buffer = nullptr;
     QPixmap m_pixmap;
 };
