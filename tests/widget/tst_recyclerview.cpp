@@ -15,7 +15,6 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
