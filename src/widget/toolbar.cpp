@@ -26,8 +26,7 @@ void toggleMaximized(QWidget* window)
 
 } // namespace
 
-Toolbar::Toolbar(QWidget* window, int height)
-    : BaseWidget(window), m_height(height), m_window(window)
+Toolbar::Toolbar(QWidget* window, int height) : BaseWidget(window), m_window(window)
 {
     setObjectName(QStringLiteral("Toolbar"));
     setContentsMargins(0, 0, 0, 0);

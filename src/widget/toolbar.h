@@ -31,7 +31,6 @@ private:
     int appId() const;
     bool onClick(QMouseEvent* event);
 
-    int m_height;
     bool m_customStyle = false;
     QWidget* m_window;
 };
