@@ -365,7 +365,7 @@ void FloatWindow::updateEdgeCursor(const QPoint& p)
 void FloatWindow::handleMouseMove()
 {
     const QPoint c = QCursor::pos();
-    if (m_pressedForMove && moveButtonHeld()) {
+    if (isMoving()) {
         if (m_edgeRegion != EdgeRegion::None && isMouseButtonPressed(Qt::LeftButton)) {
             const QRect window(mapToGlobal(rect().topLeft()), mapToGlobal(rect().bottomRight()));
             setGeometry(resizedGeometry(window, m_edgeRegion, c - m_pressOffset, minimumSize()));
@@ -443,7 +443,7 @@ bool FloatWindow::event(QEvent* e)
         cancelMove();
         break;
     default:
-        if (!(m_pressedForMove && moveButtonHeld()))
+        if (!isMoving())
             cancelMove();
         break;
     }
