@@ -44,16 +44,10 @@ QString hexString(int value, int width)
 
 QString floatRootStyleSheet(int opacity, int radius, bool dark)
 {
-    const QString alpha = hexString(opacity * 255 / 100, 2);
-    if (!dark)
-        return QStringLiteral(
-                   "QWidget#rootWidget{background: #%1ffffff;border:0px;border-radius:%2px}")
-            .arg(alpha)
-            .arg(radius);
-    return QStringLiteral("QWidget#rootWidget{background: #%1%3;border:0px;border-radius:%2px}")
-        .arg(alpha)
-        .arg(radius)
-        .arg(QStringLiteral("202020"));
+    return QStringLiteral("QWidget#rootWidget{background: #%1%2;border:0px;border-radius:%3px}")
+        .arg(hexString(opacity * 255 / 100, 2),
+             dark ? QStringLiteral("202020") : QStringLiteral("ffffff"))
+        .arg(radius);
 }
 
 EdgeRegion edgeRegionAt(const QPoint& p, const QPoint& tl, const QPoint& br)
