@@ -98,10 +98,8 @@ void PageView::startShowAnimation()
     slide->setEndValue(end);
     slide->setDuration(showDurationMs);
     slide->setEasingCurve(QEasingCurve::InQuad);
-    auto* group = new QParallelAnimationGroup(this);
-    group->addAnimation(slide);
-    connect(group, &QAbstractAnimation::finished, this, &QWidget::show);
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    connect(slide, &QAbstractAnimation::finished, this, &QWidget::show);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PageView::startCloseAnimation()
