@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/paths.h"
-#include "widget/appdialog.h"
 #include "widget/appmenu.h"
 #include "widget/baseaction.h"
 #include "widget/basewidget.h"
