@@ -162,6 +162,7 @@ void TestPages::pageFollowsParentSize()
     page->close();
     QVERIFY(page);
     page->close();
+    QVERIFY(page && !page->isVisible());
     QTRY_VERIFY(page.isNull());
 }
 
