@@ -175,16 +175,19 @@ QStyle* FlowLayout::styleOf(QLayoutItem* item) const
 
 int FlowLayout::arrangeFlow(const QRect& rect, bool measureOnly) const
 {
+    // The layout's own gaps are the same for every item: asked once per pass.
+    const int spaceX = horizontalSpacing();
+    const int spaceY = verticalSpacing();
     QVector<FlowCell> cells;
     cells.reserve(items.size());
     for (QLayoutItem* item : items) {
         FlowCell cell;
         cell.size = item->sizeHint();
-        cell.spaceX = horizontalSpacing();
+        cell.spaceX = spaceX;
         if (cell.spaceX == -1)
             cell.spaceX = styleOf(item)->layoutSpacing(QSizePolicy::PushButton,
                                                        QSizePolicy::PushButton, Qt::Horizontal);
-        cell.spaceY = verticalSpacing();
+        cell.spaceY = spaceY;
         if (cell.spaceY == -1)
             cell.spaceY = styleOf(item)->layoutSpacing(QSizePolicy::PushButton,
                                                        QSizePolicy::PushButton, Qt::Vertical);
