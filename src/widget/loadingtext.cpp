@@ -10,20 +10,18 @@ LoadingText::LoadingText(QWidget* parent) : BaseWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    m_layout = new HLayout(this);
+    auto* row = new HLayout(this); // no margins, 8 px between the two
     m_image = new LoadingView(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->QHBoxLayout::setSpacing(8);
 
     m_text = new BaseLabel(this);
     m_image->setHeight(24, pt);
     m_text->setText(::tr("loading_dot"));
     applyStyleSheet(m_text, QStringLiteral("font-size:12pt"));
 
-    m_layout->addStretch(1);
-    m_layout->addWidget(m_image, 0, Qt::AlignHCenter);
-    m_layout->addWidget(m_text, 0, Qt::AlignHCenter);
-    m_layout->addStretch(1);
+    row->addStretch(1);
+    row->addWidget(m_image, 0, Qt::AlignHCenter);
+    row->addWidget(m_text, 0, Qt::AlignHCenter);
+    row->addStretch(1);
 }
 
 void LoadingText::setImageHeight(const QString& size)

@@ -5,7 +5,6 @@
 #include <QString>
 
 class BaseLabel;
-class HLayout;
 class LoadingView;
 
 // The loading animation with a text beside it, centred in a row; shown while
@@ -30,5 +29,4 @@ public Q_SLOTS:
 private:
     LoadingView* m_image;
     BaseLabel* m_text;
-    HLayout* m_layout;
 };
