@@ -30,7 +30,6 @@ BaseLabel::BaseLabel(QWidget* parent) : _BaseLabel(parent)
 BaseLabel::BaseLabel(QWidget* parent, const QString& text) : BaseLabel(parent)
 {
     setText(text);
-    setAlignment(Qt::AlignVCenter);
 }
 
 void BaseLabel::setSelected(bool on)
