@@ -49,7 +49,7 @@ protected:
     }
 };
 
-// The context menu a view opened, or null.
+// The entry of `menu` with this text, or null.
 QAction* actionNamed(AppMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
@@ -263,6 +263,8 @@ void TestLabels::labelCopyAndSelectAll()
     label->setSelected(false);
     QCOMPARE(int(label->textInteractionFlags()), 0);
     QVERIFY(!label->property("selected").toBool());
+    rightClick(label, {5, 5}, {5, 5});
+    QVERIFY(!testsupport::shownMenu<AppMenu>(label));
 }
 
 void TestLabels::textViewMenus_data()
