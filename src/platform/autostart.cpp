@@ -81,11 +81,6 @@ QString autostartEntryPath()
            QLatin1String("/autostart/brimlet.desktop");
 }
 
-QString quoteExecArgument(const QString& argument)
-{
-    return argumentText(argument, true);
-}
-
 QString execLine(const QString& program, const QStringList& arguments)
 {
     QString line = argumentText(program, true);

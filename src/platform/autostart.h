@@ -11,13 +11,10 @@ namespace platform {
 // The path of the entry.
 QString autostartEntryPath();
 
-// One argument of an Exec line, quoted by the Desktop Entry rules and escaped
-// as a string value of the file: "…" around it, \ " ` $ escaped inside, and
-// % doubled so that it is no field code.
-QString quoteExecArgument(const QString& argument);
-
-// The Exec value of an entry that starts `program` with `arguments`; the
-// program is always quoted, the arguments only when they need it.
+// The Exec value of an entry that starts `program` with `arguments`, quoted
+// by the Desktop Entry rules and escaped as a string value of the file: the
+// program always in "…", the arguments only when they need it, \ " ` $
+// escaped inside the quotes, and % doubled so that it is no field code.
 QString execLine(const QString& program, const QStringList& arguments);
 
 // The Exec value of the entry in the [Desktop Entry] group of `path`; empty
