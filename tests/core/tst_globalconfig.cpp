@@ -20,12 +20,6 @@ using Scheme = platform::SystemTheme::Scheme;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -91,7 +85,7 @@ private slots:
         const qint64 after = currentMSecsSinceEpoch() / 1000000;
 
         QVERIFY(QFile::exists(globalConfigPath()));
-        QCOMPARE(fileBytes(globalBackupPath()), fileBytes(globalConfigPath()));
+        QCOMPARE(readFile(globalBackupPath()), readFile(globalConfigPath()));
         JSON saved(storedConfig(globalConfigPath()));
         QVERIFY(saved.isObject());
         QCOMPARE(saved.getInt64("code", 0), qint64(6));
@@ -132,7 +126,7 @@ private slots:
         QFETCH(QString, damage);
         storeUserSettings();
         const QString path = globalConfigPath();
-        const QByteArray intact = fileBytes(path);
+        const QByteArray intact = readFile(path);
         if (damage == "delete")
             QVERIFY(QFile::remove(path));
         else if (damage == "garbage")
@@ -178,7 +172,7 @@ private slots:
         QCOMPARE(themeMode, 0);
         JSON saved(storedConfig(globalConfigPath()));
         QCOMPARE(saved.getInt64("code", 0), qint64(6));
-        QCOMPARE(fileBytes(globalBackupPath()), fileBytes(globalConfigPath()));
+        QCOMPARE(readFile(globalBackupPath()), readFile(globalConfigPath()));
     }
 
     void buildStamp_data()
@@ -198,7 +192,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(bool, restamped);
         QVERIFY(writeEdbFile(stored, globalConfigPath(), true));
-        const QByteArray original = fileBytes(globalConfigPath());
+        const QByteArray original = readFile(globalConfigPath());
         const qint64 before = currentMSecsSinceEpoch() / 1000000;
         initGlobalConfig();
         const qint64 after = currentMSecsSinceEpoch() / 1000000;
@@ -211,7 +205,7 @@ private slots:
         else
             QCOMPARE(updated, qint64(100));
         // A start with nothing new does not write.
-        QCOMPARE(fileBytes(globalConfigPath()) == original, !restamped);
+        QCOMPARE(readFile(globalConfigPath()) == original, !restamped);
     }
 
     void theme_data()
@@ -316,13 +310,13 @@ private slots:
     void failedSaveIsLoggedAndKeepsTheBackup()
     {
         storeUserSettings();
-        const QByteArray backup = fileBytes(globalBackupPath());
+        const QByteArray backup = readFile(globalBackupPath());
         QVERIFY(QFile::remove(globalConfigPath()));
         QVERIFY(QDir().mkpath(globalConfigPath() + "/blocker"));
         globalConfig.setText(QStringLiteral("{}"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("global configuration not saved"));
         saveGlobalConfig();
-        QCOMPARE(fileBytes(globalBackupPath()), backup);
+        QCOMPARE(readFile(globalBackupPath()), backup);
     }
 
     void saveRefreshesTheBackup()
@@ -330,7 +324,7 @@ private slots:
         initGlobalConfig();
         globalConfig.put("stayTop", true);
         saveGlobalConfig();
-        QCOMPARE(fileBytes(globalBackupPath()), fileBytes(globalConfigPath()));
+        QCOMPARE(readFile(globalBackupPath()), readFile(globalConfigPath()));
         JSON backup(storedConfig(globalBackupPath()));
         QCOMPARE(backup.getBool("stayTop", false), true);
     }

@@ -4,6 +4,7 @@
 // its text or breaks a file-dialog filter, and a key the code or a layout asks
 // for that no table holds.
 
+#include "core/paths.h"
 #include "support/testenvironment.h"
 
 #include <QDirIterator>
@@ -135,14 +136,6 @@ QStringList keysLookedUpInLayout(const QString& layout)
 {
     static const QRegularExpression reference(QStringLiteral("\"@app:((?:[^\"\\\\]|\\\\.)+)\""));
     return capturedAll(reference, layout, 1);
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -330,7 +323,7 @@ void TestLangTables::everyKeyTheProgramLooksUpExists()
     while (sources.hasNext()) {
         const QString path = sources.next();
         ++scanned;
-        for (const QString& key : keysLookedUpInSource(readText(path)))
+        for (const QString& key : keysLookedUpInSource(readTextFile(path)))
             if (!known(key))
                 missing << QStringLiteral("%1 (%2)").arg(key, QDir(root).relativeFilePath(path));
     }
@@ -341,7 +334,7 @@ void TestLangTables::everyKeyTheProgramLooksUpExists()
         const QString path = resources.next();
         if (path.contains(QLatin1String("/lang/")))
             continue;
-        for (const QString& key : keysLookedUpInLayout(readText(path)))
+        for (const QString& key : keysLookedUpInLayout(readTextFile(path)))
             if (!known(key))
                 missing << QStringLiteral("%1 (%2)").arg(key, path);
     }
