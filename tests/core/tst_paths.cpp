@@ -389,6 +389,9 @@ void TestPaths::clocksAndPlatformTests()
     QCOMPARE(appElapsedTime(), qint64(0)); // not started before start-up
     appElapsedTimer->start();
     QVERIFY(appElapsedTime() >= 0);
+    // Once started it counts from the start.
+    QTRY_VERIFY(appElapsedTime() > 0);
+    QVERIFY(appElapsedTime() < 5000);
 
     QVERIFY(!isWindows11());
     QVERIFY(!isWindows7OrOlder());
