@@ -5,10 +5,10 @@
 // 100-item one, and no step should bind more than the visible rows plus the
 // extra rows. Exits 1 when either target is missed.
 
-#include "widget/recycleradapter.h"
-#include "widget/recyclerlayout.h"
-#include "widget/recyclerview.h"
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recycleradapter.h"
+#include "widget/itemviews/recyclerlayout.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/itemviews/recyclerviewholder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "widget/appmenu.h"
+#include "widget/containers/appmenu.h"
 
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/stylesheet.h"
 #include "view/abswidget.h"
 #include "view/viewevent.h"
-#include "widget/appproxystyle.h"
+#include "widget/style/appproxystyle.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "widget/basewidget.h"
+#include "widget/containers/basewidget.h"
 
 #include "core/stylesheet.h"
 

@@ -1,9 +1,9 @@
-#include "widget/pageview.h"
+#include "widget/containers/pageview.h"
 
 #include "core/fileutil.h"
 #include "core/stylesheet.h"
 #include "view/viewevent.h"
-#include "widget/baseaction.h"
+#include "widget/windows/baseaction.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
-#include "widget/popupview.h"
+#include "widget/containers/popupview.h"
 
 #include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/stylesheet.h"
-#include "widget/appmenu.h"
-#include "widget/basewidget.h"
-#include "widget/vlayout.h"
+#include "widget/containers/appmenu.h"
+#include "widget/containers/basewidget.h"
+#include "widget/layouts/vlayout.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>

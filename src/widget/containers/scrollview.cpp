@@ -1,7 +1,7 @@
-#include "widget/scrollview.h"
+#include "widget/containers/scrollview.h"
 
 #include "core/stylesheet.h"
-#include "widget/commonstyle.h"
+#include "widget/style/commonstyle.h"
 
 #include <QScrollBar>
 

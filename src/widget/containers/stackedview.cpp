@@ -1,4 +1,4 @@
-#include "widget/stackedview.h"
+#include "widget/containers/stackedview.h"
 
 StackedView::StackedView(QWidget* parent) : _StackedView(parent)
 {

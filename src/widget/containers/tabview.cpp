@@ -1,4 +1,4 @@
-#include "widget/tabview.h"
+#include "widget/containers/tabview.h"
 
 TabView::TabView(QWidget* parent) : _BaseTabView(parent)
 {

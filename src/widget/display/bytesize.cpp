@@ -1,4 +1,4 @@
-#include "widget/bytesize.h"
+#include "widget/display/bytesize.h"
 
 QString formatByteSize(quint64 bytes)
 {

@@ -1,4 +1,4 @@
-#include "widget/divider.h"
+#include "widget/display/divider.h"
 
 #include <QColor>
 #include <QPainter>

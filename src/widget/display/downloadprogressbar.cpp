@@ -1,11 +1,11 @@
-#include "widget/downloadprogressbar.h"
+#include "widget/display/downloadprogressbar.h"
 
 #include "core/stylesheet.h"
-#include "widget/baselabel.h"
-#include "widget/bytesize.h"
-#include "widget/hlayout.h"
-#include "widget/progressbar.h"
-#include "widget/vlayout.h"
+#include "widget/display/bytesize.h"
+#include "widget/display/progressbar.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/layouts/vlayout.h"
+#include "widget/text/baselabel.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
-#include "widget/imageview.h"
+#include "widget/display/imageview.h"
 
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/translations.h"
 #include "view/clickstate.h"
-#include "widget/appmenu.h"
+#include "widget/containers/appmenu.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widget/baselabel.h"
-#include "widget/image.h"
+#include "widget/display/image.h"
+#include "widget/text/baselabel.h"
 
 #include <QByteArray>
 #include <QPixmap>

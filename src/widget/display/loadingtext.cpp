@@ -1,10 +1,10 @@
-#include "widget/loadingtext.h"
+#include "widget/display/loadingtext.h"
 
 #include "core/stylesheet.h"
 #include "core/translations.h"
-#include "widget/baselabel.h"
-#include "widget/hlayout.h"
-#include "widget/loadingview.h"
+#include "widget/display/loadingview.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/text/baselabel.h"
 
 LoadingText::LoadingText(QWidget* parent) : BaseWidget(parent)
 {

@@ -1,4 +1,4 @@
-#include "widget/loadingview.h"
+#include "widget/display/loadingview.h"
 
 #include "core/globals.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/baselabel.h"
+#include "widget/text/baselabel.h"
 
 class QMovie;
 

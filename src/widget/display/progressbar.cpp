@@ -1,3 +1,3 @@
-#include "widget/progressbar.h"
+#include "widget/display/progressbar.h"
 
 ProgressBar::ProgressBar(QWidget* parent) : _QProgressBar(parent) {}

@@ -1,4 +1,4 @@
-#include "widget/toaster.h"
+#include "widget/display/toaster.h"
 
 #include "core/stylesheet.h"
 

@@ -1,4 +1,4 @@
-#include "widget/basebutton.h"
+#include "widget/inputs/basebutton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

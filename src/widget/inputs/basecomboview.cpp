@@ -1,7 +1,7 @@
-#include "widget/basecomboview.h"
+#include "widget/inputs/basecomboview.h"
 
-#include "widget/baselineinput.h"
-#include "widget/commonstyle.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/style/commonstyle.h"
 
 #include <QAbstractItemView>
 #include <QIcon>

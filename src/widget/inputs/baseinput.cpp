@@ -1,9 +1,9 @@
-#include "widget/baseinput.h"
+#include "widget/inputs/baseinput.h"
 
 #include "core/fileutil.h"
 #include "core/translations.h"
-#include "widget/appmenu.h"
-#include "widget/commonstyle.h"
+#include "widget/containers/appmenu.h"
+#include "widget/style/commonstyle.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/bridges.h"
-#include "widget/textformat.h"
+#include "widget/text/textformat.h"
 
 #include <QString>
 #include <QTextCursor>

@@ -1,8 +1,8 @@
-#include "widget/baselineinput.h"
+#include "widget/inputs/baselineinput.h"
 
 #include "core/fileutil.h"
 #include "core/translations.h"
-#include "widget/appmenu.h"
+#include "widget/containers/appmenu.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "widget/checkbox.h"
+#include "widget/inputs/checkbox.h"
 
 #include <QAbstractButton>
 

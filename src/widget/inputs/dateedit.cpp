@@ -1,4 +1,4 @@
-#include "widget/dateedit.h"
+#include "widget/inputs/dateedit.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
-#include "widget/shortcutview.h"
+#include "widget/inputs/shortcutview.h"
 
 #include "core/appshortcut.h"
 #include "core/stylesheet.h"
 #include "core/translations.h"
-#include "widget/baselabel.h"
-#include "widget/baselineinput.h"
-#include "widget/hlayout.h"
-#include "widget/toaster.h"
+#include "widget/display/toaster.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/text/baselabel.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/basewidget.h"
+#include "widget/containers/basewidget.h"
 
 #include <QKeySequence>
 

@@ -1,4 +1,4 @@
-#include "widget/slideview.h"
+#include "widget/inputs/slideview.h"
 
 SlideView::SlideView(QWidget* parent) : _BaseSlideView(parent)
 {

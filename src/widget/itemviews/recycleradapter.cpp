@@ -1,8 +1,8 @@
-#include "widget/recycleradapter.h"
+#include "widget/itemviews/recycleradapter.h"
 
 #include "core/units.h"
-#include "widget/recyclerview.h"
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/itemviews/recyclerviewholder.h"
 
 #include <QtDebug>
 

@@ -1,4 +1,4 @@
-#include "widget/recyclerdrag.h"
+#include "widget/itemviews/recyclerdrag.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widget/recyclerlayout.h"
+#include "widget/itemviews/recyclerlayout.h"
 
 #include <QtCore/qnamespace.h>
 #include <QtGlobal>

@@ -1,12 +1,12 @@
-#include "widget/recyclerview.h"
+#include "widget/itemviews/recyclerview.h"
 
 #include "core/stylesheet.h"
-#include "widget/baselabel.h"
-#include "widget/basewidget.h"
-#include "widget/commonstyle.h"
-#include "widget/floatwindow.h"
-#include "widget/recyclerdrag.h"
-#include "widget/recyclerlayout.h"
+#include "widget/containers/basewidget.h"
+#include "widget/itemviews/recyclerdrag.h"
+#include "widget/itemviews/recyclerlayout.h"
+#include "widget/style/commonstyle.h"
+#include "widget/text/baselabel.h"
+#include "widget/windows/floatwindow.h"
 
 #include <QCursor>
 #include <QDrag>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "view/bridges.h"
-#include "widget/recycleradapter.h"
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recycleradapter.h"
+#include "widget/itemviews/recyclerviewholder.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recyclerviewholder.h"
 
 RecyclerViewHolder::RecyclerViewHolder(QWidget* parent) : BaseWidget(parent)
 {

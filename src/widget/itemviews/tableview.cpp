@@ -1,10 +1,10 @@
-#include "widget/tableview.h"
+#include "widget/itemviews/tableview.h"
 
 #include "core/units.h"
 #include "view/autosize.h"
 #include "view/scriptownership.h"
-#include "widget/commonstyle.h"
-#include "widget/tableviewitem.h"
+#include "widget/itemviews/tableviewitem.h"
+#include "widget/style/commonstyle.h"
 
 #include <QAbstractItemDelegate>
 #include <QScrollBar>

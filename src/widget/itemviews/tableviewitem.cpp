@@ -1,4 +1,4 @@
-#include "widget/tableviewitem.h"
+#include "widget/itemviews/tableviewitem.h"
 
 // The object part comes first and without a parent, so that the parent only
 // learns of the item once it is whole.

@@ -1,4 +1,4 @@
-#include "widget/flowlayout.h"
+#include "widget/layouts/flowlayout.h"
 
 #include "view/autosize.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/layoutslots.h"
+#include "widget/layouts/layoutslots.h"
 
 #include <QLayout>
 #include <QList>
@@ -76,4 +76,4 @@ private:
     int vSpacing = -1;
 };
 
-#include "widget/layoutslotsend.h"
+#include "widget/layouts/layoutslotsend.h"

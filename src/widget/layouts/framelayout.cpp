@@ -1,4 +1,4 @@
-#include "widget/framelayout.h"
+#include "widget/layouts/framelayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/autosize.h"
-#include "widget/layoutslots.h"
+#include "widget/layouts/layoutslots.h"
 
 #include <QLayout>
 #include <QMargins>
@@ -85,4 +85,4 @@ private:
     QVector<FrameItem> frameItems;
 };
 
-#include "widget/layoutslotsend.h"
+#include "widget/layouts/layoutslotsend.h"

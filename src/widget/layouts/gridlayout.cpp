@@ -1,4 +1,4 @@
-#include "widget/gridlayout.h"
+#include "widget/layouts/gridlayout.h"
 
 GridLayout::GridLayout(QWidget* parent) : QGridLayout(parent)
 {

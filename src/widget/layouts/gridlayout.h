@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/layoutslots.h"
+#include "widget/layouts/layoutslots.h"
 
 #include <QGridLayout>
 
@@ -62,4 +62,4 @@ public Q_SLOTS:
     BRIMLET_LAYOUT_MARGIN_SLOTS
 };
 
-#include "widget/layoutslotsend.h"
+#include "widget/layouts/layoutslotsend.h"

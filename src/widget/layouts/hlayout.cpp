@@ -1,4 +1,4 @@
-#include "widget/hlayout.h"
+#include "widget/layouts/hlayout.h"
 
 _HLayout::_HLayout(QWidget* parent) : QHBoxLayout(parent)
 {

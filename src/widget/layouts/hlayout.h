@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/layoutslots.h"
+#include "widget/layouts/layoutslots.h"
 
 #include <QHBoxLayout>
 
@@ -32,4 +32,4 @@ public Q_SLOTS:
     void clearContent(QLayout* layout = nullptr) { deleteViews(layout); }
 };
 
-#include "widget/layoutslotsend.h"
+#include "widget/layouts/layoutslotsend.h"

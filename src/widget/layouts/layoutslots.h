@@ -1,9 +1,9 @@
 // Slot sets shared by the layout classes. They are part of the script
 // interface, in this order, and moc needs them inside each class body, so
 // they are macros. No include guard: each layout header includes this file
-// first and widget/layoutslotsend.h last, so they never reach its includers.
+// first and widget/layouts/layoutslotsend.h last, so they never reach its includers.
 
-#include "widget/layoutsupport.h"
+#include "widget/layouts/layoutsupport.h"
 
 #include <QList>
 #include <QObject>

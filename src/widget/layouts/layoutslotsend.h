@@ -1,4 +1,4 @@
-// Ends the slot macros of widget/layoutslots.h, so that they never reach the
+// Ends the slot macros of widget/layouts/layoutslots.h, so that they never reach the
 // includers of a layout header. Included last by each layout header; no
 // include guard.
 

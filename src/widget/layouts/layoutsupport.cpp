@@ -1,4 +1,4 @@
-#include "widget/layoutsupport.h"
+#include "widget/layouts/layoutsupport.h"
 
 #include "view/autosize.h"
 

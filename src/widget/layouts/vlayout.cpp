@@ -1,4 +1,4 @@
-#include "widget/vlayout.h"
+#include "widget/layouts/vlayout.h"
 
 _VLayout::_VLayout(QWidget* parent) : QVBoxLayout(parent)
 {

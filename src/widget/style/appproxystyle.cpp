@@ -1,4 +1,4 @@
-#include "widget/appproxystyle.h"
+#include "widget/style/appproxystyle.h"
 
 #include "core/units.h"
 

@@ -1,4 +1,4 @@
-#include "widget/commonstyle.h"
+#include "widget/style/commonstyle.h"
 
 #include <QWidget>
 

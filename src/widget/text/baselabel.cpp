@@ -1,7 +1,7 @@
-#include "widget/baselabel.h"
+#include "widget/text/baselabel.h"
 
 #include "core/translations.h"
-#include "widget/appmenu.h"
+#include "widget/containers/appmenu.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "widget/droplabel.h"
+#include "widget/text/droplabel.h"
 
 #include "core/globals.h"
 #include "core/stylesheet.h"

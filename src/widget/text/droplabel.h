@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/baselabel.h"
+#include "widget/text/baselabel.h"
 
 // A label with the look of a drop target; its background follows the theme.
 class DropLabel final : public BaseLabel

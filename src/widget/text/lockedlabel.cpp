@@ -1,4 +1,4 @@
-#include "widget/lockedlabel.h"
+#include "widget/text/lockedlabel.h"
 
 LockedLabel::LockedLabel(QWidget* parent) : BaseLabel(parent)
 {

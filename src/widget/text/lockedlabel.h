@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/baselabel.h"
+#include "widget/text/baselabel.h"
 
 // A label that reports every event as unhandled after seeing it, so that
 // mouse, wheel and key events go on to its parent too.

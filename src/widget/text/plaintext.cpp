@@ -1,7 +1,7 @@
-#include "widget/plaintext.h"
+#include "widget/text/plaintext.h"
 
-#include "widget/textbrowser.h"
-#include "widget/textmenu.h"
+#include "widget/text/textbrowser.h"
+#include "widget/text/textmenu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
-#include "widget/textbrowser.h"
+#include "widget/text/textbrowser.h"
 
-#include "widget/commonstyle.h"
+#include "widget/style/commonstyle.h"
 
 #include <QScrollBar>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "widget/textformat.h"
+#include "widget/text/textformat.h"
 
 #include "core/json.h"
 #include "core/units.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/translations.h"
-#include "widget/appmenu.h"
+#include "widget/containers/appmenu.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "widget/textview.h"
+#include "widget/text/textview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>

@@ -1,15 +1,15 @@
-#include "widget/appdialog.h"
+#include "widget/windows/appdialog.h"
 
 #include "core/paths.h"
 #include "core/screens.h"
 #include "core/translations.h"
 #include "core/units.h"
-#include "widget/basebutton.h"
-#include "widget/baselabel.h"
-#include "widget/basewidget.h"
-#include "widget/hlayout.h"
-#include "widget/textbrowser.h"
-#include "widget/vlayout.h"
+#include "widget/containers/basewidget.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/layouts/vlayout.h"
+#include "widget/text/baselabel.h"
+#include "widget/text/textbrowser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>

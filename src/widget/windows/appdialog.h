@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/floatwindow.h"
+#include "widget/windows/floatwindow.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "widget/appwindow.h"
+#include "widget/windows/appwindow.h"
 
 #include "core/codec.h"
 #include "core/globalconfig.h"
@@ -8,7 +8,7 @@
 #include "core/svg.h"
 #include "net/nethelper.h"
 #include "platform/windowlayer.h"
-#include "widget/appdialog.h"
+#include "widget/windows/appdialog.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -1,11 +1,11 @@
-#include "widget/baseaction.h"
+#include "widget/windows/baseaction.h"
 
 #include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/translations.h"
 #include "view/viewevent.h"
-#include "widget/appwindow.h"
-#include "widget/toolbarwindow.h"
+#include "widget/windows/appwindow.h"
+#include "widget/windows/toolbarwindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "widget/floatwindow.h"
+#include "widget/windows/floatwindow.h"
 
 #include "core/globals.h"
 #include "platform/windowlayer.h"
-#include "widget/appdialog.h"
-#include "widget/baselabel.h"
-#include "widget/basewidget.h"
+#include "widget/containers/basewidget.h"
+#include "widget/text/baselabel.h"
+#include "widget/windows/appdialog.h"
 
 #include <QCursor>
 #include <QDebug>

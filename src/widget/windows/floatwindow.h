@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/appwindow.h"
+#include "widget/windows/appwindow.h"
 
 #include <QVector>
 

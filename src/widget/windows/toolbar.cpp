@@ -1,4 +1,4 @@
-#include "widget/toolbar.h"
+#include "widget/windows/toolbar.h"
 
 #include "core/globals.h"
 #include "core/shell.h"
@@ -7,10 +7,10 @@
 #include "core/translations.h"
 #include "core/units.h"
 #include "view/clickstate.h"
-#include "widget/appmenu.h"
-#include "widget/appwindow.h"
-#include "widget/baseaction.h"
-#include "widget/hlayout.h"
+#include "widget/containers/appmenu.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/windows/appwindow.h"
+#include "widget/windows/baseaction.h"
 
 #include <QMouseEvent>
 

@@ -1,12 +1,12 @@
-#include "widget/toolbarwindow.h"
+#include "widget/windows/toolbarwindow.h"
 
 #include "core/globals.h"
 #include "core/paths.h"
-#include "widget/appmenu.h"
-#include "widget/baseaction.h"
-#include "widget/basewidget.h"
-#include "widget/toolbar.h"
-#include "widget/vlayout.h"
+#include "widget/containers/appmenu.h"
+#include "widget/containers/basewidget.h"
+#include "widget/layouts/vlayout.h"
+#include "widget/windows/baseaction.h"
+#include "widget/windows/toolbar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

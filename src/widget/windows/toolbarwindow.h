@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/windowlayer.h"
-#include "widget/appwindow.h"
-#include "widget/basewidget.h"
-#include "widget/floatwindow.h"
+#include "widget/containers/basewidget.h"
+#include "widget/windows/appwindow.h"
+#include "widget/windows/floatwindow.h"
 
 #include <QMargins>
 

@@ -2,9 +2,9 @@
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"
-#include "widget/appmenu.h"
-#include "widget/appproxystyle.h"
-#include "widget/toaster.h"
+#include "widget/containers/appmenu.h"
+#include "widget/display/toaster.h"
+#include "widget/style/appproxystyle.h"
 
 #include "support/ownmethods.h"
 

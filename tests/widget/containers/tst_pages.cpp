@@ -4,11 +4,11 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "view/viewevent.h"
-#include "widget/appmenu.h"
-#include "widget/appwindow.h"
-#include "widget/basewidget.h"
-#include "widget/pageview.h"
-#include "widget/popupview.h"
+#include "widget/containers/appmenu.h"
+#include "widget/containers/basewidget.h"
+#include "widget/containers/pageview.h"
+#include "widget/containers/popupview.h"
+#include "widget/windows/appwindow.h"
 
 #include <QAbstractAnimation>
 #include <QGraphicsDropShadowEffect>

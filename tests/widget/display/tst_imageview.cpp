@@ -1,7 +1,7 @@
 #include "core/globals.h"
 #include "core/translations.h"
-#include "widget/appmenu.h"
-#include "widget/imageview.h"
+#include "widget/containers/appmenu.h"
+#include "widget/display/imageview.h"
 
 #include "support/imagebytes.h"
 #include "support/ownmethods.h"

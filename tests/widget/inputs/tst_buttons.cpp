@@ -1,10 +1,10 @@
 #include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
-#include "widget/basebutton.h"
-#include "widget/basecomboview.h"
-#include "widget/baselineinput.h"
-#include "widget/checkbox.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/inputs/basecomboview.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/inputs/checkbox.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

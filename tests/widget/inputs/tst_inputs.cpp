@@ -1,9 +1,9 @@
 #include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
-#include "widget/appmenu.h"
-#include "widget/baseinput.h"
-#include "widget/baselineinput.h"
+#include "widget/containers/appmenu.h"
+#include "widget/inputs/baseinput.h"
+#include "widget/inputs/baselineinput.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

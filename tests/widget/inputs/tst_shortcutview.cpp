@@ -4,11 +4,11 @@
 #include "core/paths.h"
 #include "core/shell.h"
 #include "core/translations.h"
-#include "widget/baselabel.h"
-#include "widget/baselineinput.h"
-#include "widget/hlayout.h"
-#include "widget/shortcutview.h"
-#include "widget/toaster.h"
+#include "widget/display/toaster.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/inputs/shortcutview.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/text/baselabel.h"
 
 #include "support/ownmethods.h"
 

@@ -3,11 +3,11 @@
 // outside.
 
 #include "support/testenvironment.h"
-#include "widget/baselabel.h"
-#include "widget/recycleradapter.h"
-#include "widget/recyclerdrag.h"
-#include "widget/recyclerview.h"
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recycleradapter.h"
+#include "widget/itemviews/recyclerdrag.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/itemviews/recyclerviewholder.h"
+#include "widget/text/baselabel.h"
 
 #include <QCursor>
 #include <QDrag>

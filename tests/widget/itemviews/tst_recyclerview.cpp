@@ -4,13 +4,13 @@
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 #include "view/clickstate.h"
-#include "widget/appdialog.h"
-#include "widget/commonstyle.h"
-#include "widget/floatwindow.h"
-#include "widget/recycleradapter.h"
-#include "widget/recyclerlayout.h"
-#include "widget/recyclerview.h"
-#include "widget/recyclerviewholder.h"
+#include "widget/itemviews/recycleradapter.h"
+#include "widget/itemviews/recyclerlayout.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/itemviews/recyclerviewholder.h"
+#include "widget/style/commonstyle.h"
+#include "widget/windows/appdialog.h"
+#include "widget/windows/floatwindow.h"
 
 #include <QCursor>
 #include <QKeyEvent>

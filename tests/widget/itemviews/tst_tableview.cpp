@@ -1,8 +1,8 @@
 #include "core/units.h"
 #include "support/scopeddpi.h"
-#include "widget/commonstyle.h"
-#include "widget/tableview.h"
-#include "widget/tableviewitem.h"
+#include "widget/itemviews/tableview.h"
+#include "widget/itemviews/tableviewitem.h"
+#include "widget/style/commonstyle.h"
 
 #include "support/ownmethods.h"
 

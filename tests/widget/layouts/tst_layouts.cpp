@@ -7,11 +7,11 @@
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 
-#include "widget/flowlayout.h"
-#include "widget/framelayout.h"
-#include "widget/gridlayout.h"
-#include "widget/hlayout.h"
-#include "widget/vlayout.h"
+#include "widget/layouts/flowlayout.h"
+#include "widget/layouts/framelayout.h"
+#include "widget/layouts/gridlayout.h"
+#include "widget/layouts/hlayout.h"
+#include "widget/layouts/vlayout.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,10 +7,10 @@
 #include "core/paths.h"
 #include "core/shell.h"
 #include "platform/windowlayer.h"
-#include "widget/appmenu.h"
-#include "widget/baseaction.h"
-#include "widget/toolbar.h"
-#include "widget/toolbarwindow.h"
+#include "widget/containers/appmenu.h"
+#include "widget/windows/baseaction.h"
+#include "widget/windows/toolbar.h"
+#include "widget/windows/toolbarwindow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -8,13 +8,13 @@
 #include "core/hosts.h"
 #include "core/json.h"
 #include "core/paths.h"
-#include "widget/appdialog.h"
-#include "widget/appwindow.h"
-#include "widget/basebutton.h"
-#include "widget/baselabel.h"
-#include "widget/basewidget.h"
-#include "widget/floatwindow.h"
-#include "widget/textbrowser.h"
+#include "widget/containers/basewidget.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/text/baselabel.h"
+#include "widget/text/textbrowser.h"
+#include "widget/windows/appdialog.h"
+#include "widget/windows/appwindow.h"
+#include "widget/windows/floatwindow.h"
 
 #include <QBoxLayout>
 #include <QCursor>
