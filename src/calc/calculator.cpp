@@ -186,11 +186,11 @@ void Calculator::resolveRootOperator()
             continue;
         if (i > 0) {
             const Token& before = tokens[i - 1];
-            if (!isOpeningBracket(before) && before.affix != Affix::Prefix
-                && before.affix != Affix::Infix)
+            if (!isOpeningBracket(before) && before.affix != Affix::Prefix &&
+                before.affix != Affix::Infix)
                 continue; // after an operand, a closing bracket or "!": two operands
-            if (before.kind == TokenKind::Operator
-                && before.stackPriority >= squareRoot.stackPriority)
+            if (before.kind == TokenKind::Operator &&
+                before.stackPriority >= squareRoot.stackPriority)
                 raise("SQUARE_ROOT_ERROR");
         }
         tokens[i] = makeToken("<");
@@ -202,11 +202,11 @@ void Calculator::resolvePercentOperator()
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].text != "%")
             continue;
-        if (i + 1 < tokens.size() && tokens[i + 1].affix != Affix::Infix
-            && tokens[i + 1].affix != Affix::Postfix)
+        if (i + 1 < tokens.size() && tokens[i + 1].affix != Affix::Infix &&
+            tokens[i + 1].affix != Affix::Postfix)
             continue; // an operand or a bracket follows: the remainder
-        if (i == 0
-            || (tokens[i - 1].kind != TokenKind::Operand && !isClosingBracket(tokens[i - 1])))
+        if (i == 0 ||
+            (tokens[i - 1].kind != TokenKind::Operand && !isClosingBracket(tokens[i - 1])))
             raise("PERCENT_OPERATOR_ERROR");
         tokens[i] = makeToken(">");
     }
@@ -227,8 +227,8 @@ void Calculator::checkDegrees() const
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].text != "`")
             continue;
-        if (i == 0
-            || (tokens[i - 1].kind != TokenKind::Operand && !isClosingBracket(tokens[i - 1])))
+        if (i == 0 ||
+            (tokens[i - 1].kind != TokenKind::Operand && !isClosingBracket(tokens[i - 1])))
             raise("DEGREE_OPERATOR_ERROR");
     }
 }

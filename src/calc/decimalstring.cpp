@@ -198,8 +198,8 @@ QString toHex10(const QString& valueStr, const QString& hexStr)
     if (valueStr.isEmpty())
         return QStringLiteral("0");
     const int base = parseBase(hexStr);
-    if (base == 0
-        || !std::all_of(valueStr.begin(), valueStr.end(), [](QChar c) { return digitValue(c) >= 0; }))
+    if (base == 0 ||
+        !std::all_of(valueStr.begin(), valueStr.end(), [](QChar c) { return digitValue(c) >= 0; }))
         return QString();
     if (base == 10 && isDecimal(valueStr))
         return valueStr;

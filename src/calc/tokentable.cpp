@@ -22,12 +22,11 @@ TokenTable buildTokenTable()
     // "<" is the square root, the form a leading "#" takes.
     addKeys(table, {"<"}, {TokenKind::Operator, 4, 4, 1, Affix::Prefix});
     addKeys(table, {"!"}, {TokenKind::Operator, 4, 4, 1, Affix::Postfix});
-    addKeys(table,
-            {"sin",     "cos",     "tan",     "arcsin",  "arccos", "arctan", "asin",
-             "acos",    "atan",    "lg",      "log",     "ln",     "abs",    "floor",
-             "ceil",    "round",   "erf",     "erfc",    "arccosh", "arcsinh", "arctanh",
-             "acosh",   "asinh",   "atanh",   "cbrt",    "lgamma", "rint",   "tgamma",
-             "trunc",   "exp",     "cosh",    "sinh",    "tanh"},
+    addKeys(table, {"sin",   "cos",   "tan",   "arcsin", "arccos",  "arctan",  "asin",
+                    "acos",  "atan",  "lg",    "log",    "ln",      "abs",     "floor",
+                    "ceil",  "round", "erf",   "erfc",   "arccosh", "arcsinh", "arctanh",
+                    "acosh", "asinh", "atanh", "cbrt",   "lgamma",  "rint",    "tgamma",
+                    "trunc", "exp",   "cosh",  "sinh",   "tanh"},
             {TokenKind::Operator, 11, 11, 1, Affix::Prefix});
     // The backtick turns degrees into radians; ">" is the percent sign a
     // trailing "%" becomes.

@@ -46,7 +46,8 @@ void TestCalcLocale::initTestCase()
         // -c: the other categories are missing on purpose.
         localedef.start(QStringLiteral("localedef"),
                         {QStringLiteral("-c"), QStringLiteral("-i"), source, QStringLiteral("-f"),
-                         QStringLiteral("UTF-8"), m_locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+                         QStringLiteral("UTF-8"),
+                         m_locales.filePath(QStringLiteral("de_DE.UTF-8"))});
         QVERIFY2(localedef.waitForFinished(120000), "localedef did not finish");
         qputenv("LOCPATH", QFile::encodeName(m_locales.path()));
         QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"),
@@ -75,13 +76,14 @@ void TestCalcLocale::evaluate_data()
     QTest::newRow("fraction written") << QByteArray("1/4") << QByteArray("0.25");
     QTest::newRow("rounded sum") << QByteArray("0.1+0.2") << QByteArray("0.3");
     QTest::newRow("trailing point") << QByteArray("12.") << QByteArray("12");
-    QTest::newRow("large exponent") << QByteArray("1.23456789*10^20")
-                                    << QByteArray("1.23456789e+20");
+    QTest::newRow("large exponent")
+        << QByteArray("1.23456789*10^20") << QByteArray("1.23456789e+20");
     QTest::newRow("small exponent") << QByteArray("1/81000") << QByteArray("1.234567e-05");
     QTest::newRow("degrees") << QByteArray("(sin30`)") << QByteArray("0.5");
     QTest::newRow("fractional remainder") << QByteArray("7.5%2") << QByteArray("nan");
     QTest::newRow("second point") << QByteArray("1.2.3") << QByteArray("ILLEGAL_CHARACTER_ERROR.");
-    QTest::newRow("comma is no point") << QByteArray("1,5") << QByteArray("ILLEGAL_CHARACTER_ERROR,");
+    QTest::newRow("comma is no point")
+        << QByteArray("1,5") << QByteArray("ILLEGAL_CHARACTER_ERROR,");
 }
 
 void TestCalcLocale::evaluate()

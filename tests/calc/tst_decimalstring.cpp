@@ -41,6 +41,7 @@ void TestDecimalString::add_data()
     QTest::addColumn<QString>("var2");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("small") << "2" << "3" << "5";
     QTest::newRow("zero is empty") << "0" << "0" << "";
     QTest::newRow("empty texts") << "" << "" << "";
@@ -60,6 +61,7 @@ void TestDecimalString::add_data()
     QTest::newRow("letter") << "3" << "12a" << "";
     QTest::newRow("point") << "1.5" << "1" << "";
     QTest::newRow("other script's digit") << QString(QChar(0x0663)) << "1" << "";
+    // clang-format on
 }
 
 void TestDecimalString::add()
@@ -77,6 +79,7 @@ void TestDecimalString::multiply_data()
     QTest::addColumn<QString>("var2String");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("two groups and a carry") << "123456789012345678901234567890" << "3"
                                             << "370370367037037036703703703670";
     QTest::newRow("by zero") << "123456789" << "0" << "";
@@ -96,6 +99,7 @@ void TestDecimalString::multiply_data()
     QTest::newRow("fractional multiplier") << "3" << "3.0" << "";
     QTest::newRow("blank in multiplier") << "3" << " 3" << "";
     QTest::newRow("sign in number") << "-3" << "3" << "";
+    // clang-format on
 }
 
 void TestDecimalString::multiply()
@@ -112,12 +116,14 @@ void TestDecimalString::multiplyByInt_data()
     QTest::addColumn<int>("var2");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("small") << "123456789012345678901234567890" << 3
                            << "370370367037037036703703703670";
     QTest::newRow("zero") << "42" << 0 << "";
     QTest::newRow("largest") << "2" << std::numeric_limits<int>::max() << "4294967294";
     QTest::newRow("negative") << "2" << -1 << "";
     QTest::newRow("lowest") << "2" << std::numeric_limits<int>::min() << "";
+    // clang-format on
 }
 
 void TestDecimalString::multiplyByInt()
@@ -134,6 +140,7 @@ void TestDecimalString::toHex_data()
     QTest::addColumn<QString>("hexStr");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("255 in 16") << "255" << "16" << "FF";
     QTest::newRow("zero") << "0" << "16" << "0";
     QTest::newRow("empty") << "" << "16" << "0";
@@ -156,6 +163,7 @@ void TestDecimalString::toHex_data()
     QTest::newRow("negative value") << "-1" << "16" << "";
     QTest::newRow("exponent") << "1e5" << "16" << "";
     QTest::newRow("blank") << " 255" << "16" << "";
+    // clang-format on
 }
 
 void TestDecimalString::toHex()
@@ -175,6 +183,7 @@ void TestDecimalString::toHex10_data()
     QTest::addColumn<QString>("hexStr");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("lower case") << "ff" << "16" << "255";
     QTest::newRow("upper case") << "FF" << "16" << "255";
     QTest::newRow("mixed case") << "zZ" << "36" << "1295";
@@ -195,6 +204,7 @@ void TestDecimalString::toHex10_data()
     QTest::newRow("sign") << "-ff" << "16" << "";
     QTest::newRow("blank") << "f f" << "16" << "";
     QTest::newRow("accented letter") << QStringLiteral("\u00e9") << "16" << "";
+    // clang-format on
 }
 
 void TestDecimalString::toHex10()
