@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -40,7 +41,13 @@ bool isClosingBracket(const TokenInfo& token)
 
 bool isKey(std::string_view text)
 {
-    return tokenTable().find(text) != tokenTable().end();
+    return findToken(text) != nullptr;
+}
+
+// Whether the token is the one-character operator or bracket `c`.
+bool hasText(const Token& token, char c)
+{
+    return token.text.size() == 1 && token.text[0] == c;
 }
 
 // The C++ conversion, not strtod: a German LC_NUMERIC must not turn "1.5"
@@ -59,6 +66,52 @@ double toDouble(const std::string& text)
 double zeroTiny(double x)
 {
     return std::fabs(x) < 1e-9 ? 0.0 : x;
+}
+
+using Function = double (*)(double);
+
+// The named one-operand functions; angles in radians.
+const std::map<std::string, Function, std::less<>>& functions()
+{
+    static const std::map<std::string, Function, std::less<>> table = {
+        // Near-zero results are exactly zero, so sin(180 degrees) is 0.
+        {"sin", [](double x) { return zeroTiny(std::sin(x)); }},
+        {"cos", [](double x) { return zeroTiny(std::cos(x)); }},
+        {"tan", [](double x) { return zeroTiny(std::tan(x)); }},
+        {"arcsin", [](double x) { return std::asin(x); }},
+        {"asin", [](double x) { return std::asin(x); }},
+        {"arccos", [](double x) { return std::acos(x); }},
+        {"acos", [](double x) { return std::acos(x); }},
+        {"arctan", [](double x) { return std::atan(x); }},
+        {"atan", [](double x) { return std::atan(x); }},
+        {"log", [](double x) { return std::log10(x); }},
+        {"lg", [](double x) { return std::log10(x); }},
+        {"ln", [](double x) { return std::log(x); }},
+        {"abs", [](double x) { return std::fabs(x); }},
+        {"floor", [](double x) { return std::floor(x); }},
+        {"ceil", [](double x) { return std::ceil(x); }},
+        {"trunc", [](double x) { return std::trunc(x); }},
+        // Halves away from zero.
+        {"round", [](double x) { return std::round(x); }},
+        // The current rounding mode: halves to even by default.
+        {"rint", [](double x) { return std::rint(x); }},
+        {"erf", [](double x) { return std::erf(x); }},
+        {"erfc", [](double x) { return std::erfc(x); }},
+        {"cosh", [](double x) { return std::cosh(x); }},
+        {"sinh", [](double x) { return std::sinh(x); }},
+        {"tanh", [](double x) { return std::tanh(x); }},
+        {"arccosh", [](double x) { return std::acosh(x); }},
+        {"acosh", [](double x) { return std::acosh(x); }},
+        {"arcsinh", [](double x) { return std::asinh(x); }},
+        {"asinh", [](double x) { return std::asinh(x); }},
+        {"arctanh", [](double x) { return std::atanh(x); }},
+        {"atanh", [](double x) { return std::atanh(x); }},
+        {"cbrt", [](double x) { return std::cbrt(x); }},
+        {"lgamma", [](double x) { return std::lgamma(x); }},
+        {"tgamma", [](double x) { return std::tgamma(x); }},
+        {"exp", [](double x) { return std::exp(x); }},
+    };
+    return table;
 }
 
 } // namespace
@@ -147,7 +200,7 @@ void Calculator::tokenize()
             const std::string_view word(data + start, std::size_t(i - start));
             if (!isKey(word))
                 raiseIllegalCharacter(word);
-            tokens.push_back(makeToken(std::string(word)));
+            tokens.push_back(makeToken(word));
             afterOperand = false;
         } else {
             const std::string_view character(data + i, 1);
@@ -155,7 +208,7 @@ void Calculator::tokenize()
                 raiseIllegalCharacter(character);
             if (c == '(' && afterOperand)
                 tokens.push_back(makeToken("*"));
-            tokens.push_back(makeToken(std::string(character)));
+            tokens.push_back(makeToken(character));
             afterOperand = c == ')';
             ++i;
         }
@@ -168,7 +221,7 @@ void Calculator::insertUnaryMinusZero()
     std::vector<Token> withZeros;
     withZeros.reserve(tokens.size() * 2);
     for (Token& token : tokens) {
-        if (token.text == "-" && (withZeros.empty() || isOpeningBracket(withZeros.back()))) {
+        if (hasText(token, '-') && (withZeros.empty() || isOpeningBracket(withZeros.back()))) {
             Token zero;
             zero.text = "0";
             withZeros.push_back(std::move(zero));
@@ -180,9 +233,9 @@ void Calculator::insertUnaryMinusZero()
 
 void Calculator::resolveRootOperator()
 {
-    const TokenInfo& squareRoot = tokenTable().find("<")->second;
+    const TokenInfo& squareRoot = *findToken("<");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].text != "#")
+        if (!hasText(tokens[i], '#'))
             continue;
         if (i > 0) {
             const Token& before = tokens[i - 1];
@@ -200,7 +253,7 @@ void Calculator::resolveRootOperator()
 void Calculator::resolvePercentOperator()
 {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].text != "%")
+        if (!hasText(tokens[i], '%'))
             continue;
         if (i + 1 < tokens.size() && tokens[i + 1].affix != Affix::Infix &&
             tokens[i + 1].affix != Affix::Postfix)
@@ -215,9 +268,9 @@ void Calculator::resolvePercentOperator()
 void Calculator::normalizeBrackets()
 {
     for (Token& token : tokens) {
-        if (token.text == "[" || token.text == "{")
+        if (hasText(token, '[') || hasText(token, '{'))
             token = makeToken("(");
-        else if (token.text == "]" || token.text == "}")
+        else if (hasText(token, ']') || hasText(token, '}'))
             token = makeToken(")");
     }
 }
@@ -225,7 +278,7 @@ void Calculator::normalizeBrackets()
 void Calculator::checkDegrees() const
 {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].text != "`")
+        if (!hasText(tokens[i], '`'))
             continue;
         if (i == 0 ||
             (tokens[i - 1].kind != TokenKind::Operand && !isClosingBracket(tokens[i - 1])))
@@ -295,70 +348,30 @@ double Calculator::popOperand()
 void Calculator::applyUnary(const Token& token)
 {
     const double x = popOperand();
-    const std::string& t = token.text;
     double value = 0;
-    if (t == "!")
-        value = factorial(x);
-    else if (t == "`")
-        value = toRadians(x);
-    else if (t == ">")
-        value = percent(x);
-    else if (t == "<")
-        value = squareRoot(x);
-    else if (t == "sin")
-        value = zeroTiny(std::sin(x));
-    else if (t == "cos")
-        value = zeroTiny(std::cos(x));
-    else if (t == "tan")
-        value = zeroTiny(std::tan(x));
-    else if (t == "arcsin" || t == "asin")
-        value = std::asin(x);
-    else if (t == "arccos" || t == "acos")
-        value = std::acos(x);
-    else if (t == "arctan" || t == "atan")
-        value = std::atan(x);
-    else if (t == "log" || t == "lg")
-        value = std::log10(x);
-    else if (t == "ln")
-        value = std::log(x);
-    else if (t == "abs")
-        value = std::fabs(x);
-    else if (t == "floor")
-        value = std::floor(x);
-    else if (t == "ceil")
-        value = std::ceil(x);
-    else if (t == "trunc")
-        value = std::trunc(x);
-    else if (t == "round")
-        value = std::round(x);
-    else if (t == "rint")
-        value = std::rint(x);
-    else if (t == "erf")
-        value = std::erf(x);
-    else if (t == "erfc")
-        value = std::erfc(x);
-    else if (t == "cosh")
-        value = std::cosh(x);
-    else if (t == "sinh")
-        value = std::sinh(x);
-    else if (t == "tanh")
-        value = std::tanh(x);
-    else if (t == "arccosh" || t == "acosh")
-        value = std::acosh(x);
-    else if (t == "arcsinh" || t == "asinh")
-        value = std::asinh(x);
-    else if (t == "arctanh" || t == "atanh")
-        value = std::atanh(x);
-    else if (t == "cbrt")
-        value = std::cbrt(x);
-    else if (t == "lgamma")
-        value = std::lgamma(x);
-    else if (t == "tgamma")
-        value = std::tgamma(x);
-    else if (t == "exp")
-        value = std::exp(x);
-    else
-        raiseIllegalCharacter(t);
+    if (token.text.size() == 1) {
+        switch (token.text[0]) {
+        case '!':
+            value = factorial(x);
+            break;
+        case '`':
+            value = toRadians(x);
+            break;
+        case '>':
+            value = percent(x);
+            break;
+        case '<':
+            value = squareRoot(x);
+            break;
+        default:
+            raiseIllegalCharacter(token.text);
+        }
+    } else {
+        const auto function = functions().find(token.text);
+        if (function == functions().end())
+            raiseIllegalCharacter(token.text);
+        value = function->second(x);
+    }
     operands.push_back(value);
 }
 
@@ -366,27 +379,38 @@ void Calculator::applyBinary(const Token& token)
 {
     const double b = popOperand();
     const double a = popOperand();
-    const std::string& t = token.text;
     double value = 0;
-    if (t == "+")
+    // Brackets and the end marker end up here too, and fail.
+    switch (token.text.size() == 1 ? token.text[0] : '\0') {
+    case '+':
         value = a + b;
-    else if (t == "-")
+        break;
+    case '-':
         value = a - b;
-    else if (t == "*")
+        break;
+    case '*':
         value = a * b;
-    else if (t == "/")
+        break;
+    case '/':
         value = a / b;
-    else if (t == "^")
+        break;
+    case '^':
         value = std::pow(a, b);
-    else if (t == "%")
+        break;
+    case '%':
         value = modulus(a, b);
-    else if (t == "#")
+        break;
+    case '#':
         value = root(a, b);
-    else if (t == "&")
+        break;
+    case '&':
         value = bitAnd(a, b);
-    else if (t == "|")
+        break;
+    case '|':
         value = bitOr(a, b);
-    else
-        raiseIllegalCharacter(t); // brackets and the end marker end up here
+        break;
+    default:
+        raiseIllegalCharacter(token.text);
+    }
     operands.push_back(value);
 }

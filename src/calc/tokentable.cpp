@@ -1,5 +1,6 @@
 #include "calc/tokentable.h"
 
+#include <array>
 #include <initializer_list>
 
 namespace {
@@ -49,12 +50,29 @@ const TokenTable& tokenTable()
     return table;
 }
 
-Token makeToken(std::string text)
+const TokenInfo* findToken(std::string_view text)
+{
+    static const std::array<const TokenInfo*, 128> characters = [] {
+        std::array<const TokenInfo*, 128> entries{};
+        for (const auto& [key, info] : tokenTable()) {
+            if (key.size() == 1)
+                entries[std::size_t(static_cast<unsigned char>(key[0]))] = &info;
+        }
+        return entries;
+    }();
+    if (text.size() == 1) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        return c < characters.size() ? characters[c] : nullptr;
+    }
+    const auto found = tokenTable().find(text);
+    return found == tokenTable().end() ? nullptr : &found->second;
+}
+
+Token makeToken(std::string_view text)
 {
     Token token;
-    const auto found = tokenTable().find(text);
-    if (found != tokenTable().end())
-        static_cast<TokenInfo&>(token) = found->second;
-    token.text = std::move(text);
+    if (const TokenInfo* info = findToken(text))
+        static_cast<TokenInfo&>(token) = *info;
+    token.text = std::string(text);
     return token;
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 // What the evaluator knows of one token text.
 struct TokenInfo
@@ -44,5 +45,9 @@ using TokenTable = std::map<std::string, TokenInfo, std::less<>>;
 // and read-only afterwards, so evaluations on several threads need no lock.
 const TokenTable& tokenTable();
 
+// The table entry of `text`, or null. One-character texts are answered from
+// an array, since every operator and bracket is one.
+const TokenInfo* findToken(std::string_view text);
+
 // The token `text` with its table entry; an unknown text gets all fields 0.
-Token makeToken(std::string text);
+Token makeToken(std::string_view text);
