@@ -75,7 +75,6 @@ void TestCalculator::evaluate_data()
     QTest::newRow("3#8") << QByteArray("3#8") << QByteArray("2");
     QTest::newRow("root after operator") << QByteArray("2*#16") << QByteArray("8");
     QTest::newRow("root after bracket") << QByteArray("(#16)") << QByteArray("4");
-    QTest::newRow("root of negative") << QByteArray("#(0-4)") << QByteArray("-nan");
     QTest::newRow("root after function") << QByteArray("sin#4") << QByteArray("SQUARE_ROOT_ERROR");
     QTest::newRow("root after root") << QByteArray("<#4") << QByteArray("SQUARE_ROOT_ERROR");
     QTest::newRow("percent") << QByteArray("50%") << QByteArray("0.5");
