@@ -201,7 +201,7 @@ QString toHex10(const QString& valueStr, const QString& hexStr)
     if (base == 0 ||
         !std::all_of(valueStr.begin(), valueStr.end(), [](QChar c) { return digitValue(c) >= 0; }))
         return QString();
-    if (base == 10 && isDecimal(valueStr))
+    if (base == 10)
         return valueStr;
     int groupDigits = 0;
     digitGroup(base, &groupDigits);

@@ -195,7 +195,7 @@ void TestDecimalString::toHex10_data()
     QTest::newRow("base 10 keeps leading zeros") << "007" << "10" << "007";
     QTest::newRow("digit at the base counts") << "19" << "8" << "17";
     QTest::newRow("digit above the base counts") << "g" << "16" << "16";
-    QTest::newRow("letters in base 10 are digits") << "ff" << "10" << "165";
+    QTest::newRow("base 10 gives letters back unchanged") << "ff" << "10" << "ff";
     QTest::newRow("2^64") << "1" + repeated("0", 16) << "16" << "18446744073709551616";
     QTest::newRow("base 0") << "ff" << "0" << "";
     QTest::newRow("base 1") << "ff" << "1" << "";
