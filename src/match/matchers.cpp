@@ -1,0 +1,71 @@
+#include "match/matchers.h"
+
+namespace {
+
+// Most names are ASCII: their lower case needs no table.
+inline ushort lower(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'A' && u <= 'Z') ? ushort(u | 0x20) : u;
+    return c.toLower().unicode();
+}
+
+// A run of consecutive matched characters may end at most this often.
+constexpr int maxBreaks = 2;
+
+} // namespace
+
+bool fuzzyMatch(const QString& text, const QString& query)
+{
+    const int textLength = text.size();
+    const int queryLength = query.size();
+    if (textLength < queryLength)
+        return false;
+    const QChar* t = text.constData();
+    const QChar* q = query.constData();
+    int ti = 0;
+    int breaks = 0;
+    bool lastMatched = false;
+    for (int qi = 0; qi < queryLength; ++qi) {
+        const ushort wanted = lower(q[qi]);
+        // Text characters that can still be skipped before this one.
+        int spare = (textLength - ti) - (queryLength - qi);
+        while (true) {
+            const QChar c = t[ti++];
+            if (c.unicode() == wanted || lower(c) == wanted) {
+                lastMatched = true;
+                break;
+            }
+            if (lastMatched && ++breaks > maxBreaks)
+                return false;
+            lastMatched = false;
+            if (--spare < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString highlightMatch(const QString& text, const QString& query, bool all, const QString& color)
+{
+    if (query.isEmpty())
+        return text.toHtmlEscaped();
+    const QString open = QStringLiteral("<span style=\"color:%1\">").arg(color);
+    const QLatin1String close("</span>");
+    QString out;
+    int from = 0;
+    int at = text.indexOf(query, 0, Qt::CaseInsensitive);
+    while (at >= 0) {
+        out += text.midRef(from, at - from).toString().toHtmlEscaped();
+        out += open;
+        out += text.midRef(at, query.size()).toString().toHtmlEscaped();
+        out += close;
+        from = at + query.size();
+        if (!all)
+            break;
+        at = text.indexOf(query, from, Qt::CaseInsensitive);
+    }
+    out += text.midRef(from).toString().toHtmlEscaped();
+    return out;
+}
