@@ -1,5 +1,7 @@
 #include "core/fileutil.h"
 
+#include "core/fileops.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,13 +40,10 @@ bool copyPath(const QString& source, const QString& target, bool force)
         return false;
 
     if (!from.isDir()) {
-        const QFileInfo to(target);
-        if ((to.exists() || to.isSymLink()) && !QFile::remove(target))
-            return false;
-        const QString folder = to.absolutePath();
+        const QString folder = QFileInfo(target).absolutePath();
         if (force && !QDir(folder).exists() && !QDir().mkpath(folder))
             return false;
-        return QFile::copy(source, target);
+        return copyFileOver(source, target);
     }
 
     // Folders are created only as files land in them; links to folders are

@@ -25,7 +25,8 @@ bool replaceFile(const QString& path, const std::function<QByteArray()>& produce
 // Copies a file, or a folder tree recursively (hidden entries and links to
 // folders left out; empty folders are not created). True at once when both
 // name the same file; false when the source does not exist. An existing
-// target file is replaced; with `force` a missing target folder is created.
+// target file is replaced, and kept when the copy fails (copyFileOver); with
+// `force` a missing target folder is created.
 bool copyPath(const QString& source, const QString& target, bool force);
 
 // A local path from a URL: QUrl::toLocalFile without one trailing separator
