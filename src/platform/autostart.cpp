@@ -28,8 +28,29 @@ bool needsQuotes(const QString& argument)
     return false;
 }
 
-// The escapes of a string value, applied after the quoting rule.
-QString escapeStringValue(const QString& text)
+QString argumentText(const QString& argument, bool quote)
+{
+    QString text;
+    if (quote) {
+        text += QLatin1Char('"');
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                text += QLatin1Char('\\');
+            text += c;
+        }
+        text += QLatin1Char('"');
+    } else {
+        text = argument;
+    }
+    text.replace(QLatin1Char('%'), QLatin1String("%%"));
+    // The escapes of a string value come after the quoting rule.
+    return escapeDesktopString(text);
+}
+
+} // namespace
+
+QString escapeDesktopString(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -47,33 +68,15 @@ QString escapeStringValue(const QString& text)
         case '\r':
             out += QLatin1String("\\r");
             break;
+        case ' ':
+            out += out.isEmpty() ? QLatin1String("\\s") : QLatin1String(" ");
+            break;
         default:
             out += c;
         }
     }
     return out;
 }
-
-QString argumentText(const QString& argument, bool quote)
-{
-    QString text;
-    if (quote) {
-        text += QLatin1Char('"');
-        for (const QChar c : argument) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-                c == QLatin1Char('\\'))
-                text += QLatin1Char('\\');
-            text += c;
-        }
-        text += QLatin1Char('"');
-    } else {
-        text = argument;
-    }
-    text.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return escapeStringValue(text);
-}
-
-} // namespace
 
 QString autostartEntryPath()
 {

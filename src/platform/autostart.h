@@ -17,6 +17,10 @@ QString autostartEntryPath();
 // escaped inside the quotes, and % doubled so that it is no field code.
 QString execLine(const QString& program, const QStringList& arguments);
 
+// `text` as a string value of a desktop entry file: \ and the line breaks
+// escaped, a leading blank written \s so that readers keep it.
+QString escapeDesktopString(const QString& text);
+
 // The Exec value of the entry in the [Desktop Entry] group of `path`; empty
 // when the file, the group or the key is missing.
 QString readExecValue(const QString& path);
