@@ -1,0 +1,104 @@
+#include "catalog/desktopentry.h"
+#include "catalog/launcherbean.h"
+#include "core/appthread.h"
+#include "core/fileops.h"
+#include "core/shell.h"
+#include "core/translations.h"
+#include "platform/launcher.h"
+#include "widget/windows/appdialog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLauncher, "brimlet.launcher")
+
+// Offers to remove an item whose target cannot be opened.
+void offerRemoval(QWidget* parent, const std::function<void()>& onRemove)
+{
+    AppDialog::create(parent, QString(), tr("tip_remove_invalid_path"))
+        ->addConfirm(tr("Remove"),
+                     [onRemove] {
+                         if (onRemove)
+                             onRemove();
+                     })
+        ->addCancel()
+        ->make(false);
+}
+
+// Starts a desktop entry by its command, in a terminal when it asks for one
+// and the desktop has one.
+bool startDesktopEntry(const QString& path)
+{
+    const auto entry = readDesktopEntry(path);
+    if (!entry || entry->command.isEmpty()) {
+        qCWarning(lcLauncher) << "no command to start in" << path;
+        return false;
+    }
+    QStringList command = entry->command;
+    if (entry->terminal)
+        command = platform::terminalPrefix() + command;
+    const QString program = command.takeFirst();
+    return platform::processLauncher()->startDetached(program, command, entry->workDir);
+}
+
+// Runs on a worker thread: a slow desktop must not block the lists.
+bool openPath(const QString& path, bool program)
+{
+    if (isDesktopEntryPath(path))
+        return startDesktopEntry(path);
+    if (program)
+        return platform::processLauncher()->startDetached(path, {}, QFileInfo(path).absolutePath());
+    return platform::processLauncher()->openPath(path);
+}
+
+} // namespace
+
+bool openLauncherItem(LauncherBean& bean, QWidget* parent, std::function<void()> onRemove)
+{
+    bean.resolve();
+    if (bean.type == LauncherBean::Special) {
+        if (bean.record) {
+            if (const auto opened = bean.record->open(parent, bean))
+                return *opened;
+        }
+        return true;
+    }
+    if (bean.path.startsWith(appPathPrefix))
+        return startAppById(parent, bean.appId, LaunchFromView, false);
+
+    const QString path = bean.path;
+    requestReadAccess(parent, path);
+    if (!pathExists(path)) {
+        if (onRemove)
+            offerRemoval(parent, onRemove);
+        return false;
+    }
+    const bool program = bean.isProgram();
+    const QPointer<QWidget> window(parent);
+    const bool hasWindow = parent != nullptr;
+    AppThread::runAsync([path, program, window, hasWindow, onRemove] {
+        if (openPath(path, program))
+            return;
+        // Nothing to say when the window that asked is gone by now.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window, hasWindow, onRemove] {
+                if (window || !hasWindow)
+                    offerRemoval(window, onRemove);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool openLauncherItemFolder(const LauncherBean& bean, QWidget* parent,
+                            std::function<void()> onRemove)
+{
+    LauncherBean folder(QFileInfo(bean.path).absolutePath());
+    return openLauncherItem(folder, parent, std::move(onRemove));
+}
