@@ -5,10 +5,9 @@
 #include "core/shell.h"
 #include "core/svg.h"
 #include "support/recordinglauncher.h"
+#include "support/showndialogs.h"
 #include "support/startrecorder.h"
 #include "support/testenvironment.h"
-#include "widget/inputs/basebutton.h"
-#include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 
 #include <QDir>
@@ -18,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+using testsupport::clickDialogButton;
+using testsupport::shownDialog;
+using testsupport::shownDialogs;
 
 namespace {
 
@@ -30,38 +33,6 @@ bool writeExecutable(const QString& path, const QByteArray& text)
 QImage image(const QPixmap& pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-// The visible dialog, if any, among the top-level windows.
-AppDialog* shownDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<AppDialog*>(widget);
-        if (dialog && dialog->isVisible() && !dialog->finished)
-            return dialog;
-    }
-    return nullptr;
-}
-
-int shownDialogs()
-{
-    int count = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<AppDialog*>(widget);
-        count += dialog && dialog->isVisible() && !dialog->finished ? 1 : 0;
-    }
-    return count;
-}
-
-void clickButton(AppDialog* dialog, const QString& text)
-{
-    for (BaseButton* button : dialog->findChildren<BaseButton*>()) {
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + text));
 }
 
 // A catalogue of a few tools, reached only through the lookup seam.
@@ -337,7 +308,7 @@ private slots:
         LauncherBean brokenBean(broken);
         QVERIFY(openLauncherItem(brokenBean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickButton(shownDialog(), QStringLiteral("Remove"));
+        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
         QVERIFY(removed);
         QCOMPARE(launcher.starts().size(), 3);
     }
@@ -385,11 +356,11 @@ private slots:
         AppDialog* dialog = shownDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message, QStringLiteral("The target not exists. Remove this item?"));
-        clickButton(dialog, QStringLiteral("Cancel"));
+        clickDialogButton(dialog, QStringLiteral("Cancel"));
         QCOMPARE(removed, 0);
 
         QVERIFY(!openLauncherItem(link, nullptr, [&removed] { ++removed; }));
-        clickButton(shownDialog(), QStringLiteral("Remove"));
+        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
         QCOMPARE(removed, 1);
         QCOMPARE(launcher.count(), 0);
     }
@@ -405,7 +376,7 @@ private slots:
         LauncherBean bean(file);
         QVERIFY(openLauncherItem(bean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickButton(shownDialog(), QStringLiteral("Remove"));
+        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
         QVERIFY(removed);
 
         auto* window = new QWidget;
@@ -415,7 +386,7 @@ private slots:
         // A later answer for a window that is still there does come.
         QVERIFY(openLauncherItem(bean, nullptr, nullptr));
         QTRY_VERIFY(shownDialog());
-        QCOMPARE(shownDialogs(), 1);
+        QCOMPARE(shownDialogs().size(), 1);
     }
 
 private:

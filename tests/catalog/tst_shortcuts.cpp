@@ -6,14 +6,15 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "platform/autostart.h"
+#include "support/showndialogs.h"
 #include "support/testenvironment.h"
-#include "widget/inputs/basebutton.h"
-#include "widget/windows/appdialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
+
+using testsupport::clickDialogButton;
+using testsupport::shownDialog;
 
 namespace {
 
@@ -24,27 +25,6 @@ AppInfo tool(int id, const QString& name)
     info.name = name;
     info.icon = QStringLiteral(":res/svg/add.svg");
     return info;
-}
-
-AppDialog* shownDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<AppDialog*>(widget);
-        if (dialog && dialog->isVisible() && !dialog->finished)
-            return dialog;
-    }
-    return nullptr;
-}
-
-void clickButton(AppDialog* dialog, const QString& text)
-{
-    for (BaseButton* button : dialog->findChildren<BaseButton*>()) {
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + text));
 }
 
 } // namespace
@@ -178,7 +158,7 @@ private slots:
         runAtStartup = false;
         QFile::remove(platform::autostartEntryPath());
         showRunAtStartupPrompt(nullptr);
-        clickButton(shownDialog(), QStringLiteral("Enable"));
+        clickDialogButton(shownDialog(), QStringLiteral("Enable"));
         QVERIFY(runAtStartup);
         QVERIFY(globalConfig.getBool("runAtStartup", false));
         QVERIFY(platform::readExecValue(platform::autostartEntryPath())
@@ -196,7 +176,7 @@ private slots:
         QVERIFY(writeFile(QByteArray("in the way"), folder));
         showRunAtStartupPrompt(nullptr);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
-        clickButton(shownDialog(), QStringLiteral("Enable"));
+        clickDialogButton(shownDialog(), QStringLiteral("Enable"));
         QVERIFY(!runAtStartup);
         QVERIFY(!globalConfig.getBool("runAtStartup", false));
         AppDialog* denied = shownDialog();
@@ -220,7 +200,7 @@ private slots:
         if (escape)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
-            clickButton(dialog, QStringLiteral("Not Now"));
+            clickDialogButton(dialog, QStringLiteral("Not Now"));
         const qint64 stamp = globalConfig.getInt64("t_startup", 0);
         QVERIFY(qAbs(stamp - globalConfigTimeStamp()) <= 1);
         QVERIFY(!isRunAtStartupPromptDue(stamp, currentMSecsSinceEpoch()));
