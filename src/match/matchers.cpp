@@ -18,31 +18,29 @@ constexpr int maxBreaks = 2;
 
 bool fuzzyMatch(const QString& text, const QString& query)
 {
-    const int textLength = text.size();
     const int queryLength = query.size();
-    if (textLength < queryLength)
+    // Text characters that may go unmatched before the query cannot fit.
+    int spare = text.size() - queryLength;
+    if (spare < 0)
         return false;
     const QChar* t = text.constData();
     const QChar* q = query.constData();
-    int ti = 0;
     int breaks = 0;
     bool lastMatched = false;
     for (int qi = 0; qi < queryLength; ++qi) {
         const ushort wanted = lower(q[qi]);
-        // Text characters that can still be skipped before this one.
-        int spare = (textLength - ti) - (queryLength - qi);
-        while (true) {
-            const QChar c = t[ti++];
-            if (c.unicode() == wanted || lower(c) == wanted) {
-                lastMatched = true;
-                break;
-            }
-            if (lastMatched && ++breaks > maxBreaks)
-                return false;
-            lastMatched = false;
+        if (lower(*t++) == wanted) {
+            lastMatched = true;
+            continue;
+        }
+        // The first miss after a match ends a run of consecutive matches.
+        if (lastMatched && ++breaks > maxBreaks)
+            return false;
+        lastMatched = true;
+        do {
             if (--spare < 0)
                 return false;
-        }
+        } while (lower(*t++) != wanted);
     }
     return true;
 }

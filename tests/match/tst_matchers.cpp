@@ -26,6 +26,33 @@ QString randomText(QRandomGenerator& random, int maxLength)
     return text;
 }
 
+// The matching rule written out step by step, to check the fast one against.
+bool referenceFuzzyMatch(const QString& text, const QString& query)
+{
+    int ti = 0;
+    int qi = 0;
+    int breaks = 0;
+    bool lastMatched = false;
+    while (qi < query.size()) {
+        if (text.size() - ti < query.size() - qi)
+            return false;
+        while (true) {
+            const bool equal = text.at(ti++).toLower() == query.at(qi).toLower();
+            if (equal) {
+                lastMatched = true;
+                ++qi;
+                break;
+            }
+            if (lastMatched && ++breaks > 2)
+                return false;
+            lastMatched = false;
+            if (text.size() - ti < query.size() - qi)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMatchers : public QObject
@@ -115,16 +142,15 @@ private slots:
         QCOMPARE(highlightMatch(text, query, all, green), rich);
     }
 
-    // Random texts with surrogates and every kind of character: a prefix
-    // always matches, and the highlight only adds spans.
+    // Random texts with surrogates and every kind of character: the matcher
+    // follows the rule, a prefix always matches, the highlight only adds spans.
     void randomTexts()
     {
         QRandomGenerator random(6);
         for (int i = 0; i < 5000; ++i) {
             const QString text = randomText(random, 24);
             const QString query = randomText(random, 4);
-            const bool matched = fuzzyMatch(text, query);
-            QCOMPARE(fuzzyMatch(text, query), matched);
+            QCOMPARE(fuzzyMatch(text, query), referenceFuzzyMatch(text, query));
             QVERIFY(fuzzyMatch(text, text.left(random.bounded(5))));
             for (const bool all : {false, true}) {
                 const QString rich = highlightMatch(text, query, all, green);
