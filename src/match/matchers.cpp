@@ -11,6 +11,17 @@ inline ushort lower(QChar c)
     return c.toLower().unicode();
 }
 
+// Whether a text character lowers to `wanted`, itself lowered. Only two
+// characters above ASCII lower to ASCII (the dotted capital I and the kelvin
+// sign), so an ASCII query skips the case table for all others.
+inline bool matches(QChar c, ushort wanted)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80 || wanted >= 0x80)
+        return lower(c) == wanted;
+    return (u == 0x130 && wanted == 'i') || (u == 0x212A && wanted == 'k');
+}
+
 // A run of consecutive matched characters may end at most this often.
 constexpr int maxBreaks = 2;
 
@@ -29,7 +40,7 @@ bool fuzzyMatch(const QString& text, const QString& query)
     bool lastMatched = false;
     for (int qi = 0; qi < queryLength; ++qi) {
         const ushort wanted = lower(q[qi]);
-        if (lower(*t++) == wanted) {
+        if (matches(*t++, wanted)) {
             lastMatched = true;
             continue;
         }
@@ -40,7 +51,7 @@ bool fuzzyMatch(const QString& text, const QString& query)
         do {
             if (--spare < 0)
                 return false;
-        } while (lower(*t++) != wanted);
+        } while (!matches(*t++, wanted));
     }
     return true;
 }

@@ -106,6 +106,20 @@ private slots:
         QCOMPARE(fuzzyMatch(text, query), match);
     }
 
+    // Every character matches itself and its lower case, whatever table
+    // the matcher skips.
+    void everyCharacterMatchesItsLowerCase()
+    {
+        for (uint u = 0; u <= 0xFFFF; ++u) {
+            const auto c = QChar(ushort(u));
+            QVERIFY2(fuzzyMatch(QString(c), QString(c.toLower())),
+                     qPrintable(QString::number(u, 16)));
+            QVERIFY(fuzzyMatch(QString(c), QString(c)));
+            QVERIFY(fuzzyMatch(QString(c.toUpper()), QString(c.toLower())) ==
+                    (c.toUpper().toLower() == c.toLower()));
+        }
+    }
+
     void highlight_data()
     {
         QTest::addColumn<QString>("text");
