@@ -51,7 +51,7 @@ def to_hex10(a, h):
     if not a: return "0"
     b = base(h)
     if not b or not all(c in BASE36 for c in a): return ""
-    if b == 10 and is_decimal(a): return a
+    if b == 10: return a
     v = 0
     for c in a: v = v * b + int(c, 36)
     return zero_empty(v)
