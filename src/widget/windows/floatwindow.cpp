@@ -5,34 +5,19 @@
 #include "widget/containers/basewidget.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
+#include "widget/windows/windowshadow.h"
 
 #include <QCursor>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 
-#include <algorithm>
-
 namespace {
-
-constexpr int cornerZone = 24;
-constexpr int edgeZone = 16;
-
-bool within(int value, int low, int high)
-{
-    return low <= value && value <= high;
-}
 
 bool moveButtonHeld()
 {
     return isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton);
-}
-
-double shadowCurve(double i)
-{
-    return 6.46305300581794 * i + 208.678945054944 - 0.231056884292192 * i * i;
 }
 
 } // namespace
@@ -50,168 +35,10 @@ QString floatRootStyleSheet(int opacity, int radius, bool dark)
         .arg(radius);
 }
 
-EdgeRegion edgeRegionAt(const QPoint& p, const QPoint& tl, const QPoint& br)
-{
-    const bool left = within(p.x(), tl.x(), tl.x() + cornerZone);
-    const bool right = within(p.x(), br.x() - cornerZone, br.x());
-    const bool top = within(p.y(), tl.y(), tl.y() + cornerZone);
-    const bool bottom = within(p.y(), br.y() - cornerZone, br.y());
-    if (left && top)
-        return EdgeRegion::TopLeft;
-    if (right && bottom)
-        return EdgeRegion::BottomRight;
-    if (left && bottom)
-        return EdgeRegion::BottomLeft;
-    if (right && top)
-        return EdgeRegion::TopRight;
-    if (within(p.x(), tl.x(), tl.x() + edgeZone))
-        return EdgeRegion::Left;
-    if (within(p.x(), br.x() - edgeZone, br.x()))
-        return EdgeRegion::Right;
-    if (within(p.y(), tl.y(), tl.y() + edgeZone))
-        return EdgeRegion::Top;
-    if (within(p.y(), br.y() - edgeZone, br.y()))
-        return EdgeRegion::Bottom;
-    return EdgeRegion::None;
-}
-
-Qt::CursorShape edgeCursorShape(EdgeRegion region)
-{
-    switch (region) {
-    case EdgeRegion::TopLeft:
-    case EdgeRegion::BottomRight:
-        return Qt::SizeFDiagCursor;
-    case EdgeRegion::BottomLeft:
-    case EdgeRegion::TopRight:
-        return Qt::SizeBDiagCursor;
-    case EdgeRegion::Left:
-    case EdgeRegion::Right:
-        return Qt::SizeHorCursor;
-    case EdgeRegion::Top:
-    case EdgeRegion::Bottom:
-        return Qt::SizeVerCursor;
-    case EdgeRegion::None:
-        break;
-    }
-    return Qt::ArrowCursor;
-}
-
-EdgeRegion showEdgeCursor(QWidget* window, const QPoint& p)
-{
-    const EdgeRegion region = edgeRegionAt(p, window->mapToGlobal(window->rect().topLeft()),
-                                           window->mapToGlobal(window->rect().bottomRight()));
-    const Qt::CursorShape shape = edgeCursorShape(region);
-    if (shape != Qt::ArrowCursor || window->cursor().shape() != Qt::ArrowCursor)
-        window->setCursor(shape);
-    return region;
-}
-
 bool dragMoveStarted(const QPoint& pressPos, const QPoint& cursor)
 {
     const QPoint d = cursor - pressPos;
     return d.x() * d.x() + d.y() * d.y() > 100;
-}
-
-QPoint resizeAnchor(const QRect& frame, EdgeRegion region)
-{
-    switch (region) {
-    case EdgeRegion::Bottom:
-    case EdgeRegion::BottomLeft:
-        return frame.bottomLeft();
-    case EdgeRegion::Right:
-    case EdgeRegion::TopRight:
-        return frame.topRight();
-    case EdgeRegion::BottomRight:
-        return frame.bottomRight();
-    default:
-        return frame.topLeft();
-    }
-}
-
-QRect resizedGeometry(const QRect& window, EdgeRegion region, const QPoint& q, const QSize& minimum)
-{
-    QRect r = window;
-    // The held corner is an inclusive pixel: the new right (bottom) edge is at
-    // q, so a press without motion keeps the size.
-    const auto setRight = [&] { r.setWidth(q.x() - window.left() + 1); };
-    const auto setBottom = [&] { r.setHeight(q.y() - window.top() + 1); };
-    bool topMoved = false;
-    bool leftMoved = false;
-    switch (region) {
-    case EdgeRegion::Top:
-        r.setTop(q.y());
-        topMoved = true;
-        break;
-    case EdgeRegion::Bottom:
-        setBottom();
-        break;
-    case EdgeRegion::Left:
-        r.setLeft(q.x());
-        leftMoved = true;
-        break;
-    case EdgeRegion::Right:
-        setRight();
-        break;
-    case EdgeRegion::TopLeft:
-        r.setLeft(q.x());
-        r.setTop(q.y());
-        topMoved = leftMoved = true;
-        break;
-    case EdgeRegion::BottomLeft:
-        r.setLeft(q.x());
-        setBottom();
-        leftMoved = true;
-        break;
-    case EdgeRegion::BottomRight:
-        setRight();
-        setBottom();
-        break;
-    case EdgeRegion::TopRight:
-        setRight();
-        r.setTop(q.y());
-        topMoved = true;
-        break;
-    case EdgeRegion::None:
-        return window;
-    }
-    if (topMoved && window.bottom() - r.top() <= minimum.height())
-        r.setTop(window.bottom() - minimum.height());
-    if (leftMoved && window.right() - r.left() <= minimum.width())
-        r.setLeft(window.right() - minimum.width());
-    return r;
-}
-
-QVector<int> shadowAlphas(int rings, int floor)
-{
-    QVector<int> alphas;
-    const double outer = shadowCurve(rings);
-    int previous = 255;
-    for (int i = 1; i <= rings; ++i) {
-        const int alpha =
-            std::max(floor, std::min(int(outer - (shadowCurve(i) - 3.0)), previous - 1));
-        previous = alpha;
-        alphas << alpha;
-    }
-    return alphas;
-}
-
-void paintShadowRings(QPainter& painter, const QSize& size, int rings, int extraRadius, int floor)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    const QColor base = darkTheme ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
-    const QVector<int> alphas = shadowAlphas(rings, floor);
-    for (int i = 1; i <= rings; ++i) {
-        const int inset = rings - i;
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addRoundedRect(inset, inset, size.width() - 2 * inset, size.height() - 2 * inset,
-                            i + extraRadius, i + extraRadius);
-        QColor color = base;
-        color.setAlpha(alphas.at(i - 1));
-        painter.setPen(color);
-        painter.drawPath(path);
-    }
 }
 
 bool isInputEvent(QEvent::Type type)

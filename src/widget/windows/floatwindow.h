@@ -1,26 +1,10 @@
 #pragma once
 
 #include "widget/windows/appwindow.h"
-
-#include <QVector>
+#include "widget/windows/framegeometry.h"
 
 class BaseLabel;
 class BaseWidget;
-class QPainter;
-
-// Border zones of a frameless window, for the resize cursors and resizing.
-enum class EdgeRegion : int
-{
-    Top = 0,
-    Bottom = 1,
-    Left = 2,
-    Right = 3,
-    TopLeft = 4,
-    BottomLeft = 5,
-    BottomRight = 6,
-    TopRight = 7,
-    None = 8,
-};
 
 // The frameless tool window: translucent, with a rounded "rootWidget" inset
 // by a painted shadow band, a background opacity, a tip overlay, resizing at
@@ -91,35 +75,9 @@ QString hexString(int value, int width);
 // when `dark`, with that alpha, and the corner radius.
 QString floatRootStyleSheet(int opacity, int radius, bool dark);
 
-// The zone under global point `p` of a window whose corners are `tl` and `br`
-// (inclusive): corners 24 px, edges 16 px.
-EdgeRegion edgeRegionAt(const QPoint& p, const QPoint& tl, const QPoint& br);
-Qt::CursorShape edgeCursorShape(EdgeRegion region);
-// Gives `window` the cursor of the zone under global point `p` (an arrow
-// cursor is only set to replace another one) and answers the zone.
-EdgeRegion showEdgeCursor(QWidget* window, const QPoint& p);
-
 // A drag moves the window once the pointer left the press point by more than
 // 10 px.
 bool dragMoveStarted(const QPoint& pressPos, const QPoint& cursor);
-
-// The corner of the frame that a press in `region` holds on to while resizing
-// (the top-left for moves).
-QPoint resizeAnchor(const QRect& frame, EdgeRegion region);
-
-// The window rectangle while resizing: `window` in global coordinates, `q` the
-// cursor minus the press offset from the held corner, `minimum` the window's
-// minimum size. The opposite edges stay put.
-QRect resizedGeometry(const QRect& window, EdgeRegion region, const QPoint& q,
-                      const QSize& minimum);
-
-// The alphas of `rings` shadow rings from the innermost outward, each below
-// the one inside it and none below `floor`.
-QVector<int> shadowAlphas(int rings, int floor = 1);
-
-// Strokes `rings` shadow rings inside a widget of `size`, the outermost at its
-// edge, ring i (from 1, innermost) with corner radius i + `extraRadius`.
-void paintShadowRings(QPainter& painter, const QSize& size, int rings, int extraRadius, int floor);
 
 // Events a window under a dialog must not take.
 bool isInputEvent(QEvent::Type type);

@@ -7,6 +7,7 @@
 #include "widget/layouts/vlayout.h"
 #include "widget/windows/baseaction.h"
 #include "widget/windows/toolbar.h"
+#include "widget/windows/windowshadow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

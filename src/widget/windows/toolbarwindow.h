@@ -3,7 +3,7 @@
 #include "platform/windowlayer.h"
 #include "widget/containers/basewidget.h"
 #include "widget/windows/appwindow.h"
-#include "widget/windows/floatwindow.h"
+#include "widget/windows/framegeometry.h"
 
 #include <QMargins>
 

@@ -11,6 +11,7 @@
 #include "widget/windows/baseaction.h"
 #include "widget/windows/toolbar.h"
 #include "widget/windows/toolbarwindow.h"
+#include "widget/windows/windowshadow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
