@@ -6,9 +6,9 @@
 #include "core/paths.h"
 #include "core/screens.h"
 #include "core/svg.h"
-#include "net/nethelper.h"
 #include "platform/windowlayer.h"
 #include "widget/windows/appdialog.h"
+#include "widget/windows/icondownload.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -16,11 +16,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMutexLocker>
 #include <QScreen>
-#include <QSvgRenderer>
-#include <QThread>
 
 namespace {
 
@@ -28,12 +25,6 @@ const QString resourcePrefix = QStringLiteral(":res/");
 const char* const keyLastRect = "__last_rect";
 const char* const keyMax = "__max";
 const char* const keyStayTop = "__stay_top";
-constexpr int defaultMaxDownloadIconCount = 16;
-
-// Guarded by iconQueueMutex, like the queue itself.
-bool iconDownloadBusy = false;
-AppIconReadyHandler iconReadyHandler;
-MaxDownloadIconCount maxIconCountSource;
 
 int squaredDistance(const QPoint& a, const QPoint& b)
 {
@@ -54,11 +45,6 @@ bool savedRect(const JSON& config, qint64 (&values)[4])
     return true;
 }
 
-QString iconName(const AppInfo& info)
-{
-    return info.icon.section(QLatin1Char('#'), 0, 0);
-}
-
 // The shared default icon, made at start-up; before that (tests, tools run
 // on their own) one of our own from the same resource.
 SVG* fallbackIcon()
@@ -67,30 +53,6 @@ SVG* fallbackIcon()
         return defaultAppIcon;
     static SVG* icon = new SVG(QStringLiteral(":res/svg/img.svg"));
     return icon;
-}
-
-void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
-{
-    const QString path = AppWindow::getIconPath(&record);
-    if (code == 0) {
-        // A server that answers with an error page must not replace the icon.
-        if (isIconBody(body, path.contains(QLatin1String(".svg")))) {
-            writeFile(body, path);
-            if (iconReadyHandler)
-                iconReadyHandler(&record);
-        } else {
-            qWarning() << "icon of app" << record.id << "is no picture; not stored";
-        }
-    }
-    {
-        QMutexLocker lock(&iconQueueMutex);
-        for (int i = iconQueue.size() - 1; i >= 0; --i) {
-            if (iconQueue.at(i).id == record.id)
-                iconQueue.removeAt(i);
-        }
-        iconDownloadBusy = false;
-    }
-    downloadNextIcon();
 }
 
 } // namespace
@@ -249,7 +211,7 @@ QString AppWindow::getIconPath(const AppInfo* info)
         return info->icon;
     return QStringLiteral("%1/icon/%2.%3")
         .arg(dataDirPath(), encodeEdbString(QString::number(info->id)),
-             QFileInfo(iconName(*info)).suffix());
+             QFileInfo(appIconName(*info)).suffix());
 }
 
 QPixmap AppWindow::getIcon(const AppInfo* info, int px)
@@ -263,18 +225,8 @@ QPixmap AppWindow::getIcon(const AppInfo* info, int px)
     const QFileInfo file(path);
     const bool exists = file.exists();
     const qint64 modified = exists ? file.lastModified().toMSecsSinceEpoch() : 0;
-    if (iconNeedsDownload(exists, modified, iconVersion(*info))) {
-        bool queued = false;
-        {
-            QMutexLocker lock(&iconQueueMutex);
-            for (const AppInfo& waiting : qAsConst(iconQueue))
-                queued = queued || waiting.id == info->id;
-            if (!queued)
-                iconQueue.append(*info);
-        }
-        if (!queued)
-            downloadNextIcon();
-    }
+    if (iconNeedsDownload(exists, modified, iconVersion(*info)))
+        queueIconDownload(*info);
     if (!exists)
         return fallbackIcon()->pixmap(px, QString());
     SVG icon(readEdbFile(path, true), path.contains(QLatin1String(".svg")));
@@ -403,73 +355,4 @@ QPoint centredWindowPosition(const QRect& available, const QSize& size, const QP
 QString appDatabasePath(int id)
 {
     return appConfigPath(id) + QLatin1Char('1');
-}
-
-int iconVersion(const AppInfo& info)
-{
-    const int mark = info.icon.indexOf(QLatin1Char('#'));
-    if (mark < 0)
-        return 0;
-    bool ok = false;
-    const int version = info.icon.mid(mark + 1).toInt(&ok, 10);
-    return ok ? version : 0;
-}
-
-bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version)
-{
-    if (!exists)
-        return true;
-    const qint64 stamp = modifiedMs / 1000000;
-    return version > 0 && stamp != 0 && stamp < version;
-}
-
-bool isIconBody(const QByteArray& body, bool svg)
-{
-    QByteArray payload = body;
-    if (!decodeEdb(payload) || payload.isEmpty())
-        return false;
-    if (svg)
-        return QSvgRenderer(payload).isValid();
-    QImage image;
-    return image.loadFromData(payload);
-}
-
-void setAppIconReadyHandler(AppIconReadyHandler handler)
-{
-    iconReadyHandler = std::move(handler);
-}
-
-void setMaxDownloadIconCountSource(MaxDownloadIconCount source)
-{
-    maxIconCountSource = std::move(source);
-}
-
-void downloadNextIcon()
-{
-    // Requests and their replies belong to the GUI thread.
-    if (QCoreApplication::instance() &&
-        QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &downloadNextIcon,
-                                  Qt::QueuedConnection);
-        return;
-    }
-    AppInfo record;
-    {
-        QMutexLocker lock(&iconQueueMutex);
-        if (iconDownloadBusy || iconQueue.isEmpty())
-            return;
-        iconDownloadBusy = true;
-        const int limit = maxIconCountSource ? maxIconCountSource() : defaultMaxDownloadIconCount;
-        while (iconQueue.size() > limit + 1)
-            iconQueue.removeFirst();
-        if (iconQueue.isEmpty()) {
-            iconDownloadBusy = false;
-            return;
-        }
-        record = iconQueue.first();
-    }
-    NetHelper::getBytes(
-        QStringLiteral("icon/") + iconName(record),
-        [record](int code, QByteArray& body) { finishIconDownload(record, code, body); }, false, 3,
-        1800, true, false);
 }

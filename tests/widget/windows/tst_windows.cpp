@@ -15,6 +15,7 @@
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 #include "widget/windows/floatwindow.h"
+#include "widget/windows/icondownload.h"
 #include "widget/windows/windowshadow.h"
 
 #include <QBoxLayout>

@@ -1,0 +1,137 @@
+#include "widget/windows/icondownload.h"
+
+#include "core/codec.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "net/nethelper.h"
+#include "widget/windows/appwindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+#include <QMutexLocker>
+#include <QSvgRenderer>
+#include <QThread>
+
+namespace {
+
+constexpr int defaultMaxDownloadIconCount = 16;
+
+// Guarded by iconQueueMutex, like the queue itself.
+bool iconDownloadBusy = false;
+AppIconReadyHandler iconReadyHandler;
+MaxDownloadIconCount maxIconCountSource;
+
+void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
+{
+    const QString path = AppWindow::getIconPath(&record);
+    if (code == 0) {
+        // A server that answers with an error page must not replace the icon.
+        if (isIconBody(body, path.contains(QLatin1String(".svg")))) {
+            writeFile(body, path);
+            if (iconReadyHandler)
+                iconReadyHandler(&record);
+        } else {
+            qWarning() << "icon of app" << record.id << "is no picture; not stored";
+        }
+    }
+    {
+        QMutexLocker lock(&iconQueueMutex);
+        for (int i = iconQueue.size() - 1; i >= 0; --i) {
+            if (iconQueue.at(i).id == record.id)
+                iconQueue.removeAt(i);
+        }
+        iconDownloadBusy = false;
+    }
+    downloadNextIcon();
+}
+
+} // namespace
+
+QString appIconName(const AppInfo& info)
+{
+    return info.icon.section(QLatin1Char('#'), 0, 0);
+}
+
+int iconVersion(const AppInfo& info)
+{
+    const int mark = info.icon.indexOf(QLatin1Char('#'));
+    if (mark < 0)
+        return 0;
+    bool ok = false;
+    const int version = info.icon.mid(mark + 1).toInt(&ok, 10);
+    return ok ? version : 0;
+}
+
+bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version)
+{
+    if (!exists)
+        return true;
+    const qint64 stamp = modifiedMs / 1000000;
+    return version > 0 && stamp != 0 && stamp < version;
+}
+
+bool isIconBody(const QByteArray& body, bool svg)
+{
+    QByteArray payload = body;
+    if (!decodeEdb(payload) || payload.isEmpty())
+        return false;
+    if (svg)
+        return QSvgRenderer(payload).isValid();
+    QImage image;
+    return image.loadFromData(payload);
+}
+
+void setAppIconReadyHandler(AppIconReadyHandler handler)
+{
+    iconReadyHandler = std::move(handler);
+}
+
+void setMaxDownloadIconCountSource(MaxDownloadIconCount source)
+{
+    maxIconCountSource = std::move(source);
+}
+
+void queueIconDownload(const AppInfo& info)
+{
+    bool queued = false;
+    {
+        QMutexLocker lock(&iconQueueMutex);
+        for (const AppInfo& waiting : qAsConst(iconQueue))
+            queued = queued || waiting.id == info.id;
+        if (!queued)
+            iconQueue.append(info);
+    }
+    if (!queued)
+        downloadNextIcon();
+}
+
+void downloadNextIcon()
+{
+    // Requests and their replies belong to the GUI thread.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &downloadNextIcon,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    AppInfo record;
+    {
+        QMutexLocker lock(&iconQueueMutex);
+        if (iconDownloadBusy || iconQueue.isEmpty())
+            return;
+        iconDownloadBusy = true;
+        const int limit = maxIconCountSource ? maxIconCountSource() : defaultMaxDownloadIconCount;
+        while (iconQueue.size() > limit + 1)
+            iconQueue.removeFirst();
+        if (iconQueue.isEmpty()) {
+            iconDownloadBusy = false;
+            return;
+        }
+        record = iconQueue.first();
+    }
+    NetHelper::getBytes(
+        QStringLiteral("icon/") + appIconName(record),
+        [record](int code, QByteArray& body) { finishIconDownload(record, code, body); }, false, 3,
+        1800, true, false);
+}
