@@ -100,38 +100,39 @@ FrameHit frameHitTest(const FrameHitInput& in)
     const int x = in.pos.x();
     const int y = in.pos.y();
     const int b = in.border;
+    const int side = in.sideBorder < 0 ? b / 2 : in.sideBorder;
+    const int corner = in.corner < 0 ? b : in.corner;
     const int left = r.x();
     const int top = r.y();
     const int right = r.x() + r.width(); // exclusive, as the zones are half-open
     const int bottom = r.y() + r.height();
     FrameZone zone = FrameZone::None;
     if (in.resizeable && !in.maximized) {
-        // Each later match wins: corners over edges.
-        if (!in.fixedWidth) {
-            if (within(x, left, left + b / 2))
-                zone = FrameZone::Left;
-            if (within(x, right - b / 2, right))
-                zone = FrameZone::Right;
-        }
-        if (!in.fixedHeight) {
-            if (within(y, bottom - b, bottom))
-                zone = FrameZone::Bottom;
-            if (within(y, top, top + b))
-                zone = FrameZone::Top;
-        }
         if (!in.fixedWidth && !in.fixedHeight) {
-            const bool atLeft = within(x, left, left + b);
-            const bool atRight = within(x, right - b, right);
-            const bool atBottom = within(y, bottom - b, bottom);
-            const bool atTop = within(y, top, top + b);
-            if (atLeft && atBottom)
-                zone = FrameZone::BottomLeft;
-            if (atRight && atBottom)
-                zone = FrameZone::BottomRight;
+            const bool atLeft = within(x, left, left + corner);
+            const bool atRight = within(x, right - corner, right);
+            const bool atTop = within(y, top, top + corner);
+            const bool atBottom = within(y, bottom - corner, bottom);
             if (atLeft && atTop)
                 zone = FrameZone::TopLeft;
-            if (atRight && atTop)
+            else if (atRight && atBottom)
+                zone = FrameZone::BottomRight;
+            else if (atLeft && atBottom)
+                zone = FrameZone::BottomLeft;
+            else if (atRight && atTop)
                 zone = FrameZone::TopRight;
+        }
+        if (zone == FrameZone::None && !in.fixedWidth) {
+            if (within(x, left, left + side))
+                zone = FrameZone::Left;
+            else if (within(x, right - side, right))
+                zone = FrameZone::Right;
+        }
+        if (zone == FrameZone::None && !in.fixedHeight) {
+            if (within(y, top, top + b))
+                zone = FrameZone::Top;
+            else if (within(y, bottom - b, bottom))
+                zone = FrameZone::Bottom;
         }
         if (zone != FrameZone::None && in.overCaptionButton) {
             if (zone == FrameZone::TopLeft || zone == FrameZone::TopRight)
@@ -196,7 +197,9 @@ Qt::CursorShape frameCursor(FrameZone zone)
 
 bool isDragStarted(const QPoint& press, const QPoint& now, int threshold)
 {
-    return (now - press).manhattanLength() >= threshold;
+    const qint64 dx = now.x() - press.x();
+    const qint64 dy = now.y() - press.y();
+    return dx * dx + dy * dy > qint64(threshold) * threshold;
 }
 
 SystemMoves::~SystemMoves() = default;

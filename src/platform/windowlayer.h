@@ -44,9 +44,11 @@ enum class FrameZone : int
 
 struct FrameHitInput
 {
-    QRect window; // the window's frame, global coordinates
-    QPoint pos;   // the pointer, global coordinates
-    int border = 12;
+    QRect window;        // the window's frame, global coordinates
+    QPoint pos;          // the pointer, global coordinates
+    int border = 12;     // the top and bottom edges
+    int sideBorder = -1; // the left and right edges; border / 2 when negative
+    int corner = -1;     // the corners, both ways; border when negative
     bool resizeable = true;
     bool maximized = false;         // maximised or full screen: no resize zones
     bool fixedWidth = false;        // minimum width equals maximum width
@@ -62,17 +64,20 @@ struct FrameHit
 };
 
 // Left and right borders are border/2 wide, top, bottom and the corners
-// border; over a caption button only the top corners stay (so the buttons get
-// their clicks near the top edge); elsewhere the empty title bar is the
-// caption.
+// border, unless sideBorder and corner say otherwise. The first match wins:
+// the top-left, bottom-right, bottom-left and top-right corners, then the
+// left, right, top and bottom edges (this matters only on a window too small
+// for its zones). Over a caption button only the top corners stay (so the
+// buttons get their clicks near the top edge); elsewhere the empty title bar
+// is the caption.
 FrameHit frameHitTest(const FrameHitInput& in);
 
 // The edges a zone resizes (none for None and Caption), and its cursor.
 Qt::Edges frameEdges(FrameZone zone);
 Qt::CursorShape frameCursor(FrameZone zone);
 
-// Whether a press at `press` has become a drag at `now`: moved by at least
-// `threshold` px (Manhattan length).
+// Whether a press at `press` has become a drag at `now`: moved by more than
+// `threshold` px (straight-line distance).
 bool isDragStarted(const QPoint& press, const QPoint& now, int threshold);
 
 // Hands moves and resizes to the window manager. Tests install a recording

@@ -133,6 +133,10 @@ class TestWindowLayer : public QObject
 private slots:
     void hitTest_data();
     void hitTest();
+    void hitTestZoneSizes_data();
+    void hitTestZoneSizes();
+    void dragThreshold_data();
+    void dragThreshold();
     void aboveOnWithdrawnWindowIsTheProperty();
     void aboveOnShownWindowIsRequestedWithoutRecreating();
     void compositorFollowsTheSelectionOwner();
@@ -234,6 +238,59 @@ void TestWindowLayer::hitTest()
     const platform::FrameHit hit = platform::frameHitTest(in);
     QTEST(int(hit.zone), "zone");
     QTEST(hit.captionButtonHit, "buttonHit");
+}
+
+void TestWindowLayer::hitTestZoneSizes_data()
+{
+    // Edges and corners of their own widths; on a window too small for its
+    // zones the first match wins.
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("zone");
+    const QRect large(100, 100, 300, 200);
+    QTest::newRow("side edge is 17 px") << large << QPoint(116, 200) << int(FrameZone::Left);
+    QTest::newRow("past the side edge") << large << QPoint(117, 200) << int(FrameZone::None);
+    QTest::newRow("corner is 25 px both ways")
+        << large << QPoint(124, 124) << int(FrameZone::TopLeft);
+    QTest::newRow("past the corner") << large << QPoint(125, 110) << int(FrameZone::Top);
+    const QRect small(100, 100, 64, 48);
+    QTest::newRow("small: top-left over bottom-left")
+        << small << QPoint(100, 123) << int(FrameZone::TopLeft);
+    QTest::newRow("small: bottom-right over top-right")
+        << small << QPoint(163, 123) << int(FrameZone::BottomRight);
+    const QRect narrow(100, 100, 30, 200);
+    QTest::newRow("narrow: left over right") << narrow << QPoint(114, 200) << int(FrameZone::Left);
+    const QRect flat(100, 100, 200, 30);
+    QTest::newRow("flat: top over bottom") << flat << QPoint(200, 114) << int(FrameZone::Top);
+}
+
+void TestWindowLayer::hitTestZoneSizes()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, pos);
+    platform::FrameHitInput in;
+    in.window = window;
+    in.pos = pos;
+    in.border = 17;
+    in.sideBorder = 17;
+    in.corner = 25;
+    QTEST(int(platform::frameHitTest(in).zone), "zone");
+}
+
+void TestWindowLayer::dragThreshold_data()
+{
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("10 px") << QPoint(10, 0) << false;
+    QTest::newRow("6,8: exactly 10") << QPoint(-6, 8) << false;
+    QTest::newRow("11 px") << QPoint(0, 11) << true;
+    QTest::newRow("8,7") << QPoint(8, -7) << true;
+}
+
+void TestWindowLayer::dragThreshold()
+{
+    QFETCH(QPoint, drag);
+    QTEST(platform::isDragStarted(QPoint(500, 500), QPoint(500, 500) + drag, 10), "started");
 }
 
 void TestWindowLayer::aboveOnWithdrawnWindowIsTheProperty()

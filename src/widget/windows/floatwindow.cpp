@@ -15,6 +15,10 @@
 
 namespace {
 
+// A drag moves the window once the pointer left the press point by more than
+// this.
+constexpr int moveDragDistance = 10;
+
 bool moveButtonHeld()
 {
     return isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton);
@@ -33,12 +37,6 @@ QString floatRootStyleSheet(int opacity, int radius, bool dark)
         .arg(hexString(opacity * 255 / 100, 2),
              dark ? QStringLiteral("202020") : QStringLiteral("ffffff"))
         .arg(radius);
-}
-
-bool dragMoveStarted(const QPoint& pressPos, const QPoint& cursor)
-{
-    const QPoint d = cursor - pressPos;
-    return d.x() * d.x() + d.y() * d.y() > 100;
 }
 
 bool isInputEvent(QEvent::Type type)
@@ -179,7 +177,7 @@ bool FloatWindow::isResizing() const
 
 void FloatWindow::updateEdgeCursor(const QPoint& p)
 {
-    m_edgeRegion = showEdgeCursor(this, p);
+    m_edgeRegion = showFrameCursor(this, p);
     m_edgeCursorShown = cursor().shape() != Qt::ArrowCursor;
 }
 
@@ -187,14 +185,14 @@ void FloatWindow::handleMouseMove()
 {
     const QPoint c = QCursor::pos();
     if (isMoving()) {
-        if (m_edgeRegion != EdgeRegion::None && isMouseButtonPressed(Qt::LeftButton)) {
+        if (m_edgeRegion != platform::FrameZone::None && isMouseButtonPressed(Qt::LeftButton)) {
             const QRect window(mapToGlobal(rect().topLeft()), mapToGlobal(rect().bottomRight()));
             setGeometry(resizedGeometry(window, m_edgeRegion, c - m_pressOffset, minimumSize()));
             return;
         }
         if (fixedPosition)
             return;
-        if (!m_moving && !dragMoveStarted(m_pressPos, c))
+        if (!m_moving && !platform::isDragStarted(m_pressPos, c, moveDragDistance))
             return;
         m_moving = true;
         setCursor(Qt::OpenHandCursor);
@@ -210,7 +208,7 @@ void FloatWindow::mousePressEvent(QMouseEvent* e)
 {
     const QPoint global = e->globalPos();
     if (e->button() == Qt::RightButton ||
-        (e->button() == Qt::LeftButton && m_edgeRegion == EdgeRegion::None)) {
+        (e->button() == Qt::LeftButton && m_edgeRegion == platform::FrameZone::None)) {
         m_pressedForMove = true;
         m_pressPos = global;
         m_pressOffset = global - frameGeometry().topLeft();
@@ -223,7 +221,7 @@ void FloatWindow::mousePressEvent(QMouseEvent* e)
 
 void FloatWindow::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && m_edgeRegion != EdgeRegion::None) {
+    if (e->button() == Qt::LeftButton && m_edgeRegion != platform::FrameZone::None) {
         setCursor(Qt::ArrowCursor);
         m_edgeCursorShown = false;
     }

@@ -32,7 +32,7 @@ public:
     bool isResizing() const;
 
     BaseLabel* tipLabel() const { return m_tipLabel; }
-    EdgeRegion edgeRegion() const { return m_edgeRegion; }
+    platform::FrameZone edgeRegion() const { return m_edgeRegion; }
 
 public slots:
     virtual void tipChange();
@@ -58,7 +58,7 @@ private:
     QPoint m_pressOffset;
     QPoint m_pressPos;
     bool m_moving = false;
-    EdgeRegion m_edgeRegion = EdgeRegion::None;
+    platform::FrameZone m_edgeRegion = platform::FrameZone::None;
     BaseWidget* m_rootWidget = nullptr;
     BaseLabel* m_tipLabel = nullptr;
     int m_shadowMargin;
@@ -74,10 +74,6 @@ QString hexString(int value, int width);
 // The root widget's style sheet for an opacity in percent: white, or #202020
 // when `dark`, with that alpha, and the corner radius.
 QString floatRootStyleSheet(int opacity, int radius, bool dark);
-
-// A drag moves the window once the pointer left the press point by more than
-// 10 px.
-bool dragMoveStarted(const QPoint& pressPos, const QPoint& cursor);
 
 // Events a window under a dialog must not take.
 bool isInputEvent(QEvent::Type type);

@@ -196,7 +196,7 @@ bool ResizeHelperWindow::isDragging() const
 
 void ResizeHelperWindow::updateEdgeCursor(const QPoint& p)
 {
-    edgeRegion = showEdgeCursor(this, p);
+    edgeRegion = showFrameCursor(this, p);
     cursorShown = cursor().shape() != Qt::ArrowCursor;
 }
 
@@ -221,7 +221,7 @@ void ResizeHelperWindow::handleMouseMove(const QPoint& cursor)
         updateEdgeCursor(cursor);
         return;
     }
-    if (edgeRegion == EdgeRegion::None)
+    if (edgeRegion == platform::FrameZone::None)
         return;
     const QRect g = window->geometry();
     const QRect rect = bandResizedGeometry(g, edgeRegion, cursor - pressOffset,
@@ -280,21 +280,18 @@ void ResizeHelperWindow::paintEvent(QPaintEvent*)
     paintShadowRings(painter, size(), border, 0, 0);
 }
 
-QRect bandResizedGeometry(const QRect& g, EdgeRegion region, const QPoint& q, const QSize& minimum,
-                          const QSize& maximum)
+QRect bandResizedGeometry(const QRect& g, platform::FrameZone zone, const QPoint& q,
+                          const QSize& minimum, const QSize& maximum)
 {
     const QSize max = maximum.expandedTo(g.size());
     const QPoint tl = g.topLeft();
     const QPoint br = g.bottomRight();
     QRect r(tl, br);
-    const bool movesTop = region == EdgeRegion::Top || region == EdgeRegion::TopLeft ||
-                          region == EdgeRegion::TopRight;
-    const bool movesLeft = region == EdgeRegion::Left || region == EdgeRegion::TopLeft ||
-                           region == EdgeRegion::BottomLeft;
-    const bool movesBottom = region == EdgeRegion::Bottom || region == EdgeRegion::BottomLeft ||
-                             region == EdgeRegion::BottomRight;
-    const bool movesRight = region == EdgeRegion::Right || region == EdgeRegion::TopRight ||
-                            region == EdgeRegion::BottomRight;
+    const Qt::Edges edges = platform::frameEdges(zone);
+    const bool movesTop = edges & Qt::TopEdge;
+    const bool movesLeft = edges & Qt::LeftEdge;
+    const bool movesBottom = edges & Qt::BottomEdge;
+    const bool movesRight = edges & Qt::RightEdge;
     if (movesTop)
         r.setTop(q.y());
     if (movesLeft)

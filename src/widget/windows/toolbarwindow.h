@@ -71,7 +71,7 @@ public:
     bool cursorShown = false;
     bool pressed = false;
     QPoint pressOffset;
-    EdgeRegion edgeRegion = EdgeRegion::None;
+    platform::FrameZone edgeRegion = platform::FrameZone::None;
     ToolbarWindow* window;
 
     // The left button went down on the band and is still held.
@@ -89,9 +89,9 @@ private:
     void raiseWindow();
 };
 
-// The window's new geometry while its band is dragged in `region`: `g` the
+// The window's new geometry while its band is dragged in `zone`: `g` the
 // window's geometry, `q` the cursor minus the press offset from the held
 // corner. Never smaller than `minimum` nor larger than the larger of
 // `maximum` and the current size.
-QRect bandResizedGeometry(const QRect& g, EdgeRegion region, const QPoint& q, const QSize& minimum,
-                          const QSize& maximum);
+QRect bandResizedGeometry(const QRect& g, platform::FrameZone zone, const QPoint& q,
+                          const QSize& minimum, const QSize& maximum);

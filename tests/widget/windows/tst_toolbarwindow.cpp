@@ -537,24 +537,24 @@ void TestToolbarWindow::bandResize_data()
     QTest::addColumn<QSize>("maximum");
     QTest::addColumn<QRect>("expected");
     const QSize max(500, 400);
-    QTest::newRow("right wider") << int(EdgeRegion::Right) << QPoint(550, 0) << max
+    QTest::newRow("right wider") << int(platform::FrameZone::Right) << QPoint(550, 0) << max
                                  << QRect(100, 100, 450, 300);
     QTest::newRow("right past maximum")
-        << int(EdgeRegion::Right) << QPoint(900, 0) << max << QRect(100, 100, 500, 300);
+        << int(platform::FrameZone::Right) << QPoint(900, 0) << max << QRect(100, 100, 500, 300);
     QTest::newRow("right below minimum")
-        << int(EdgeRegion::Right) << QPoint(150, 0) << max << QRect(100, 100, 200, 300);
+        << int(platform::FrameZone::Right) << QPoint(150, 0) << max << QRect(100, 100, 200, 300);
     QTest::newRow("left keeps the right edge")
-        << int(EdgeRegion::Left) << QPoint(350, 0) << max << QRect(300, 100, 200, 300);
+        << int(platform::FrameZone::Left) << QPoint(350, 0) << max << QRect(300, 100, 200, 300);
     QTest::newRow("left past maximum")
-        << int(EdgeRegion::Left) << QPoint(-200, 0) << max << QRect(0, 100, 500, 300);
+        << int(platform::FrameZone::Left) << QPoint(-200, 0) << max << QRect(0, 100, 500, 300);
     QTest::newRow("top keeps the bottom edge")
-        << int(EdgeRegion::Top) << QPoint(0, 390) << max << QRect(100, 250, 400, 150);
-    QTest::newRow("bottom-right both")
-        << int(EdgeRegion::BottomRight) << QPoint(560, 460) << max << QRect(100, 100, 460, 360);
+        << int(platform::FrameZone::Top) << QPoint(0, 390) << max << QRect(100, 250, 400, 150);
+    QTest::newRow("bottom-right both") << int(platform::FrameZone::BottomRight) << QPoint(560, 460)
+                                       << max << QRect(100, 100, 460, 360);
     QTest::newRow("top-left past both limits")
-        << int(EdgeRegion::TopLeft) << QPoint(-500, -500) << max << QRect(0, 0, 500, 400);
+        << int(platform::FrameZone::TopLeft) << QPoint(-500, -500) << max << QRect(0, 0, 500, 400);
     QTest::newRow("maximum below the current size")
-        << int(EdgeRegion::BottomRight) << QPoint(900, 900) << QSize(300, 200)
+        << int(platform::FrameZone::BottomRight) << QPoint(900, 900) << QSize(300, 200)
         << QRect(100, 100, 400, 300);
 }
 
@@ -563,8 +563,8 @@ void TestToolbarWindow::bandResize()
     QFETCH(int, region);
     QFETCH(QPoint, q);
     QFETCH(QSize, maximum);
-    QTEST(bandResizedGeometry(QRect(100, 100, 400, 300), EdgeRegion(region), q, QSize(200, 150),
-                              maximum),
+    QTEST(bandResizedGeometry(QRect(100, 100, 400, 300), platform::FrameZone(region), q,
+                              QSize(200, 150), maximum),
           "expected");
 }
 

@@ -514,30 +514,31 @@ private slots:
         QTest::addColumn<int>("cursor");
         // The window spans (100,100)-(399,299), corners included.
         QTest::newRow("20,20 top-left")
-            << QPoint(20, 20) << int(EdgeRegion::TopLeft) << int(Qt::SizeFDiagCursor);
+            << QPoint(20, 20) << int(platform::FrameZone::TopLeft) << int(Qt::SizeFDiagCursor);
         QTest::newRow("20,40 nowhere")
-            << QPoint(20, 40) << int(EdgeRegion::None) << int(Qt::ArrowCursor);
+            << QPoint(20, 40) << int(platform::FrameZone::None) << int(Qt::ArrowCursor);
         QTest::newRow("10,40 left")
-            << QPoint(10, 40) << int(EdgeRegion::Left) << int(Qt::SizeHorCursor);
+            << QPoint(10, 40) << int(platform::FrameZone::Left) << int(Qt::SizeHorCursor);
         QTest::newRow("24,24 corner edge")
-            << QPoint(24, 24) << int(EdgeRegion::TopLeft) << int(Qt::SizeFDiagCursor);
+            << QPoint(24, 24) << int(platform::FrameZone::TopLeft) << int(Qt::SizeFDiagCursor);
         QTest::newRow("25,10 top")
-            << QPoint(25, 10) << int(EdgeRegion::Top) << int(Qt::SizeVerCursor);
+            << QPoint(25, 10) << int(platform::FrameZone::Top) << int(Qt::SizeVerCursor);
         QTest::newRow("150,16 top edge")
-            << QPoint(150, 16) << int(EdgeRegion::Top) << int(Qt::SizeVerCursor);
+            << QPoint(150, 16) << int(platform::FrameZone::Top) << int(Qt::SizeVerCursor);
         QTest::newRow("150,17 inside")
-            << QPoint(150, 17) << int(EdgeRegion::None) << int(Qt::ArrowCursor);
+            << QPoint(150, 17) << int(platform::FrameZone::None) << int(Qt::ArrowCursor);
         QTest::newRow("bottom-right")
-            << QPoint(299 - 24, 199) << int(EdgeRegion::BottomRight) << int(Qt::SizeFDiagCursor);
-        QTest::newRow("bottom-left")
-            << QPoint(0, 199 - 24) << int(EdgeRegion::BottomLeft) << int(Qt::SizeBDiagCursor);
+            << QPoint(299 - 24, 199) << int(platform::FrameZone::BottomRight)
+            << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom-left") << QPoint(0, 199 - 24) << int(platform::FrameZone::BottomLeft)
+                                     << int(Qt::SizeBDiagCursor);
         QTest::newRow("top-right")
-            << QPoint(299, 0) << int(EdgeRegion::TopRight) << int(Qt::SizeBDiagCursor);
-        QTest::newRow("right") << QPoint(299 - 16, 100) << int(EdgeRegion::Right)
+            << QPoint(299, 0) << int(platform::FrameZone::TopRight) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("right") << QPoint(299 - 16, 100) << int(platform::FrameZone::Right)
                                << int(Qt::SizeHorCursor);
-        QTest::newRow("bottom") << QPoint(150, 199 - 16) << int(EdgeRegion::Bottom)
+        QTest::newRow("bottom") << QPoint(150, 199 - 16) << int(platform::FrameZone::Bottom)
                                 << int(Qt::SizeVerCursor);
-        QTest::newRow("outside") << QPoint(-1, 100) << int(EdgeRegion::None)
+        QTest::newRow("outside") << QPoint(-1, 100) << int(platform::FrameZone::None)
                                  << int(Qt::ArrowCursor);
     }
 
@@ -547,26 +548,9 @@ private slots:
         QFETCH(int, region);
         QFETCH(int, cursor);
         const QPoint tl(100, 100);
-        const EdgeRegion zone = edgeRegionAt(tl + offset, tl, QPoint(399, 299));
+        const platform::FrameZone zone = frameZoneAt(QRect(tl, QPoint(399, 299)), tl + offset);
         QCOMPARE(int(zone), region);
-        QCOMPARE(int(edgeCursorShape(zone)), cursor);
-    }
-
-    void dragThreshold_data()
-    {
-        QTest::addColumn<QPoint>("drag");
-        QTest::addColumn<bool>("moves");
-        QTest::newRow("10 px") << QPoint(10, 0) << false;
-        QTest::newRow("6,8: exactly 10") << QPoint(-6, 8) << false;
-        QTest::newRow("11 px") << QPoint(0, 11) << true;
-        QTest::newRow("8,7") << QPoint(8, -7) << true;
-    }
-
-    void dragThreshold()
-    {
-        QFETCH(QPoint, drag);
-        QFETCH(bool, moves);
-        QCOMPARE(dragMoveStarted(QPoint(500, 500), QPoint(500, 500) + drag), moves);
+        QCOMPARE(int(platform::frameCursor(zone)), cursor);
     }
 
     void resizeRect_data()
@@ -575,20 +559,21 @@ private slots:
         QTest::addColumn<QPoint>("drag");
         QTest::addColumn<QRect>("expected");
         const QRect w(100, 100, 300, 200);
-        QTest::newRow("right, no motion") << int(EdgeRegion::Right) << QPoint() << w;
-        QTest::newRow("bottom-right, no motion") << int(EdgeRegion::BottomRight) << QPoint() << w;
+        QTest::newRow("right, no motion") << int(platform::FrameZone::Right) << QPoint() << w;
+        QTest::newRow("bottom-right, no motion")
+            << int(platform::FrameZone::BottomRight) << QPoint() << w;
         QTest::newRow("right +20")
-            << int(EdgeRegion::Right) << QPoint(20, 5) << QRect(100, 100, 320, 200);
+            << int(platform::FrameZone::Right) << QPoint(20, 5) << QRect(100, 100, 320, 200);
         QTest::newRow("bottom -30")
-            << int(EdgeRegion::Bottom) << QPoint(0, -30) << QRect(100, 100, 300, 170);
-        QTest::newRow("left -10") << int(EdgeRegion::Left) << QPoint(-10, 0)
+            << int(platform::FrameZone::Bottom) << QPoint(0, -30) << QRect(100, 100, 300, 170);
+        QTest::newRow("left -10") << int(platform::FrameZone::Left) << QPoint(-10, 0)
                                   << QRect(90, 100, 310, 200);
         QTest::newRow("top-left +5,+6")
-            << int(EdgeRegion::TopLeft) << QPoint(5, 6) << QRect(105, 106, 295, 194);
+            << int(platform::FrameZone::TopLeft) << QPoint(5, 6) << QRect(105, 106, 295, 194);
         QTest::newRow("top below minimum")
-            << int(EdgeRegion::Top) << QPoint(0, 190) << QRect(100, 199, 300, 101);
+            << int(platform::FrameZone::Top) << QPoint(0, 190) << QRect(100, 199, 300, 101);
         QTest::newRow("left past minimum")
-            << int(EdgeRegion::TopRight) << QPoint(40, 0) << QRect(100, 100, 340, 200);
+            << int(platform::FrameZone::TopRight) << QPoint(40, 0) << QRect(100, 100, 340, 200);
     }
 
     void resizeRect()
@@ -597,7 +582,7 @@ private slots:
         QFETCH(QPoint, drag);
         QFETCH(QRect, expected);
         const QRect w(100, 100, 300, 200);
-        const EdgeRegion zone = EdgeRegion(region);
+        const auto zone = platform::FrameZone(region);
         const QPoint q = resizeAnchor(w, zone) + drag;
         QCOMPARE(resizedGeometry(w, zone, q, QSize(100, 100)), expected);
     }
@@ -752,7 +737,7 @@ private slots:
         const QRect before = window.geometry();
         const QPoint edge = window.mapToGlobal(QPoint(295, 100));
         hover(window, edge);
-        QCOMPARE(int(window.edgeRegion()), int(EdgeRegion::Right));
+        QCOMPARE(int(window.edgeRegion()), int(platform::FrameZone::Right));
         QCOMPARE(window.cursor().shape(), Qt::SizeHorCursor);
         dragBy(window, edge, {QPoint(25, 7)});
         QCOMPARE(window.geometry(), before.adjusted(0, 0, 25, 0));
