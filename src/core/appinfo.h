@@ -14,3 +14,10 @@ struct AppInfo
     // by "#" and a decimal version number.
     QString icon;
 };
+
+// Downloaded tools have app ids of 2000 and up; built-in ones lie below.
+constexpr int firstDownloadedAppId = 2000;
+inline bool isDownloadedApp(int appId)
+{
+    return appId >= firstDownloadedAppId;
+}

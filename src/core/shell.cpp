@@ -15,9 +15,6 @@ QPointer<QWidget> windowWidget;
 AppInfoLookup appInfoLookup;
 StartAppHandler startAppHandler;
 
-// Ids from here on are downloaded tools, known only from the catalogue.
-constexpr int firstDownloadedAppId = 2000;
-
 } // namespace
 
 QObject* mainAppObject()
@@ -61,7 +58,8 @@ bool startAppById(QWidget* parent, int appId, int source, bool newWindow)
         qWarning() << "cannot start app" << appId << ": no start path yet";
         return false;
     }
-    if (appId >= firstDownloadedAppId) {
+    // A downloaded tool is known only from the catalogue.
+    if (isDownloadedApp(appId)) {
         const AppInfo* info = appInfoById(appId);
         if (!info)
             return false;

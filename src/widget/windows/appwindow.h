@@ -78,13 +78,6 @@ private:
     void saveGeometryIfMoved();
 };
 
-// Downloaded tools have app ids of 2000 and up; built-in ones lie below.
-constexpr int firstDownloadedAppId = 2000;
-inline bool isDownloadedApp(int appId)
-{
-    return appId >= firstDownloadedAppId;
-}
-
 // The save rule's threshold: one corner moved by more than 16 px (squared
 // distance above 256); the bottom-right corner counts only when resizeable.
 bool geometryMovedEnough(const QRect& last, const QRect& current, bool resizeable);
