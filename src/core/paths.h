@@ -40,8 +40,6 @@ bool openUrl(const QUrl& url);
 bool isWindows11();
 bool isWindows7OrOlder();
 
-// Keeps a window above others (or not); a shown window stays shown.
-void setStayOnTop(QWidget* window, bool on = true);
 // Shows and raises a window; with `fit` keeps it on a screen, with
 // `activate` asks the window system to activate it.
 void showWindow(QWidget* window, bool fit = false, bool activate = false);

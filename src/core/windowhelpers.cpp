@@ -1,17 +1,9 @@
 #include "core/paths.h"
 
 #include "core/screens.h"
-#include "platform/windowlayer.h"
 
 #include <QWidget>
 #include <QWindow>
-
-void setStayOnTop(QWidget* window, bool on)
-{
-    // Through the window layer: setWindowFlag() would re-create a shown
-    // window's native window and hide it.
-    platform::setStayOnTop(window, on);
-}
 
 void showWindow(QWidget* window, bool fit, bool activate)
 {

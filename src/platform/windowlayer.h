@@ -19,7 +19,7 @@ namespace platform {
 // which would hide it: Qt's flag is kept in step and the window manager is
 // asked for _NET_WM_STATE_ABOVE (the property itself is written while the
 // window is withdrawn). Nothing else on platforms other than X11.
-void setStayOnTop(QWidget* window, bool on);
+void setStayOnTop(QWidget* window, bool on = true);
 
 // Whether translucent windows are composited. Without a compositor a
 // translucent band is drawn black, so shadows are left out. True on

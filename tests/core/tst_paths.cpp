@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "platform/windowlayer.h"
 #include "support/testenvironment.h"
 
 #include <QClipboard>
@@ -354,11 +355,11 @@ void TestPaths::mouseButtonsSeenByTheProgram()
 void TestPaths::showingWindows()
 {
     showWindow(nullptr, true, true);
-    setStayOnTop(nullptr);
+    platform::setStayOnTop(nullptr);
 
     QWidget window;
     window.setGeometry(5000, 5000, 200, 100); // off every screen
-    setStayOnTop(&window);
+    platform::setStayOnTop(&window);
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     showWindow(&window, true, false);
     QVERIFY(window.isVisible());
@@ -373,7 +374,7 @@ void TestPaths::showingWindows()
     QVERIFY(window.isVisible());
     // A shown window keeps its native window and stays shown.
     const WId native = window.winId();
-    setStayOnTop(&window, false);
+    platform::setStayOnTop(&window, false);
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.isVisible());
     QCOMPARE(window.winId(), native);
