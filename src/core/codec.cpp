@@ -1,8 +1,8 @@
 #include "core/codec.h"
 
 #include "core/codecconstants.h"
+#include "core/fileio.h"
 #include "core/fileutil.h"
-#include "core/paths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/globalconfig.h"
 
 #include "core/appshortcut.h"
+#include "core/apptime.h"
 #include "core/codec.h"
 #include "core/fileutil.h"
 #include "core/globals.h"

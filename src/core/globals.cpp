@@ -1,6 +1,6 @@
 #include "core/globals.h"
 
-#include "core/paths.h"
+#include "core/apptime.h"
 
 #include <QGuiApplication>
 #include <QTextCodec>

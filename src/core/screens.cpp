@@ -1,7 +1,5 @@
 #include "core/screens.h"
 
-#include "core/paths.h"
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -101,4 +99,24 @@ QScreen* screenUnderCursor()
 {
     const QPoint cursor = QCursor::pos();
     return screenAt(cursor.x(), cursor.y());
+}
+
+bool isPointInRect(int x, int y, const QRect& rect, int inset)
+{
+    return rect.x() + inset <= x && x <= rect.right() - inset && rect.y() + inset <= y &&
+           y <= rect.bottom() - inset;
+}
+
+bool isRectOnScreen(const QRect& rect, const QRect& screen, int margin, int inset)
+{
+    if (margin == 0) {
+        return isPointInRect(rect.left(), rect.top(), screen, inset) &&
+               isPointInRect(rect.right(), rect.bottom(), screen, inset);
+    }
+    // At least a margin-sized part of the window, counted from one of its
+    // corners, lies on the screen.
+    return isPointInRect(rect.left(), rect.top(), screen.adjusted(0, 0, -margin, -margin), 0) ||
+           isPointInRect(rect.right(), rect.bottom(), screen.adjusted(margin, margin, 0, 0), 0) ||
+           isPointInRect(rect.right(), rect.top(), screen.adjusted(margin, 0, 0, -margin), 0) ||
+           isPointInRect(rect.left(), rect.bottom(), screen.adjusted(0, margin, -margin, 0), 0);
 }

@@ -27,3 +27,7 @@ QScreen* screenAt(int x, int y);
 
 // The screen under the mouse pointer, else the primary screen.
 QScreen* screenUnderCursor();
+
+// Geometry tests (QRect right and bottom are inclusive).
+bool isPointInRect(int x, int y, const QRect& rect, int inset = 0);
+bool isRectOnScreen(const QRect& rect, const QRect& screen, int margin = 0, int inset = 0);

@@ -1,6 +1,6 @@
 #include "core/svg.h"
 
-#include "core/paths.h"
+#include "core/fileio.h"
 
 #include <QFileInfo>
 #include <QPainter>

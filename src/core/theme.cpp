@@ -1,7 +1,8 @@
 #include "core/theme.h"
 
+#include "core/desktop.h"
+#include "core/fileio.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "core/stylesheet.h"
 #include "platform/systemtheme.h"
 

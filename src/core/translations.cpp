@@ -1,7 +1,7 @@
 #include "core/translations.h"
 
+#include "core/fileio.h"
 #include "core/globals.h"
-#include "core/paths.h"
 
 namespace {
 

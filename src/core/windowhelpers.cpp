@@ -1,4 +1,4 @@
-#include "core/paths.h"
+#include "core/windowhelpers.h"
 
 #include "core/screens.h"
 

@@ -1,5 +1,7 @@
 #include "core/appshortcut.h"
+#include "core/apptime.h"
 #include "core/codec.h"
+#include "core/fileio.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/hosts.h"

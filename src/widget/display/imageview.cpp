@@ -1,8 +1,8 @@
 #include "widget/display/imageview.h"
 
+#include "core/fileio.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "core/translations.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"

@@ -1,9 +1,10 @@
 #include "widget/windows/appdialog.h"
 
-#include "core/paths.h"
+#include "core/desktop.h"
 #include "core/screens.h"
 #include "core/translations.h"
 #include "core/units.h"
+#include "core/windowhelpers.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/layouts/hlayout.h"

@@ -1,5 +1,6 @@
 #include "widget/windows/appwindow.h"
 
+#include "core/apptime.h"
 #include "core/codec.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"

@@ -1,8 +1,8 @@
 #include "widget/windows/icondownload.h"
 
 #include "core/codec.h"
+#include "core/fileio.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "net/nethelper.h"
 #include "widget/windows/appwindow.h"
 

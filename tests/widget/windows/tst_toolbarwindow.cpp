@@ -2,9 +2,9 @@
 #include "support/recordingmoves.h"
 #include "support/testclasses.h"
 
+#include "core/apptime.h"
 #include "core/fileutil.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "core/shell.h"
 #include "platform/windowlayer.h"
 #include "widget/containers/appmenu.h"

@@ -4,6 +4,7 @@
 #include "support/testenvironment.h"
 
 #include "core/codec.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 #include "core/hosts.h"
 #include "core/json.h"
