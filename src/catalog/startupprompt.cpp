@@ -1,5 +1,6 @@
 #include "catalog/startupprompt.h"
 
+#include "core/apptime.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"

@@ -1,4 +1,5 @@
 #include "catalog/desktopentry.h"
+#include "core/fileio.h"
 #include "core/paths.h"
 #include "platform/autostart.h"
 #include "support/testenvironment.h"

@@ -1,4 +1,5 @@
 #include "catalog/launcherbean.h"
+#include "core/fileio.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"

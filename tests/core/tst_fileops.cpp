@@ -1,3 +1,4 @@
+#include "core/fileio.h"
 #include "core/fileops.h"
 #include "core/fileutil.h"
 #include "core/paths.h"
