@@ -10,6 +10,8 @@
 // this order.
 QString appName = QStringLiteral("Brimlet");
 const QString appVersion = QStringLiteral("1.2");
+const int buildCode = 6;
+const int buildDate = 20211027;
 QString defaultLanguage = QStringLiteral("en");
 QString homePageUrl = QStringLiteral("https://brimlet.example/");
 QString lastDir;

@@ -23,6 +23,8 @@ class QWidget;
 
 extern QString appName;          // "Brimlet", then tr("app_name")
 extern const QString appVersion; // "1.2"
+extern const int buildCode;      // the build's code, compared with a tool's "require"
+extern const int buildDate;      // yyyymmdd
 extern QString defaultLanguage;  // the tool catalogue's language
 extern QString homePageUrl;      // the product's home page
 extern QString lastDir;          // folder last used in a file dialog

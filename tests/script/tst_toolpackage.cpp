@@ -1,0 +1,280 @@
+#include "core/codec.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "script/toolpackage.h"
+#include "support/testenvironment.h"
+#include "support/toolpackages.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using testsupport::bigEndian32;
+using testsupport::PackageEntry;
+using testsupport::toolPackageFile;
+using testsupport::toolPackagePayload;
+
+namespace {
+
+const QByteArray goodHeader = R"({"id":2001,"time":1600000,"require":6,"name":"Notes",)"
+                              R"("desc":"Takes notes","ver":"1.3","icon":"notes.svg",)"
+                              R"("author":"A. Writer","email":"a@example.net",)"
+                              R"("tag":["text",7,null,{"x":1}]})";
+
+// A payload run through the codec, as a package file holds it.
+QByteArray encoded(QByteArray payload)
+{
+    encodeEdb(payload, true);
+    return payload;
+}
+
+bool parse(ToolPackage& package, const QByteArray& fileBytes)
+{
+    QByteArray bytes = fileBytes;
+    return parseToolPackage(package, bytes);
+}
+
+} // namespace
+
+class TestToolPackage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsHeaderAndEntries();
+    void headerDefaults();
+    void laterEntryWins();
+    void refusals_data();
+    void refusals();
+    void findsEntriesByNameOnly_data();
+    void findsEntriesByNameOnly();
+    void loadRefusesDamagedAndForeignPackages();
+    void completeForDownload_data();
+    void completeForDownload();
+    void randomBytesNeverCrash();
+};
+
+void TestToolPackage::readsHeaderAndEntries()
+{
+    ToolPackage package;
+    QVERIFY(parse(package, toolPackageFile(goodHeader, {{"main.js", "function main() {}"},
+                                                        {"ui.json", "{}"},
+                                                        {"empty", ""}})));
+    QCOMPARE(package.id, 2001);
+    QCOMPARE(package.time, 1600000);
+    QCOMPARE(package.require, 6);
+    QCOMPARE(package.name, QStringLiteral("Notes"));
+    QCOMPARE(package.desc, QStringLiteral("Takes notes"));
+    QCOMPARE(package.ver, QStringLiteral("1.3"));
+    QCOMPARE(package.icon, QStringLiteral("notes.svg"));
+    QCOMPARE(package.author, QStringLiteral("A. Writer"));
+    QCOMPARE(package.email, QStringLiteral("a@example.net"));
+    // Elements that are no strings or numbers read as "", objects as JSON.
+    QCOMPARE(package.tag, QStringList({"text", "7", "", R"({"x":1})"}));
+    QCOMPARE(package.files.keys(), QStringList({"empty", "main.js", "ui.json"}));
+    QCOMPARE(package.files.value("main.js"), QByteArray("function main() {}"));
+    QCOMPARE(package.files.value("empty"), QByteArray());
+
+    package.clear();
+    QVERIFY(package.files.isEmpty());
+    QVERIFY(package.name.isEmpty());
+    QVERIFY(package.tag.isEmpty());
+}
+
+void TestToolPackage::headerDefaults()
+{
+    // A header that is no JSON, or ends at a zero byte, leaves defaults or
+    // what comes before the zero.
+    ToolPackage broken;
+    QVERIFY(parse(broken, toolPackageFile("not json", {{"main.js", "x"}})));
+    QCOMPARE(broken.id, 0);
+    QVERIFY(broken.name.isEmpty());
+    QCOMPARE(broken.files.size(), 1);
+
+    ToolPackage cut;
+    QVERIFY(parse(cut, toolPackageFile(QByteArray(R"({"id":"2002","time":1.9e3})") + '\0' + "junk",
+                                       {{"main.js", "x"}})));
+    QCOMPARE(cut.id, 2002); // a decimal text counts
+    QCOMPARE(cut.time, 1900);
+
+    ToolPackage wide;
+    QVERIFY(parse(wide, toolPackageFile(R"({"id":4294969297})", {{"a", "b"}})));
+    QCOMPARE(wide.id, 2001); // truncated to 32 bits
+}
+
+void TestToolPackage::laterEntryWins()
+{
+    ToolPackage package;
+    QVERIFY(parse(package, toolPackageFile(goodHeader, {{"main.js", "old"}, {"main.js", "new"}})));
+    QCOMPARE(package.files.size(), 1);
+    QCOMPARE(package.files.value("main.js"), QByteArray("new"));
+}
+
+void TestToolPackage::refusals_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("entriesKept");
+
+    const QByteArray header = R"({"id":2001})";
+    const QByteArray lead = bigEndian32(0);
+    const QByteArray good = bigEndian32(7) + "main.js" + bigEndian32(2) + "ok";
+    auto payload = [&](const QByteArray& entries) {
+        return lead + bigEndian32(header.size()) + header + entries;
+    };
+
+    QTest::newRow("fewer than 4 bytes") << QByteArray("abc") << 0;
+    QTest::newRow("no container") << QByteArray("definitely not a container") << 0;
+    QTest::newRow("fewer than 8 decoded") << encoded("1234567") << 0;
+    QTest::newRow("header only") << encoded(lead + bigEndian32(header.size()) + header) << 0;
+    QTest::newRow("header negative") << encoded(lead + bigEndian32(-5) + header + good) << 0;
+    QTest::newRow("header top bit") << encoded(lead + bigEndian32(qint32(0x80000010)) + good) << 0;
+    QTest::newRow("header past end") << encoded(lead + bigEndian32(4000) + header + good) << 0;
+    QTest::newRow("header near 2^31")
+        << encoded(lead + bigEndian32(0x7FFFFFF9) + header + good) << 0;
+    QTest::newRow("name length cut") << encoded(payload(good + QByteArray(3, '\0'))) << 1;
+    QTest::newRow("name negative") << encoded(payload(good + bigEndian32(-1) + "x")) << 1;
+    QTest::newRow("name past end") << encoded(payload(good + bigEndian32(9) + "main.js")) << 1;
+    QTest::newRow("name near 2^31")
+        << encoded(payload(good + bigEndian32(0x7FFFFFFD) + "abcdefgh")) << 1;
+    QTest::newRow("data length missing") << encoded(payload(good + bigEndian32(1) + "a")) << 1;
+    QTest::newRow("data length cut") << encoded(payload(good + bigEndian32(1) + "a" + "\0\0")) << 1;
+    QTest::newRow("data negative")
+        << encoded(payload(good + bigEndian32(1) + "a" + bigEndian32(-2) + "xx")) << 1;
+    QTest::newRow("data one past end")
+        << encoded(payload(good + bigEndian32(1) + "a" + bigEndian32(3) + "xx")) << 1;
+    QTest::newRow("data near 2^31")
+        << encoded(payload(good + bigEndian32(1) + "a" + bigEndian32(0x7FFFFFFC) + "xyz")) << 1;
+    QTest::newRow("data near 2^31 first")
+        << encoded(payload(bigEndian32(1) + "a" + bigEndian32(0x7FFFFFF8) + good)) << 0;
+}
+
+void TestToolPackage::refusals()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, entriesKept);
+    ToolPackage package;
+    QVERIFY(!parse(package, file));
+    QCOMPARE(package.files.size(), entriesKept);
+    if (entriesKept)
+        QCOMPARE(package.files.value("main.js"), QByteArray("ok"));
+    QVERIFY(!isCompleteToolPackage(file, 2001));
+}
+
+void TestToolPackage::findsEntriesByNameOnly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("bpak") << ":bpak/main.js" << QByteArray("main");
+    QTest::newRow("bare") << "main.js" << QByteArray("main");
+    QTest::newRow("folders ignored") << "/some/where/main.js" << QByteArray("main");
+    QTest::newRow("climbing ignored") << ":bpak/../../main.js" << QByteArray("main");
+    QTest::newRow("with case") << ":bpak/Main.js" << QByteArray();
+    QTest::newRow("dot dot") << ":bpak/.." << QByteArray();
+    QTest::newRow("trailing slash") << ":bpak/main.js/" << QByteArray();
+    // An entry stored with a folder in its name can never be named.
+    QTest::newRow("stored with folder") << "lib/util.js" << QByteArray();
+}
+
+void TestToolPackage::findsEntriesByNameOnly()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, data);
+    ToolPackage package;
+    QVERIFY(parse(package,
+                  toolPackageFile(goodHeader, {{"main.js", "main"}, {"lib/util.js", "util"}})));
+    if (data.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(path + " not fount"));
+    QCOMPARE(findPackageFile(package, path), data);
+}
+
+void TestToolPackage::loadRefusesDamagedAndForeignPackages()
+{
+    const QString path = dataDirPath() + "/app/test.bpak";
+    const QByteArray whole = toolPackageFile(2001, {{"main.js", "x"}, {"ui.json", "{}"}});
+
+    ToolPackage missing;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("missing or empty"));
+    QVERIFY(!loadToolPackage(missing, path, 2001));
+
+    QVERIFY(testsupport::writeToolPackage(path, whole));
+    ToolPackage good;
+    QVERIFY(loadToolPackage(good, path, 2001));
+    QCOMPARE(good.files.size(), 2);
+
+    ToolPackage foreign;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to app 2001 not 2002"));
+    QVERIFY(!loadToolPackage(foreign, path, 2002));
+
+    // A download cut short: the container no longer decodes.
+    QVERIFY(testsupport::writeToolPackage(path, whole.left(whole.size() - 3)));
+    ToolPackage truncated;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("damaged or truncated"));
+    QVERIFY(!loadToolPackage(truncated, path, 2001));
+    QVERIFY(truncated.files.isEmpty());
+
+    // A whole container whose entry table was cut.
+    QByteArray payload = toolPackagePayload(R"({"id":2001})", {{"main.js", "x"}, {"b", "yy"}});
+    payload.chop(1);
+    QVERIFY(testsupport::writeToolPackage(path, encoded(payload)));
+    ToolPackage cut;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("damaged or truncated"));
+    QVERIFY(!loadToolPackage(cut, path, 2001));
+}
+
+void TestToolPackage::completeForDownload_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("whole") << toolPackageFile(2001, {{"main.js", "x"}}) << true;
+    QTest::newRow("other app") << toolPackageFile(2002, {{"main.js", "x"}}) << false;
+    QTest::newRow("no entries") << encoded(toolPackagePayload(R"({"id":2001})", {}) + "x") << false;
+    QTest::newRow("id 0") << toolPackageFile(R"({"name":"x"})", {{"main.js", "x"}}) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("error page") << QByteArray("<html>404</html>") << false;
+}
+
+void TestToolPackage::completeForDownload()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, complete);
+    QCOMPARE(isCompleteToolPackage(file, 2001), complete);
+}
+
+// Random payloads in a valid container, and random bytes: the reader ends
+// every one, and keeps only slices of what it was given.
+void TestToolPackage::randomBytesNeverCrash()
+{
+    QRandomGenerator random(20240517);
+    const QByteArray valid =
+        toolPackagePayload(goodHeader, {{"main.js", QByteArray(300, 'j')}, {"ui.json", "{}"}});
+    QElapsedTimer clock;
+    clock.start();
+    int runs = 0;
+    while (clock.elapsed() < 1500) {
+        QByteArray payload = valid;
+        const int flips = 1 + int(random.bounded(8));
+        for (int i = 0; i < flips; ++i)
+            payload[int(random.bounded(uint(payload.size())))] = char(random.bounded(256));
+        if (random.bounded(4) == 0)
+            payload.truncate(int(random.bounded(uint(payload.size()))));
+        QByteArray noise(int(random.bounded(64)), '\0');
+        for (char& c : noise)
+            c = char(random.bounded(256));
+
+        for (const QByteArray& file : {encoded(payload), noise}) {
+            ToolPackage package;
+            QByteArray bytes = file;
+            parseToolPackage(package, bytes);
+            qint64 kept = 0;
+            for (const QByteArray& data : qAsConst(package.files))
+                kept += data.size();
+            QVERIFY(kept <= valid.size());
+        }
+        ++runs;
+    }
+    QVERIFY(runs > 100);
+}
+
+BRIMLET_TEST_GUILESS_MAIN(TestToolPackage)
+#include "tst_toolpackage.moc"
