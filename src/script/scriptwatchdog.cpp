@@ -173,7 +173,9 @@ private:
     // engine that was not the one running gets its interrupt back.
     bool stopRunningScript(std::unique_lock<std::mutex>& lock)
     {
-        const auto grace = std::chrono::milliseconds(qMax(100, 2 * beatInterval()));
+        // A script aborts at once when interrupted, and the GUI thread is back
+        // in its event loop soon after: only a move that quick blames it.
+        const auto grace = std::chrono::milliseconds(500);
         for (QJSEngine* engine : suspects()) {
             if (!find(engine))
                 continue;
