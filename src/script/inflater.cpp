@@ -7,13 +7,13 @@
 #include "script/layoutnode.h"
 #include "view/abswidget.h"
 #include "view/autosize.h"
-#include "widget/baselabel.h"
-#include "widget/flowlayout.h"
-#include "widget/framelayout.h"
-#include "widget/gridlayout.h"
-#include "widget/popupview.h"
-#include "widget/scrollview.h"
-#include "widget/stackedview.h"
+#include "widget/containers/popupview.h"
+#include "widget/containers/scrollview.h"
+#include "widget/containers/stackedview.h"
+#include "widget/layouts/flowlayout.h"
+#include "widget/layouts/framelayout.h"
+#include "widget/layouts/gridlayout.h"
+#include "widget/text/baselabel.h"
 #include <rapidjson/document.h>
 
 #include <QBoxLayout>

@@ -11,8 +11,8 @@
 #include "script/scriptrun.h"
 #include "script/scriptwatchdog.h"
 #include "script/viewhelper.h"
-#include "widget/appdialog.h"
-#include "widget/popupview.h"
+#include "widget/containers/popupview.h"
+#include "widget/windows/appdialog.h"
 
 #include <QEvent>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "script/toolpackage.h"
-#include "widget/toolbarwindow.h"
+#include "widget/windows/toolbarwindow.h"
 
 #include <QJSValue>
 

@@ -6,10 +6,10 @@
 #include "core/translations.h"
 #include "script/viewhelper.h"
 #include "view/autosize.h"
-#include "widget/baseinput.h"
-#include "widget/baselabel.h"
-#include "widget/baselineinput.h"
-#include "widget/toaster.h"
+#include "widget/display/toaster.h"
+#include "widget/inputs/baseinput.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/text/baselabel.h"
 #include <rapidjson/document.h>
 
 #include <QDateTimeEdit>

@@ -9,9 +9,9 @@
 #include "script/jsfunction.h"
 #include "script/scriptwatchdog.h"
 #include "view/scriptownership.h"
-#include "widget/baseinput.h"
-#include "widget/baselineinput.h"
-#include "widget/toaster.h"
+#include "widget/display/toaster.h"
+#include "widget/inputs/baseinput.h"
+#include "widget/inputs/baselineinput.h"
 
 #include <QAbstractButton>
 #include <QApplication>

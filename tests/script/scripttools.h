@@ -3,7 +3,7 @@
 #include "core/appinfo.h"
 #include "script/jswindow.h"
 #include "support/toolpackages.h"
-#include "widget/appwindow.h"
+#include "widget/windows/appwindow.h"
 
 #include <QJSEngine>
 #include <QtTest>

@@ -6,9 +6,9 @@
 #include "script/scriptwatchdog.h"
 #include "scripttools.h"
 #include "support/testenvironment.h"
-#include "widget/appdialog.h"
-#include "widget/basebutton.h"
-#include "widget/baselabel.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/text/baselabel.h"
+#include "widget/windows/appdialog.h"
 
 #include <QDir>
 #include <QPointer>
