@@ -154,7 +154,7 @@ Figures figures(std::vector<double> ms)
 
 void printRow(const char* what, const Figures& f, const char* target)
 {
-    std::printf("| %-44s | %9.3f | %9.3f | %9.3f | %-10s |\n", what, f.min, f.median, f.max,
+    std::printf("| %-50s | %9.3f | %9.3f | %9.3f | %-10s |\n", what, f.min, f.median, f.max,
                 target);
 }
 
@@ -226,8 +226,8 @@ int main(int argc, char* argv[])
 
     const Figures s = figures(settingsMs);
     const Figures t = figures(toolMs);
-    std::printf("| %-44s | %9s | %9s | %9s | %-10s |\n", "ms", "min", "median", "max", "target");
-    std::printf("|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
+    std::printf("| %-50s | %9s | %9s | %9s | %-10s |\n", "ms", "min", "median", "max", "target");
+    std::printf("|%s|%s|%s|%s|%s|\n", "----------------------------------------------------",
                 "-----------", "-----------", "-----------", "------------");
     const QByteArray settingsRow = QStringLiteral("settings page (%1, %2 views) x%3")
                                        .arg(settingsName)

@@ -74,19 +74,23 @@ JSWindow::~JSWindow()
     engine = nullptr;
 }
 
-void JSWindow::loadPackage()
+bool JSWindow::loadPackage()
 {
     const bool loaded = loadToolPackage(package, getAppPath(), appInfo.id);
-    if (!loaded || package.id == 0 || package.files.isEmpty())
-        markInvalidApp();
+    if (loaded && package.id != 0 && !package.files.isEmpty())
+        return true;
+    // Nothing of a damaged or foreign package is read, not even by a
+    // script that keeps running after a reload.
+    if (!loaded)
+        package.files.clear();
+    markInvalidApp();
+    return false;
 }
 
 bool JSWindow::reloadPackage()
 {
     package.files.clear();
-    invalid = false;
-    loadPackage();
-    return !invalid;
+    return loadPackage();
 }
 
 bool JSWindow::run()

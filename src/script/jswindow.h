@@ -60,7 +60,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void loadPackage();
+    // Marks the window invalid when the package is no whole one of its tool.
+    bool loadPackage();
     // No script of this window runs from now on.
     void stopScripts();
     void onScriptStopped();

@@ -240,6 +240,7 @@ void TestJSWindow::reloadPackage()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to app 2021 not 2020"));
     QVERIFY(!tool.window->reloadPackage());
     QVERIFY(tool.window->invalidApp());
+    QVERIFY(tool.window->package.files.isEmpty());
 }
 
 void TestJSWindow::scriptErrorsAreLogged()
