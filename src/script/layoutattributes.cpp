@@ -113,19 +113,18 @@ bool readLayoutArray(const JSON& node, std::optional<JSON>& out, const char* key
 Qt::Alignment alignmentFromWords(const QString& text)
 {
     const QString t = text.toLower();
+    const struct
+    {
+        const char* word;
+        Qt::AlignmentFlag flag;
+    } words[] = {{"left", Qt::AlignLeft},       {"right", Qt::AlignRight},
+                 {"top", Qt::AlignTop},         {"bottom", Qt::AlignBottom},
+                 {"hcenter", Qt::AlignHCenter}, {"vcenter", Qt::AlignVCenter}};
     Qt::Alignment flags;
-    if (t.contains(QLatin1String("left")))
-        flags |= Qt::AlignLeft;
-    if (t.contains(QLatin1String("right")))
-        flags |= Qt::AlignRight;
-    if (t.contains(QLatin1String("top")))
-        flags |= Qt::AlignTop;
-    if (t.contains(QLatin1String("bottom")))
-        flags |= Qt::AlignBottom;
-    if (t.contains(QLatin1String("hcenter")))
-        flags |= Qt::AlignHCenter;
-    if (t.contains(QLatin1String("vcenter")))
-        flags |= Qt::AlignVCenter;
+    for (const auto& w : words) {
+        if (t.contains(QLatin1String(w.word)))
+            flags |= w.flag;
+    }
     if (t.contains(QLatin1String("|center")) || t.startsWith(QLatin1String("center")))
         flags |= Qt::AlignCenter;
     return flags;

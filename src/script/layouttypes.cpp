@@ -105,31 +105,31 @@ CreatedNode makeButton(const LayoutNode& n)
     return made(button);
 }
 
-template <class Input> void readHint(const LayoutNode& n, Input* input)
+// "hint" and "text", which every input reads first.
+template <class Input, class SetText>
+Input* withHintAndText(const LayoutNode& n, Input* input, SetText setText)
 {
     QString t;
     if (n.text("hint", t))
         input->setHint(t);
+    if (n.text("text", t))
+        setText(input, t);
+    return input;
 }
 
 CreatedNode makePlainInput(const LayoutNode& n)
 {
-    auto* input = new BasePlainInput(n.parent);
-    readHint(n, input);
-    QString t;
-    if (n.text("text", t))
-        input->setPlainText(t);
+    auto* input = withHintAndText(n, new BasePlainInput(n.parent),
+                                  [](BasePlainInput* i, const QString& t) { i->setPlainText(t); });
     bindHandler(n, input, &QPlainTextEdit::textChanged, "change");
     return made(input);
 }
 
 CreatedNode makeLineInput(const LayoutNode& n)
 {
-    auto* input = new BaseLineInput(n.parent);
-    readHint(n, input);
+    auto* input = withHintAndText(n, new BaseLineInput(n.parent),
+                                  [](BaseLineInput* i, const QString& t) { i->setText(t); });
     QString t;
-    if (n.text("text", t))
-        input->setText(t);
     if (n.text("format", t))
         input->setValidator(t);
     if (n.has("maxLength"))
@@ -142,10 +142,7 @@ CreatedNode makeRichInput(const LayoutNode& n)
 {
     auto* input = new BaseInput(n.parent);
     input->setAcceptRichText(true);
-    readHint(n, input);
-    QString t;
-    if (n.text("text", t))
-        input->setText(t);
+    withHintAndText(n, input, [](BaseInput* i, const QString& t) { i->setText(t); });
     bindHandler(n, input, &QTextEdit::textChanged, "change");
     return made(input);
 }

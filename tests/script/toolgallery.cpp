@@ -6,18 +6,9 @@
 //
 // HOME points at a temporary folder, so nothing of the user's is touched.
 
-#include "core/globals.h"
-#include "core/theme.h"
-#include "core/translations.h"
 #include "script/jswindow.h"
-#include "support/testenvironment.h"
+#include "support/gallery.h"
 #include "support/toolpackages.h"
-
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QTimer>
-
-void ensureResourcesRegistered();
 
 namespace {
 
@@ -59,26 +50,8 @@ const QByteArray uiJson = R"json({"type":"VLayout","margin":[16,12,16,12],"spaci
     {"type":"Button","text":"@app:Cancel"},
     {"type":"Button","id":"save","text":"@app:OK","click":"onSave"}]}]})json";
 
-} // namespace
-
-int main(int argc, char* argv[])
+QWidget* buildWindow(bool)
 {
-    testsupport::TestEnvironment environment;
-    QApplication app(argc, argv);
-    ensureResourcesRegistered();
-    loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption darkOption(QStringLiteral("dark"), QStringLiteral("Dark theme."));
-    const QCommandLineOption outOption(QStringLiteral("out"),
-                                       QStringLiteral("Save a picture of the window and quit."),
-                                       QStringLiteral("file"));
-    parser.addOption(darkOption);
-    parser.addOption(outOption);
-    parser.process(app);
-    loadThemeStyleSheet(parser.isSet(darkOption));
-
     AppInfo info;
     info.id = 2900;
     info.name = QStringLiteral("Notes");
@@ -87,19 +60,17 @@ int main(int argc, char* argv[])
         AppWindow::getAppPath(&info),
         testsupport::toolPackageFile(info.id, {{"main.js", mainJs}, {"ui.json", uiJson}}));
     auto* window = new JSWindow(&info, nullptr);
-    if (!window->run())
-        return 1;
-    window->resize(420, 380);
-    window->show();
-
-    if (parser.isSet(outOption)) {
-        const QString out = parser.value(outOption);
-        QTimer::singleShot(600, window, [window, out] {
-            const bool saved = window->grab().save(out);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
+    if (!window->run()) {
+        delete window;
+        return nullptr;
     }
-    const int code = app.exec();
-    delete window;
-    return code;
+    window->resize(420, 380);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return testsupport::runGallery(argc, argv, buildWindow);
 }

@@ -7,10 +7,7 @@
 // open. HOME points at a temporary folder, so nothing of the user's is read
 // or written.
 
-#include "core/globals.h"
-#include "core/theme.h"
-#include "core/translations.h"
-#include "support/testenvironment.h"
+#include "support/gallery.h"
 #include "widget/containers/basewidget.h"
 #include "widget/containers/scrollview.h"
 #include "widget/containers/stackedview.h"
@@ -40,12 +37,8 @@
 #include "widget/text/textbrowser.h"
 #include "widget/text/textview.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <QDateTime>
 #include <QTimer>
-
-void ensureResourcesRegistered();
 
 namespace {
 
@@ -283,35 +276,5 @@ QWidget* buildPage(bool dark)
 
 int main(int argc, char* argv[])
 {
-    testsupport::TestEnvironment environment;
-    QApplication app(argc, argv);
-    ensureResourcesRegistered();
-    loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption darkOption(QStringLiteral("dark"), QStringLiteral("Dark theme."));
-    const QCommandLineOption outOption(QStringLiteral("out"),
-                                       QStringLiteral("Save a picture of the page and quit."),
-                                       QStringLiteral("file"));
-    parser.addOption(darkOption);
-    parser.addOption(outOption);
-    parser.process(app);
-
-    const bool dark = parser.isSet(darkOption);
-    loadThemeStyleSheet(dark);
-    QWidget* page = buildPage(dark);
-    page->show();
-
-    if (parser.isSet(outOption)) {
-        const QString out = parser.value(outOption);
-        // Time for the first paints (theme restyling) and the animations' first frames.
-        QTimer::singleShot(600, page, [page, out] {
-            const bool saved = page->grab().save(out);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
-    }
-    const int code = app.exec();
-    delete page;
-    return code;
+    return testsupport::runGallery(argc, argv, buildPage);
 }
