@@ -42,6 +42,8 @@ class TestToolPackage final : public QObject
 private slots:
     void readsHeaderAndEntries();
     void headerDefaults();
+    void headerFieldsOfWrongType_data();
+    void headerFieldsOfWrongType();
     void laterEntryWins();
     void refusals_data();
     void refusals();
@@ -99,6 +101,45 @@ void TestToolPackage::headerDefaults()
     ToolPackage wide;
     QVERIFY(parse(wide, toolPackageFile(R"({"id":4294969297})", {{"a", "b"}})));
     QCOMPARE(wide.id, 2001); // truncated to 32 bits
+}
+
+void TestToolPackage::headerFieldsOfWrongType_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("object") << QByteArray(R"({"a":1})") << 0 << R"({"a":1})";
+    QTest::newRow("array") << QByteArray("[1,2]") << 0 << "";
+    QTest::newRow("bool") << QByteArray("true") << 0 << "";
+    QTest::newRow("null") << QByteArray("null") << 0 << "";
+    QTest::newRow("negative") << QByteArray("-7") << -7 << "-7";
+    QTest::newRow("huge") << QByteArray("1e300") << int(0x80000000) << "1e+300";
+    QTest::newRow("text number") << QByteArray(R"("12")") << 12 << "12";
+    QTest::newRow("text") << QByteArray(R"("abc")") << 0 << "abc";
+}
+
+// Every header field holding a value of the wrong type: the package still
+// reads, with the field's default or its value as text.
+void TestToolPackage::headerFieldsOfWrongType()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QByteArray header = "{";
+    for (const char* key :
+         {"id", "time", "require", "name", "desc", "ver", "icon", "author", "email", "tag"})
+        header += QByteArray(header.size() > 1 ? "," : "") + '"' + key + "\":" + value;
+    header += "}";
+    ToolPackage package;
+    QVERIFY(parse(package, toolPackageFile(header, {{"main.js", "x"}})));
+    QCOMPARE(package.id, number);
+    QCOMPARE(package.time, number);
+    QCOMPARE(package.require, number);
+    for (const QString& field :
+         {package.name, package.desc, package.ver, package.icon, package.author, package.email})
+        QCOMPARE(field, text);
+    QCOMPARE(package.tag, value.startsWith('[') ? QStringList({"1", "2"}) : QStringList());
+    QCOMPARE(package.files.size(), 1);
 }
 
 void TestToolPackage::laterEntryWins()
