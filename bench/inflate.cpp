@@ -11,8 +11,8 @@
 
 #include "core/appidentity.h"
 #include "core/codec.h"
+#include "core/fileio.h"
 #include "core/json.h"
-#include "core/paths.h"
 #include "script/inflater.h"
 #include "script/jswindow.h"
 #include "widget/containers/basewidget.h"

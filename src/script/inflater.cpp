@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 
-#include "core/paths.h"
+#include "core/fileio.h"
 #include "core/stylesheet.h"
 #include "script/layoutnode.h"
 #include "view/abswidget.h"

@@ -1,8 +1,8 @@
 #include "script/jswindow.h"
 
 #include "core/codec.h"
+#include "core/fileio.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "core/svg.h"
 #include "core/translations.h"
 #include "core/units.h"

@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "core/json.h"
 
-#include "core/paths.h"
+#include "core/fileio.h"
 #include <rapidjson/document.h>
 
 #include <QtDebug>

@@ -1,9 +1,9 @@
 #include "script/viewhelper.h"
 
+#include "core/apptime.h"
 #include "core/fileutil.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
-#include "core/paths.h"
 #include "core/translations.h"
 #include "net/nethelper.h"
 #include "script/jsfunction.h"
