@@ -120,9 +120,6 @@ private slots:
     void damagedLayouts();
     void deepNesting();
     void randomTrees();
-
-private:
-    testsupport::ScopedDpi* m_dpi = nullptr;
 };
 
 void TestInflater::initTestCase()
@@ -639,7 +636,8 @@ void TestInflater::inflateLayoutFromFile()
     BaseWidget page;
     inflateLayout(path, &page);
     QCOMPARE(page.findChild<BaseLabel*>("fromFile")->text(), QStringLiteral("file"));
-    QVERIFY(page.size() == page.sizeHint().expandedTo(page.minimumSize()) || page.size().isValid());
+    // The page was fitted to what it holds.
+    QCOMPARE(page.size(), page.sizeHint());
     QFile::remove(path);
 
     // A popup's layout goes into its main view.
