@@ -1,4 +1,5 @@
 #include "core/codec.h"
+#include "core/fileutil.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -53,6 +54,8 @@ class TestCodec : public QObject
     Q_OBJECT
 private slots:
     void referenceVectors();
+    void containersOfEarlierBuilds_data();
+    void containersOfEarlierBuilds();
     void roundTrip_data();
     void roundTrip();
     void sameContentEncodesDifferently();
@@ -93,15 +96,56 @@ void TestCodec::referenceVectors()
     scrambleBytes(reinterpret_cast<uchar*>(bytes.data()), bytes.size(), 5, 1234);
     QCOMPARE(bytes.toHex(), QByteArray("0c34b78198c5a4b8cb0cf7ed7e49ce19"));
 
-    QByteArray stored =
-        QByteArray::fromHex("013af9f888f76de9d6ad9251a495929d8433676334cf71cc93954191e85b97");
-    QVERIFY(decodeEdb(stored));
-    QCOMPARE(stored, QByteArray("{\"theme\":2,\"stayTop\":1}"));
+    // Bytes above 0x7f count as signed in the checksum.
+    QCOMPARE(edbChecksum("\xc3\xa9", 2), 0x5a43dc5fu);
+    QCOMPARE(encodeEdbString(QString::fromUtf8("\xe6\x88\xaa\xe5\x9b\xbe 2024-05-01 "
+                                               "\xf0\x9f\x93\x8b")),
+             QStringLiteral("EGAVpjwRh-q2EGZoCM4kf7tNpyKDquuAjwZh"));
+}
 
-    QByteArray compressed = QByteArray::fromHex(
-        "02168efa9003d4658666689d03dce181faa5f264ef0955f02bafd354250dfe3bb185d3178bdf4171");
-    QVERIFY(decodeEdb(compressed));
-    QCOMPARE(compressed, QByteArray("{\"k\":\"value\"},").repeated(40));
+void TestCodec::containersOfEarlierBuilds_data()
+{
+    QTest::addColumn<QByteArray>("container");
+    QTest::addColumn<QByteArray>("plain");
+
+    QTest::newRow("stored") << QByteArray::fromHex(
+                                   "013af9f888f76de9d6ad9251a495929d8433676334cf71cc93954191e85b97")
+                            << QByteArray("{\"theme\":2,\"stayTop\":1}");
+    QTest::newRow("compressed")
+        << QByteArray::fromHex("02168efa9003d4658666689d03dce181faa5f264ef0955f02bafd354250dfe3b"
+                               "b185d3178bdf4171")
+        << QByteArray("{\"k\":\"value\"},").repeated(40);
+    // Chinese folder names: most bytes are above 0x7f.
+    QTest::newRow("stored, Chinese lastDir")
+        << QByteArray::fromHex("01228ca30dad0696bd41684e67a27f6b46727d425cfd673f028ef5a025bf7622"
+                               "4ec84b79b90c85c901b5b2fae8112e42a936552ae344317d9b9e93d8557cc4dc"
+                               "773e6a7c129d")
+        << QByteArray("{\"lastDir\":\"/home/\xe6\x9d\x8e\xe9\x9b\xb7/\xe5\x9b\xbe\xe7\x89"
+                      "\x87/\xe6\x88\xaa\xe5\x9b\xbe\",\"stayTop\":1,\"theme\":2}");
+    QTest::newRow("compressed, Chinese lastDir")
+        << QByteArray::fromHex("0224de8a8be185368cd1bcd462a5b9465d3e6619ab55a592dad8f19848d8b0b9"
+                               "585df9e7cc455719368b3507252ee6fe608517d0d97f3549a245afb2de7c1137"
+                               "54947f280f94014bd325df9a385e48442a5a56fd849d902e0a4d7ee5d7e12783"
+                               "2c5e9c0bbd4efa8fec2c4690cf638ef683cae316f2683c9558c6a5678487bc0d"
+                               "2bd994a28728ee49f107935cb1b9c275111be49835a62420d5ad8dcd0831398b"
+                               "36d4d642a8e2f8af3445e08a81b07436ee5d34f6c6bba32ca20efd10f5950e56")
+        << QByteArray("{\"args\":\"--mode=startup\",\"baseUrl\":\"https://"
+                      "\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95/v1\","
+                      "\"ext\":\"\xe6\x89\xa9\xe5\xb1\x95\",\"gid\":\"\xe7\xbb\x84-7\","
+                      "\"lastDir\":\"/home/\xe6\x9d\x8e\xe9\x9b\xb7/\xe6\x96\x87\xe6"
+                      "\xa1\xa3/\xe6\x88\xaa\xe5\x9b\xbe/\xe4\xba\x8c\xe3\x80\x87"
+                      "\xe4\xba\x8c\xe5\x9b\x9b\xe5\xb9\xb4\",\"runAtStartup\":1,"
+                      "\"stayTop\":0,\"theme\":1}");
+}
+
+void TestCodec::containersOfEarlierBuilds()
+{
+    // Written once by an earlier build: files on users' disks look like this,
+    // so they must keep decoding.
+    QFETCH(QByteArray, container);
+    QFETCH(QByteArray, plain);
+    QVERIFY(decodeEdb(container));
+    QCOMPARE(container, plain);
 }
 
 void TestCodec::roundTrip_data()
@@ -214,6 +258,9 @@ void TestCodec::damagedContainers_data()
     QTest::newRow("negative row offset") << negative;
     negative[1] = char(0xFF);
     QTest::newRow("row offset 0xff") << negative;
+    // 130 reads the same rows as 3 (modulo 127), so only the sign refuses it.
+    negative[1] = char(130);
+    QTest::newRow("row offset 130, the rows of 3") << negative;
     QTest::newRow("plain json") << QByteArray("{\"theme\":2,\"stayTop\":1}");
     QTest::newRow("extra byte") << good + 'x';
     QByteArray modeTwo = good;
@@ -245,29 +292,53 @@ void TestCodec::everySingleByteChangeIsCaught()
     QFETCH(QByteArray, plain);
     QFETCH(bool, compress);
 
-    const QByteArray container = makeContainer(plain, compress, 17, 0xBEEF);
+    // Row offset 17 + 127 = 144 is negative and would read the same rows.
+    const quint8 rowOffset = 17;
+    const quint16 key = 0xBEEF;
+    const QByteArray container = makeContainer(plain, compress, rowOffset, key);
     if (!compress)
         QCOMPARE(container.size(), 300);
-    int sameBytes = 0;
+    // The few changes that are not damage: any mode byte but 2 of a stored
+    // container means "stored"; qCompress's declared length (bytes 8-11) is
+    // only a hint when it is not below the real length; zlib itself ignores
+    // the level bits of its header (byte 13) and the fill bits of the last
+    // deflate byte.
+    const auto declaredLength = [&](const QByteArray& damaged) {
+        QByteArray length = damaged.mid(8, 4);
+        unscrambleBytes(reinterpret_cast<uchar*>(length.data()), 4, rowOffset, key);
+        return quint32(readBigEndian32(length, 0));
+    };
+    int harmless = 0;
     for (int pos = 0; pos < container.size(); ++pos) {
         for (int v = 0; v < 256; ++v) {
             if (char(v) == container.at(pos))
                 continue;
             QByteArray damaged = container;
             damaged[pos] = char(v);
-            if (decodeEdb(damaged)) {
-                // Only changes that cannot matter decode at all (another
-                // "stored" mode byte, a larger declared length): to the same bytes.
-                if (damaged != plain)
-                    QFAIL(qPrintable(
-                        QStringLiteral("byte %1 = %2 decoded to other bytes").arg(pos).arg(v)));
-                ++sameBytes;
+            bool mustDecode = false;
+            bool mayDecode = false;
+            if (!compress) {
+                mustDecode = pos == 0 && v != 2;
+            } else if (pos >= 8 && pos < 12) {
+                const quint32 declared = declaredLength(damaged);
+                mustDecode = declared >= quint32(plain.size()) && declared <= 256u * 1024 * 1024;
             } else {
+                mayDecode = pos == 13 || pos == container.size() - 5;
+            }
+            const QString where = QStringLiteral("byte %1 = %2").arg(pos).arg(v);
+            if (decodeEdb(damaged)) {
+                QVERIFY2(mustDecode || mayDecode,
+                         qPrintable(where + QStringLiteral(" decoded although damaged")));
+                QVERIFY2(damaged == plain,
+                         qPrintable(where + QStringLiteral(" decoded to other bytes")));
+                ++harmless;
+            } else {
+                QVERIFY2(!mustDecode, qPrintable(where + QStringLiteral(" refused")));
                 QVERIFY(damaged.isEmpty());
             }
         }
     }
-    QVERIFY(sameBytes > 0); // the mode byte's other "stored" values
+    QVERIFY(harmless > 0);
 }
 
 void TestCodec::absurdUncompressedLengthIsRefused()
