@@ -83,6 +83,10 @@ void TestStyle::styleSheetExpansion_data()
     QTest::newRow("fractional rounds") << 96.0 << ""
                                        << "QLabel{width:1.5ptx;}"
                                        << "QLabel{width:2px;}";
+    // Each further digit weighs a tenth of the one before: 0.38 pt is 0.51 px.
+    QTest::newRow("second fraction digit") << 96.0 << ""
+                                           << "QLabel{width:0.38ptx;}"
+                                           << "QLabel{width:1px;}";
     QTest::newRow("every value in the text") << 96.0 << ""
                                              << "a{b:1ptx;c:2ptx;d:  30ptx}"
                                              << "a{b:1px;c:3px;d:  40px}";
