@@ -786,6 +786,9 @@ void TestView::clickDetection_data()
                                              << true << true << 400 << false << false;
     QTest::newRow("40 px away, near filter") << "left" << single({L, p, p + QPoint(40, 0), 1000})
                                              << false << true << 1600 << false << true;
+    QTest::newRow("30,10 away: 1000, not near")
+        << "left" << single({L, p, p + QPoint(30, 10), 1000}) << false << true << 1000 << false
+        << true;
     QTest::newRow("40 px away, raw") << "raw" << single({L, p, p + QPoint(40, 0), 1000}) << true
                                      << true << 1600 << false << false;
     QTest::newRow("release outside") << "raw" << single({L, QPoint(90, 10), QPoint(150, 10), 1000})
@@ -798,6 +801,8 @@ void TestView::clickDetection_data()
                                   << false << 0 << true << false;
     QTest::newRow("500 ms apart") << "raw" << Clicks{{L, p, p, 1000}, {L, p, p, 1500}} << true
                                   << false << 0 << false << false;
+    QTest::newRow("exactly the interval apart") << "raw" << Clicks{{L, p, p, 1000}, {L, p, p, 1400}}
+                                                << true << false << 0 << false << false;
     QTest::newRow("right click between")
         << "raw" << Clicks{{L, p, p, 1000}, {R, p, p, 1100}, {L, p, p, 1200}} << true << false << 0
         << false << false;
