@@ -741,6 +741,8 @@ void TestLayouts::boxAndGridSlots()
     QSpacerItem refused(1, 1);
     grid.addItem(&refused, -1, 0);
     QCOMPARE(grid.count(), 1);
+    grid.addItem(&refused, 0, -1);
+    QCOMPARE(grid.count(), 1);
     grid.getItemPosition(5, &r, nullptr, nullptr, nullptr);
     grid.getItemPosition(-1, &r, nullptr, nullptr, nullptr);
     grid.getItemPosition(0, nullptr, &col, nullptr, nullptr);
