@@ -147,6 +147,7 @@ void TestRecyclerDrag::dropPlace_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("left"); // margin before the first column
     QTest::addColumn<int>("scroll");
     QTest::addColumn<QPoint>("point"); // content coordinates
     QTest::addColumn<bool>("found");
@@ -156,51 +157,58 @@ void TestRecyclerDrag::dropPlace_data()
     // A list of 3 rows of 200x20 (marker 200x8), and a grid of 10 cells of
     // 100x50 in 4 columns of a 400 px view 200 px high (marker 8x50).
     QTest::newRow("list: upper half, gap before")
-        << 1 << 0 << 0 << QPoint(10, 5) << true << QPoint(0, -4) << 0;
+        << 1 << 0 << 0 << 0 << QPoint(10, 5) << true << QPoint(0, -4) << 0;
     QTest::newRow("list: lower half, gap after")
-        << 1 << 0 << 0 << QPoint(10, 15) << true << QPoint(0, 16) << 1;
+        << 1 << 0 << 0 << 0 << QPoint(10, 15) << true << QPoint(0, 16) << 1;
     QTest::newRow("list: after the last item")
-        << 1 << 0 << 0 << QPoint(10, 59) << true << QPoint(0, 56) << 3;
+        << 1 << 0 << 0 << 0 << QPoint(10, 59) << true << QPoint(0, 56) << 3;
     QTest::newRow("list: below every row")
-        << 1 << 0 << 0 << QPoint(10, 70) << false << QPoint() << -1;
+        << 1 << 0 << 0 << 0 << QPoint(10, 70) << false << QPoint() << -1;
     QTest::newRow("list: marker centred in the spacing")
-        << 1 << 4 << 0 << QPoint(10, 22) << true << QPoint(0, 18) << 1;
-    QTest::newRow("list: scrolled") << 1 << 0 << 30 << QPoint(10, 35) << true << QPoint(0, 6) << 2;
+        << 1 << 4 << 0 << 0 << QPoint(10, 22) << true << QPoint(0, 18) << 1;
+    QTest::newRow("list: scrolled")
+        << 1 << 0 << 0 << 30 << QPoint(10, 35) << true << QPoint(0, 6) << 2;
     QTest::newRow("grid: left half, pushed in at the left edge")
-        << 4 << 0 << 0 << QPoint(30, 25) << true << QPoint(0, 0) << 0;
+        << 4 << 0 << 0 << 0 << QPoint(30, 25) << true << QPoint(0, 0) << 0;
     QTest::newRow("grid: right half")
-        << 4 << 0 << 0 << QPoint(160, 25) << true << QPoint(196, 0) << 2;
+        << 4 << 0 << 0 << 0 << QPoint(160, 25) << true << QPoint(196, 0) << 2;
     QTest::newRow("grid: pushed in at the right edge")
-        << 4 << 0 << 0 << QPoint(390, 75) << true << QPoint(392, 50) << 8;
+        << 4 << 0 << 0 << 0 << QPoint(390, 75) << true << QPoint(392, 50) << 8;
     QTest::newRow("grid: upper part of the second row belongs to it")
-        << 4 << 0 << 0 << QPoint(160, 60) << true << QPoint(196, 50) << 6;
+        << 4 << 0 << 0 << 0 << QPoint(160, 60) << true << QPoint(196, 50) << 6;
     QTest::newRow("grid: above the first visible row picks its column")
-        << 4 << 0 << 40 << QPoint(160, 45) << true << QPoint(196, 10) << 6;
+        << 4 << 0 << 0 << 40 << QPoint(160, 45) << true << QPoint(196, 10) << 6;
     QTest::newRow("grid: last item, right half")
-        << 4 << 0 << 0 << QPoint(160, 130) << true << QPoint(196, 100) << 10;
+        << 4 << 0 << 0 << 0 << QPoint(160, 130) << true << QPoint(196, 100) << 10;
     QTest::newRow("grid: right of the last item in its row")
-        << 4 << 0 << 0 << QPoint(260, 125) << true << QPoint(196, 100) << 10;
+        << 4 << 0 << 0 << 0 << QPoint(260, 125) << true << QPoint(196, 100) << 10;
     QTest::newRow("grid: below the last item, right of its centre")
-        << 4 << 0 << 0 << QPoint(160, 180) << true << QPoint(196, 100) << 10;
+        << 4 << 0 << 0 << 0 << QPoint(160, 180) << true << QPoint(196, 100) << 10;
     QTest::newRow("grid: below the last row, left column")
-        << 4 << 0 << 0 << QPoint(30, 180) << true << QPoint(0, 100) << 8;
+        << 4 << 0 << 0 << 0 << QPoint(30, 180) << true << QPoint(0, 100) << 8;
     QTest::newRow("grid: below an empty cell of the last row")
-        << 4 << 0 << 0 << QPoint(260, 180) << false << QPoint() << -1;
+        << 4 << 0 << 0 << 0 << QPoint(260, 180) << false << QPoint() << -1;
+    // A marker that would stick out less than its width is pushed to the edge.
+    QTest::newRow("grid: left margin, pushed in at the left edge")
+        << 4 << 0 << 6 << 0 << QPoint(36, 25) << true << QPoint(0, 0) << 0;
     QTest::newRow("grid: spacing, gap between two cells")
-        << 4 << 8 << 0 << QPoint(109, 25) << true << QPoint(100, 0) << 1;
+        << 4 << 8 << 0 << 0 << QPoint(109, 25) << true << QPoint(100, 0) << 1;
 }
 
 void TestRecyclerDrag::dropPlace()
 {
     QFETCH(int, columns);
     QFETCH(int, spacing);
+    QFETCH(int, left);
     QFETCH(int, scroll);
     QFETCH(QPoint, point);
     QFETCH(bool, found);
 
     const bool grid = columns > 1;
-    const QVector<RecyclerDropCell> cells =
+    QVector<RecyclerDropCell> cells =
         grid ? gridCells(4, 10, QSize(100, 50), spacing) : gridCells(1, 3, QSize(200, 20), spacing);
+    for (RecyclerDropCell& cell : cells)
+        cell.rect.translate(left, 0);
     RecyclerDropQuery query;
     query.point = point;
     query.contentOrigin = QPoint(0, -scroll);
@@ -208,7 +216,7 @@ void TestRecyclerDrag::dropPlace()
     query.spacing = spacing;
     query.visibleTop = scroll;
     query.visibleHeight = 200;
-    query.viewWidth = grid ? 400 + 3 * spacing : 200;
+    query.viewWidth = 2 * left + (grid ? 400 + 3 * spacing : 200);
     query.marker = grid ? QSize(8, 50) : QSize(200, 8);
     const std::optional<RecyclerDropPlace> place = recyclerDropPlace(cells, query);
     QCOMPARE(place.has_value(), found);

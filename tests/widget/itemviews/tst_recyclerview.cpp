@@ -291,6 +291,10 @@ void TestRecyclerView::layoutGeometry_data()
     QTest::newRow("extra rows split before and after")
         << QSize(200, 100) << none << 0 << QSize(200, 20) << -1 << 6 << 100 << 400 << true << 200
         << 1 << 17 << 28 << 2000;
+    // Row 88 + 6 extra + 6 visible is exactly the row count: the last rows.
+    QTest::newRow("extra rows ending at the last row")
+        << QSize(200, 100) << none << 0 << QSize(200, 20) << -1 << 6 << 100 << 1760 << true << 200
+        << 1 << 88 << 99 << 2000;
     QTest::newRow("extra rows near the end bind the last rows")
         << QSize(200, 100) << none << 0 << QSize(200, 20) << -1 << 6 << 100 << 1900 << true << 200
         << 1 << 88 << 99 << 2000;
