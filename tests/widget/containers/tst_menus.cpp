@@ -10,6 +10,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -530,20 +531,22 @@ void TestMenus::toastWithoutParent()
 void TestMenus::toastDeletesItself_data()
 {
     QTest::addColumn<int>("timeout");
-    QTest::addColumn<int>("earliest"); // ms after the call
+    QTest::addColumn<int>("fadeOutAt"); // the fade-out timer's interval
+    QTest::addColumn<int>("earliest");  // ms after the call
 
     // Fade-out starts at timeout - 560 (at once for shorter times) and
     // lasts 280 ms.
-    QTest::newRow("default") << 1500 << 1220;
-    QTest::newRow("just the two fades") << 560 << 280;
-    QTest::newRow("shorter than the fades") << 100 << 280;
-    QTest::newRow("zero") << 0 << 280;
-    QTest::newRow("negative") << -500 << 280;
+    QTest::newRow("default") << 1500 << 940 << 1220;
+    QTest::newRow("just the two fades") << 560 << 0 << 280;
+    QTest::newRow("shorter than the fades") << 100 << 0 << 280;
+    QTest::newRow("zero") << 0 << 0 << 280;
+    QTest::newRow("negative") << -500 << 0 << 280;
 }
 
 void TestMenus::toastDeletesItself()
 {
     QFETCH(int, timeout);
+    QFETCH(int, fadeOutAt);
     QFETCH(int, earliest);
 
     QWidget window;
@@ -553,6 +556,10 @@ void TestMenus::toastDeletesItself()
     clock.start();
     QPointer<Toaster> toast = new Toaster("Done", &window);
     toast->show(timeout);
+    const QList<QTimer*> timers =
+        toast->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first()->interval(), fadeOutAt);
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
     // Slack for the timers' coarseness.
     QVERIFY2(clock.elapsed() >= earliest - 30, qPrintable(QString::number(clock.elapsed())));
