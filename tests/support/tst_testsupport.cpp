@@ -1,7 +1,11 @@
+#include "support/loopwatchdog.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 class TestEnvironmentSetup : public QObject
@@ -17,6 +21,26 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).startsWith(home));
     }
     void dpiIsFixed() { QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0); }
+
+    // A loop that nothing ends fails its test in time, and loops after it
+    // still run.
+    void watchdogEndsAHungLoop()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QEXPECT_FAIL("", "the watchdog fails the test on purpose", Continue);
+            const testsupport::LoopWatchdog watchdog(200);
+            QEventLoop hung;
+            hung.exec();
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy fired(&later, &QTimer::timeout);
+        later.start(10);
+        QVERIFY(fired.wait(5000));
+    }
 };
 
 BRIMLET_TEST_MAIN(TestEnvironmentSetup)

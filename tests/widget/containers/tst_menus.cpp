@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "support/loopwatchdog.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"
@@ -209,6 +210,7 @@ void TestMenus::prompt()
         }
     });
 
+    const testsupport::LoopWatchdog watchdog;
     const int result = menu->prompt(list, section);
     QVERIFY(acted);
     QCOMPARE(result, expected);

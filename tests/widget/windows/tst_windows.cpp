@@ -1,5 +1,6 @@
 #include "support/fixturehttpserver.h"
 #include "support/imagebytes.h"
+#include "support/loopwatchdog.h"
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
@@ -781,6 +782,7 @@ private slots:
             else
                 QTest::mouseClick(buttonWithText(dialog, action), Qt::LeftButton);
         });
+        const testsupport::LoopWatchdog watchdog;
         QCOMPARE(dialog->make(true), result);
         QVERIFY(registered);
         QVERIFY(overlay);
@@ -1050,6 +1052,7 @@ private slots:
         QPointer<AppDialog> dialog = new AppDialog(window, "Note", "Going away");
         dialog->addConfirm();
         QTimer::singleShot(0, [window] { delete window; });
+        const testsupport::LoopWatchdog watchdog;
         QCOMPARE(dialog->make(true), int(AppDialog::Cancel));
         QVERIFY(dialog.isNull());
     }
@@ -1150,6 +1153,7 @@ private slots:
         QPointer<AppDialog> dialog = new AppDialog(nullptr, "Note");
         dialog->addConfirm();
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        const testsupport::LoopWatchdog watchdog;
         QCOMPARE(dialog->make(true), int(AppDialog::Cancel));
         QVERIFY(!dialog || dialog->finished);
     }
