@@ -29,6 +29,7 @@
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -1147,9 +1148,11 @@ private slots:
                               "setMousePos(int,int)"}));
     }
 
-    // Must stay last: quitting leaves every later event loop returning at once.
     void quitAnswersCancel()
     {
+        // Quitting outside exec() would leave every later event loop
+        // returning at once, whatever test comes next.
+        const auto clearQuit = qScopeGuard(testsupport::clearQuitRequest);
         QPointer<AppDialog> dialog = new AppDialog(nullptr, "Note");
         dialog->addConfirm();
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
