@@ -116,6 +116,18 @@ private slots:
         QCOMPARE(savedShortcuts(), saved);
     }
 
+    // Loading drops other types, but one made at run time is saved with its type.
+    void otherTypeIsSavedWithItsType()
+    {
+        loadShortcuts();
+        AppShortcut* other = AppShortcut::create(2003, nullptr, QStringLiteral("F5"), 0);
+        other->type = 1;
+        saveShortcuts();
+        QVERIFY2(savedShortcuts().endsWith(R"(,{"key":"F5","val":2003,"type":1}])"),
+                 qPrintable(savedShortcuts()));
+        delete other;
+    }
+
     void nativeAllOnesLoadsAsTheBitPattern()
     {
         writeTable(R"({"shortcuts":[{"key":"F4","val":2002,"native":4294967295}]})");
