@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // Threads of this process as the kernel sees them.
@@ -89,12 +91,18 @@ private slots:
     // it is told to quit, and only then deletes itself.
     void threadWithoutAutoQuitWaitsForQuit()
     {
-        QAtomicInt ran = 0;
-        auto* thread = new AppThread(nullptr, false, [&ran](AppThread*) { ran = 1; });
+        QAtomicPointer<QObject> made;
+        auto* thread = new AppThread(nullptr, false, [&made](AppThread*) { made = new QObject; });
         QPointer<AppThread> watch = thread;
         thread->start();
-        QTRY_COMPARE_WITH_TIMEOUT(ran.loadAcquire(), 1, 5000);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(made.loadAcquire(), 5000);
+        // The object lives in the worker thread: a call queued to it runs only
+        // if the thread's event loop runs after the function.
+        const std::unique_ptr<QObject> probe(made.loadAcquire());
+        QAtomicInt answered = 0;
+        QMetaObject::invokeMethod(
+            probe.get(), [&answered] { answered = 1; }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.loadAcquire(), 1, 5000);
         QVERIFY(watch);
         QVERIFY(thread->isRunning());
         thread->quit();
