@@ -522,6 +522,10 @@ private slots:
             << QPoint(20, 40) << int(platform::FrameZone::None) << int(Qt::ArrowCursor);
         QTest::newRow("10,40 left")
             << QPoint(10, 40) << int(platform::FrameZone::Left) << int(Qt::SizeHorCursor);
+        QTest::newRow("16,40 left edge")
+            << QPoint(16, 40) << int(platform::FrameZone::Left) << int(Qt::SizeHorCursor);
+        QTest::newRow("17,40 inside")
+            << QPoint(17, 40) << int(platform::FrameZone::None) << int(Qt::ArrowCursor);
         QTest::newRow("24,24 corner edge")
             << QPoint(24, 24) << int(platform::FrameZone::TopLeft) << int(Qt::SizeFDiagCursor);
         QTest::newRow("25,10 top")
