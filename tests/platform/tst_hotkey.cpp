@@ -53,26 +53,29 @@ private slots:
     {
         QTest::addColumn<QKeySequence>("sequence");
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QStringList>("locks"); // toggled on before, off after
         QTest::newRow("ctrl+space") << QKeySequence(QStringLiteral("Ctrl+Space"))
-                                    << QStringLiteral("ctrl+space") << QString();
+                                    << QStringLiteral("ctrl+space") << QStringList();
         QTest::newRow("ctrl+backquote") << QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)
-                                        << QStringLiteral("ctrl+grave") << QString();
+                                        << QStringLiteral("ctrl+grave") << QStringList();
         QTest::newRow("F1") << QKeySequence(QStringLiteral("F1")) << QStringLiteral("F1")
-                            << QString();
+                            << QStringList();
         QTest::newRow("alt+shift+k") << QKeySequence(QStringLiteral("Alt+Shift+K"))
-                                     << QStringLiteral("alt+shift+k") << QString();
+                                     << QStringLiteral("alt+shift+k") << QStringList();
         QTest::newRow("NumLock on") << QKeySequence(QStringLiteral("Ctrl+Space"))
-                                    << QStringLiteral("ctrl+space") << QStringLiteral("Num_Lock");
+                                    << QStringLiteral("ctrl+space") << QStringList{"Num_Lock"};
         QTest::newRow("CapsLock on") << QKeySequence(QStringLiteral("Ctrl+Space"))
-                                     << QStringLiteral("ctrl+space") << QStringLiteral("Caps_Lock");
+                                     << QStringLiteral("ctrl+space") << QStringList{"Caps_Lock"};
+        QTest::newRow("CapsLock and NumLock on")
+            << QKeySequence(QStringLiteral("Ctrl+Space")) << QStringLiteral("ctrl+space")
+            << QStringList{"Caps_Lock", "Num_Lock"};
     }
 
     void pressActivates()
     {
         QFETCH(QKeySequence, sequence);
         QFETCH(QString, keys);
-        QFETCH(QString, lock);
+        QFETCH(QStringList, locks);
 
         QHotkey hotkey;
         QSignalSpy activated(&hotkey, &QHotkey::activated);
@@ -81,11 +84,11 @@ private slots:
         QCOMPARE(hotkey.shortcut(), sequence);
         QVERIFY(hotkey.currentNativeShortcut().isValid());
 
-        if (!lock.isEmpty())
-            pressKeys({lock});
+        if (!locks.isEmpty())
+            pressKeys(locks);
         pressKeys({keys});
-        if (!lock.isEmpty())
-            pressKeys({lock});
+        if (!locks.isEmpty())
+            pressKeys(locks);
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
     }
 
