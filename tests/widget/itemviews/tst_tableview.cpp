@@ -92,6 +92,8 @@ private Q_SLOTS:
     void scriptInterface();
     void construction();
 
+    void defaultRowHeight_data();
+    void defaultRowHeight();
     void move_data();
     void move();
     void copyRowAndColumn();
@@ -210,15 +212,38 @@ void TestTableView::construction()
         TableView table;
         QCOMPARE(table.objectName(), QStringLiteral("TableView"));
         QVERIFY(table.alternatingRowColors());
-        // Qt keeps a section at least as tall as the header's text.
-        const QHeaderView* rows = table.QTableView::verticalHeader();
-        QCOMPARE(rows->defaultSectionSize(), qMax(int(dpi * 8 / 72), rows->minimumSectionSize()));
         for (QScrollBar* bar :
              {table.QTableWidget::verticalScrollBar(), table.QTableWidget::horizontalScrollBar()}) {
             QVERIFY(qobject_cast<CommonStyle*>(bar->style()));
             QCOMPARE(bar->style()->parent(), &table);
         }
     }
+}
+
+void TestTableView::defaultRowHeight_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("height"); // 8 pt in px, truncated
+    QTest::addColumn<bool>("aboveMinimum");
+    // Qt keeps a section at least as tall as the header's text (19 px here),
+    // so only a high DPI shows the height itself.
+    QTest::newRow("96 dpi") << 96.0 << 10 << false;
+    QTest::newRow("144 dpi") << 144.0 << 16 << false;
+    QTest::newRow("192 dpi") << 192.0 << 21 << true;
+    QTest::newRow("384 dpi") << 384.0 << 42 << true;
+}
+
+void TestTableView::defaultRowHeight()
+{
+    QFETCH(double, dpi);
+    QFETCH(int, height);
+    QFETCH(bool, aboveMinimum);
+    testsupport::ScopedDpi scoped(dpi);
+    TableView table;
+    const QHeaderView* rows = table.QTableView::verticalHeader();
+    const int minimum = rows->minimumSectionSize();
+    QCOMPARE(height > minimum, aboveMinimum);
+    QCOMPARE(rows->defaultSectionSize(), aboveMinimum ? height : minimum);
 }
 
 void TestTableView::move_data()
