@@ -210,11 +210,13 @@ void TestSystemTheme::gsettingsOutput()
 void TestSystemTheme::readPortalWithoutPortal()
 {
     stopPortal();
+    // The bus says at once that nobody owns the name: the answer comes long
+    // before the time-out, however busy the machine.
+    const int timeoutMs = 4000;
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(SystemTheme::readPortal(), std::optional<Scheme>());
-    // The bus says at once that nobody owns the name; no time-out is waited for.
-    QVERIFY2(timer.elapsed() < 250, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(SystemTheme::readPortal(timeoutMs), std::optional<Scheme>());
+    QVERIFY2(timer.elapsed() < timeoutMs / 2, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestSystemTheme::readPortal_data()
