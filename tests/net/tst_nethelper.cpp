@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <memory>
+
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
 
@@ -22,15 +24,26 @@ struct Outcome
     int calls = 0;
     int code = -1;
     QByteArray data;
+    std::weak_ptr<void> callback; // see watched()
 };
+
+// `fn` with a token that `watch` follows: it expires with the last copy of
+// the callback, after which nothing can call it or retry on its behalf. Tests
+// await that instead of waiting a fixed time for "nothing more happens".
+template <class Fn> auto watched(std::weak_ptr<void>& watch, Fn fn)
+{
+    const auto token = std::make_shared<int>(0);
+    watch = token;
+    return [token, fn](auto&&... args) { return fn(std::forward<decltype(args)>(args)...); };
+}
 
 NetHelper::Callback recorder(Outcome& outcome)
 {
-    return [&outcome](NetHelper*, int code, QByteArray& data) {
+    return watched(outcome.callback, [&outcome](NetHelper*, int code, QByteArray& data) {
         ++outcome.calls;
         outcome.code = code;
         outcome.data = data;
-    };
+    });
 }
 
 } // namespace
@@ -275,7 +288,8 @@ private slots:
             QVERIFY2(log.at(i).elapsedMs - log.at(i - 1).elapsedMs >= expectedDelay * 9 / 10,
                      "retried too early");
         QTRY_VERIFY(helper.isNull());
-        QTest::qWait(expectedDelay + 50); // no late retry, no second callback
+        // No late retry, no second callback: nothing is left that could make one.
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
         QCOMPARE(outcome.calls, 1);
         QCOMPARE(m_server.requestCount("/fail"), requests);
     }
@@ -334,8 +348,9 @@ private slots:
         // looks at the base again.
         m_server.setRoute("/v1/doc", FixtureResponse::ok("found"));
         Outcome retried;
-        NetHelper::get("doc", recorder(retried), false, 2, 300);
-        QTest::qWait(50);
+        QPointer<NetHelper> retrying = NetHelper::get("doc", recorder(retried), false, 2, 300);
+        QSignalSpy firstAttempt(retrying.data(), &NetHelper::finished);
+        QVERIFY(firstAttempt.wait(5000));
         QCOMPARE(retried.calls, 0);
         baseUrl = m_server.url("/v1");
         QTRY_COMPARE_WITH_TIMEOUT(retried.calls, 1, 5000);
@@ -377,8 +392,9 @@ private slots:
         } else {
             QCOMPARE(outcome.calls, 0);
         }
-        QTest::qWait(300);
-        QCOMPARE(m_server.requestCount(path), 1); // no retry after a cancel
+        // No retry after a cancel: nothing is left that could send one.
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
+        QCOMPARE(m_server.requestCount(path), 1);
     }
 
     void getBytesPassesCodeAndBody()
@@ -420,18 +436,21 @@ private slots:
         QStringList winners;
         int failures = 0;
         int failureCode = 0;
-        NetHelper::race(bases, "v1/init.edb", [&](int code, const QString& base, QByteArray& data) {
-            if (code == 0) {
-                QVERIFY(base.endsWith(QString::fromUtf8(data)));
-                winners << base;
-            } else {
-                ++failures;
-                failureCode = code;
-            }
-        });
+        std::weak_ptr<void> callback;
+        NetHelper::race(bases, "v1/init.edb",
+                        watched(callback, [&](int code, const QString& base, QByteArray& data) {
+                            if (code == 0) {
+                                QVERIFY(base.endsWith(QString::fromUtf8(data)));
+                                winners << base;
+                            } else {
+                                ++failures;
+                                failureCode = code;
+                            }
+                        }));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(), routes.size(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(winners.size() + failures, successes + failureCalls, 5000);
-        QTest::qWait(100);
+        // Every request answered and every copy of the callback gone: no
+        // call can come later.
+        QTRY_VERIFY_WITH_TIMEOUT(callback.expired(), 5000);
         QCOMPARE(winners.size(), successes);
         QCOMPARE(failures, failureCalls);
         if (failureCalls)
