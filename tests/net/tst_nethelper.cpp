@@ -257,6 +257,21 @@ private slots:
         QTRY_VERIFY(helper.isNull());
     }
 
+    void timeOutEndsASlowRequest()
+    {
+        m_server.setRoute("/slow", FixtureResponse::ok("too late").delayed(3000));
+        NetHelper helper(nullptr, false);
+        helper.setUrl(m_server.url("/slow"))->setTimeOut(200);
+        QSignalSpy finished(&helper, &NetHelper::finished);
+        QElapsedTimer clock;
+        clock.start();
+        helper.request();
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(finished.first().first().toInt(), int(QNetworkReply::OperationCanceledError));
+        QVERIFY(helper.readAll().isEmpty());
+    }
+
     void getRetriesCounted_data()
     {
         QTest::addColumn<int>("attempts");
