@@ -28,8 +28,10 @@ function(brimlet_add_test name)
     # No session bus: libdbus would try to start one and leak. Tests that need
     # a bus start their own.
     "DBUS_SESSION_BUS_ADDRESS=disabled:"
+    # Leak stacks unwound through Qt's frames too: the suppressions name Qt
+    # functions that the frame-pointer unwinder cannot see past.
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(ARG_X11)
     find_program(XVFB_RUN xvfb-run REQUIRED)
