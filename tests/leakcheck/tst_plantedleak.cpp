@@ -1,5 +1,6 @@
 #include "support/testenvironment.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
@@ -28,8 +29,8 @@ Q_NEVER_INLINE void plantLeak()
 
 // Leaks from the event loop, run from a test slot: the stack holds QtCore,
 // QtWidgets, QtTest and the event dispatcher's frames, which a suppression by
-// library would match. The test passes only when LeakSanitizer reports the
-// block.
+// library would match. Also leaks a shown window, which LeakSanitizer cannot
+// see and the test main reports. The test passes only when both are reported.
 class TestPlantedLeak : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,13 @@ private slots:
     {
         QTimer::singleShot(0, this, [] { plantLeak(); });
         QTRY_VERIFY(planted);
+    }
+    void leakedWindowIsReported()
+    {
+        auto* window = new QLabel(QStringLiteral("planted"));
+        window->setObjectName(QStringLiteral("plantedWindow"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 };
 

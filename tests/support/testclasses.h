@@ -10,7 +10,8 @@ namespace testsupport {
 // The entry point of a test executable that holds several test classes: the
 // environment and the application object as BRIMLET_TEST_MAIN makes them,
 // then each class in turn. "-class Name" on the command line runs only that
-// class. The result is the sum of the classes' failures.
+// class. The result is the sum of the classes' failures and the windows they
+// left open.
 inline int execTestClasses(int argc, char* argv[],
                            const QList<std::function<QObject*()>>& makeTests)
 {
@@ -31,7 +32,7 @@ inline int execTestClasses(int argc, char* argv[],
         if (only.isEmpty() || only == QLatin1String(test->metaObject()->className()))
             failures += QTest::qExec(test.get(), arguments);
     }
-    return failures;
+    return failures + reportLeakedWindows();
 }
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
 #include "support/testenvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -29,5 +31,15 @@ TestEnvironment::TestEnvironment()
 }
 
 TestEnvironment::~TestEnvironment() = default;
+
+int reportLeakedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows)
+        qWarning("leaked window: %s \"%s\", never deleted", window->metaObject()->className(),
+                 qPrintable(window->objectName()));
+    return int(windows.size());
+}
 
 } // namespace testsupport

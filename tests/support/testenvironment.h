@@ -24,10 +24,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Names each top-level widget still alive after the tests and returns how many
+// there are, to add to the failures. LeakSanitizer cannot report a leaked
+// widget: the thread's posted-event list keeps stale pointers to every widget
+// that was sent a polish request, so all of them still look reachable at exit.
+int reportLeakedWindows();
+
 } // namespace testsupport
 
 // Test entry points: the environment first, then the application object and
-// its identity (organisation and application names, version).
+// its identity (organisation and application names, version); windows left
+// open by the tests count as failures.
 #define BRIMLET_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
@@ -36,9 +43,13 @@ private:
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         setAppIdentity();                                                                          \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        int failures = 0;                                                                          \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            failures = QTest::qExec(&tc, argc, argv);                                              \
+        }                                                                                          \
+        return failures + testsupport::reportLeakedWindows();                                      \
     }
 
 #define BRIMLET_TEST_GUILESS_MAIN(TestObject)                                                      \
