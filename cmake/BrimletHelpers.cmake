@@ -3,6 +3,39 @@ function(brimlet_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
+# Whether any of the link items is Qt5::Widgets or one of our libraries that
+# uses it.
+function(brimlet_uses_widgets out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(item IN LISTS ARGN)
+    if(item STREQUAL "Qt5::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    elseif(item MATCHES "^brimlet_" AND TARGET ${item})
+      get_target_property(used ${item} INTERFACE_LINK_LIBRARIES)
+      if(used)
+        brimlet_uses_widgets(found ${used})
+        if(found)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Compiles the target with the shared precompiled header of Qt Core, Gui and
+# Widgets (BRIMLET_PCH), if it uses Qt Widgets: a library of Qt Core alone does
+# not see the rest of Qt.
+function(brimlet_use_pch target)
+  brimlet_uses_widgets(widgets ${ARGN})
+  if(TARGET brimlet_pch AND widgets)
+    target_precompile_headers(${target} REUSE_FROM brimlet_pch)
+    # A header compiled with other flags is skipped in silence otherwise.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
+endfunction()
+
 # brimlet_library(<name> SOURCES ... [DEPENDS ...])
 # One static library per subsystem; DEPENDS names the libraries it may use.
 function(brimlet_library name)
@@ -11,6 +44,7 @@ function(brimlet_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   brimlet_warnings(${name})
+  brimlet_use_pch(${name} ${ARG_DEPENDS})
 endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
@@ -23,6 +57,7 @@ function(brimlet_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brimlet_testsupport Qt5::Test ${ARG_LIBS})
   brimlet_warnings(${name})
+  brimlet_use_pch(${name} brimlet_testsupport)
   set(env
     "QT_FONT_DPI=96"
     # No session bus: libdbus would try to start one and leak. Tests that need
