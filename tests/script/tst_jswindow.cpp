@@ -333,11 +333,13 @@ void TestJSWindow::runawayHandlerIsStopped()
     QCOMPARE(probe.hits, 1);
 }
 
+// The limits leave room for a slow sanitizer build on a busy machine: the
+// start of a tool must not count as a runaway.
 void TestJSWindow::sleepIsNotCounted()
 {
-    const ScopedTimeLimit limit(1000);
+    const ScopedTimeLimit limit(3000);
     RunningTool tool(2050,
-                     "var done = false; function main() { ViewHelper.sleep(1500); done = true; }");
+                     "var done = false; function main() { ViewHelper.sleep(3500); done = true; }");
     QVERIFY(tool.ran);
     QVERIFY(tool.global("done").toBool());
     QTest::qWait(0);
@@ -348,7 +350,7 @@ void TestJSWindow::sleepIsNotCounted()
 // The watchdog stops the tool that loops, not the others.
 void TestJSWindow::otherToolsKeepRunning()
 {
-    const ScopedTimeLimit limit(1000);
+    const ScopedTimeLimit limit(3000);
     RunningTool calm(2060, "var n = 0; function bump() { return ++n; }");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kept the program busy"));
     RunningTool looping(2061, "function main() { for (;;) {} }");

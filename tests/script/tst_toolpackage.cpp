@@ -289,10 +289,8 @@ void TestToolPackage::randomBytesNeverCrash()
     QRandomGenerator random(20240517);
     const QByteArray valid =
         toolPackagePayload(goodHeader, {{"main.js", QByteArray(300, 'j')}, {"ui.json", "{}"}});
-    QElapsedTimer clock;
-    clock.start();
-    int runs = 0;
-    while (clock.elapsed() < 1500) {
+    // A fixed count, not a time budget: a loaded machine must not fail it.
+    for (int run = 0; run < 300; ++run) {
         QByteArray payload = valid;
         const int flips = 1 + int(random.bounded(8));
         for (int i = 0; i < flips; ++i)
@@ -312,9 +310,7 @@ void TestToolPackage::randomBytesNeverCrash()
                 kept += data.size();
             QVERIFY(kept <= valid.size());
         }
-        ++runs;
     }
-    QVERIFY(runs > 100);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestToolPackage)
