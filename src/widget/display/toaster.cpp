@@ -1,15 +1,20 @@
 #include "widget/display/toaster.h"
 
+#include "core/globals.h"
 #include "core/stylesheet.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPropertyAnimation>
+#include <QStyleOption>
 #include <QTimer>
 
 namespace {
 
 constexpr int kFadeMs = 280;
-constexpr int kRoom = 16; // 8 px around the text
+constexpr int kRoom = 16;  // 8 px around the text
+constexpr int kRadius = 8; // the corners of the style sheet
+const QColor kDarkEdge(255, 255, 255, 0x50);
 
 } // namespace
 
@@ -29,8 +34,9 @@ Toaster::Toaster(const QString& text, QWidget* parent) : QLabel(parent)
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_TranslucentBackground, true);
     }
-    applyStyleSheet(this, QStringLiteral("background:#e0101010;border-radius:8px;border:0px;"
-                                         "color:#fff;font-weight: bold; font-size:10pt"));
+    applyStyleSheet(this, QStringLiteral("background:#e0101010;border-radius:%1px;border:0px;"
+                                         "color:#fff;font-weight: bold; font-size:10pt")
+                              .arg(kRadius));
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setText(text);
     adjustSize();
@@ -77,4 +83,26 @@ void Toaster::show(int timeout)
     // A time shorter than both fades (scripts pass any) must still close the
     // toast: a negative interval would never fire.
     timer->start(qMax(0, timeout - 2 * kFadeMs));
+}
+
+void Toaster::paintEvent(QPaintEvent* e)
+{
+    QPainter painter(this);
+    if (isWindow()) {
+        // WORKAROUND: Qt paints no style-sheet background on a translucent
+        // top-level (it counts as one without a system background), which
+        // leaves white text straight on the desktop: draw the pill here.
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    if (darkTheme) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kDarkEdge, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
+                                kRadius - 0.5);
+    }
+    painter.end();
+    QLabel::paintEvent(e);
 }

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void toastPosition();
     void toastOverWindow();
     void toastWithoutParent();
+    void toastPill_data();
+    void toastPill();
     void toastDeletesItself_data();
     void toastDeletesItself();
 };
@@ -528,6 +530,52 @@ void TestMenus::toastWithoutParent()
     toast->show(600);
     QVERIFY(toast->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
+}
+
+void TestMenus::toastPill_data()
+{
+    QTest::addColumn<bool>("withParent");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("own window, light") << false << false;
+    QTest::newRow("own window, dark") << false << true;
+    QTest::newRow("in a window, light") << true << false;
+    QTest::newRow("in a window, dark") << true << true;
+}
+
+// The text sits on the dark pill wherever the toast is, and in the dark
+// theme the pill has a light edge that sets it off from a dark window.
+void TestMenus::toastPill()
+{
+    QFETCH(bool, withParent);
+    QFETCH(bool, dark);
+    darkTheme = dark;
+    QWidget window;
+    window.resize(400, 300);
+    if (withParent) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    // Shown without the fade, which would draw it transparent at first.
+    auto* toast = new Toaster("WWWW", withParent ? &window : nullptr);
+    QScopedPointer<Toaster> owned(withParent ? nullptr : toast);
+    toast->QWidget::show();
+    QVERIFY(QTest::qWaitForWindowExposed(toast->window()));
+
+    const QImage image = toast->grab().toImage();
+    const int middle = image.height() / 2;
+    const QColor behind = image.pixelColor(4, middle); // in the room left of the text
+    QVERIFY2(behind.alpha() >= 0xd0 && behind.red() <= 0x20,
+             qPrintable(behind.name(QColor::HexArgb)));
+    int brightest = 0;
+    for (int x = 0; x < image.width(); ++x)
+        brightest = qMax(brightest, image.pixelColor(x, middle).red());
+    QVERIFY(brightest >= 0xc0); // the white text over the pill
+
+    const QColor edge = image.pixelColor(0, middle);
+    if (dark)
+        QVERIFY2(edge.red() >= behind.red() + 0x30, qPrintable(edge.name(QColor::HexArgb)));
+    else
+        QVERIFY2(qAbs(edge.red() - behind.red()) <= 8, qPrintable(edge.name(QColor::HexArgb)));
 }
 
 void TestMenus::toastDeletesItself_data()
