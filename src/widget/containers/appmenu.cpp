@@ -34,6 +34,9 @@ void applyShortcut(QAction* action, const QKeySequence& shortcut)
     }
 }
 
+// The font size of the entries in appMenuStyleSheet().
+constexpr int kItemPointSize = 11;
+
 void clearHoverLook(QWidget* widget)
 {
     widget->setAttribute(Qt::WA_UnderMouse, false);
@@ -240,6 +243,12 @@ void AppMenu::popup(bool followMouse)
     iconStyle->setParent(this);
     setStyle(iconStyle);
     applyStyleSheet(this, appMenuStyleSheet(darkTheme));
+    // WORKAROUND: the sheet's entry font reaches the labels but not Qt's
+    // measure of the shortcut column, which uses the menu's own font and so
+    // cut the shortcut at the right edge: give the menu the entries' size.
+    QFont entries = font();
+    entries.setPointSize(kItemPointSize);
+    setFont(entries);
 
     QWidget* parent = parentWidget();
     const QPoint at =

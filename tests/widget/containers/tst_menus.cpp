@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "core/theme.h"
 #include "support/loopwatchdog.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
@@ -35,6 +36,48 @@ public:
         return false;
     }
 };
+
+// Text-coloured pixels of a menu: grey (not the green of icons and check
+// marks) and far from the row's own background.
+bool isInk(const QColor& pixel, const QColor& background)
+{
+    const bool grey = qAbs(pixel.red() - pixel.green()) < 24 && qAbs(pixel.green() - pixel.blue()) < 24;
+    return grey && qAbs(pixel.lightness() - background.lightness()) > 90;
+}
+
+// The first and the last ink column of a menu row, -1 without ink; the
+// row's outer lines may be the menu's frame.
+QPair<int, int> inkSpan(const QImage& image, const QRect& row)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor background = image.pixelColor(x, row.top() + 2);
+        for (int y = row.top() + 2; y <= row.bottom() - 2; ++y) {
+            if (isInk(image.pixelColor(x, y), background)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The colour `overlay` at `alpha` gives over `under`.
+QColor blended(const QColor& under, const QColor& overlay, int alpha)
+{
+    const auto mix = [alpha](int a, int b) { return (a * (255 - alpha) + b * alpha) / 255; };
+    return QColor(mix(under.red(), overlay.red()), mix(under.green(), overlay.green()),
+                  mix(under.blue(), overlay.blue()));
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 &&
+           qAbs(a.blue() - b.blue()) <= 1;
+}
 
 enum class Answer
 {
@@ -74,6 +117,8 @@ private Q_SLOTS:
     void popupThemeAndIcons();
     void popupPlacement();
     void showClearsHover();
+    void menuLook_data();
+    void menuLook();
 
     void toastPosition_data();
     void toastPosition();
@@ -466,6 +511,112 @@ void TestMenus::showClearsHover()
     QCOMPARE(clear->pos(), QPoint(10, 10));
     QVERIFY(!hovered->testAttribute(Qt::WA_UnderMouse));
     clear->close();
+}
+
+void TestMenus::menuLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("ownSheet");    // popup() rather than show()
+    QTest::addColumn<bool>("themeHover");  // hovered rows use #30808080
+    QTest::addColumn<QStringList>("column"); // entries whose labels share one x
+    const QStringList plain = {"Copy", "Choice with an icon", "Choice", "Choices"};
+    // The popup's own sheet takes the padding of checkable entries away and
+    // gives icons their margin, so its labels keep their own columns.
+    QTest::newRow("popup, light") << false << true << true << QStringList();
+    QTest::newRow("popup, dark") << true << true << true << QStringList();
+    // The desktop style draws the light theme's menus, with the palette's
+    // highlight; it puts check boxes in the label column's margin.
+    QTest::newRow("theme, light") << false << false << false << plain;
+    QTest::newRow("theme, dark") << true << false << true
+                                 << (QStringList{"Checkable, off", "Checkable, on"} + plain);
+}
+
+// Rows of one height, a shortcut that is not cut at the right edge, labels in
+// one column and the hover colour of the popup's sheet.
+void TestMenus::menuLook()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, ownSheet);
+    QFETCH(bool, themeHover);
+    QFETCH(QStringList, column);
+
+    const QPalette palette = QApplication::palette();
+    loadThemeStyleSheet(dark);
+    const auto restore = qScopeGuard([palette] {
+        darkTheme = false;
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(palette);
+    });
+
+    QWidget host;
+    host.show();
+    auto* menu = new AppMenu(&host);
+    QAction* off = menu->addAction("Checkable, off");
+    off->setCheckable(true);
+    QAction* on = menu->addAction("Checkable, on");
+    on->setCheckable(true);
+    on->setChecked(true);
+    menu->addAction("Copy", QKeySequence("Ctrl+C"));
+    menu->addAction(QIcon(":res/svg/img.svg"), "Choice with an icon");
+    menu->addSeparator();
+    QAction* plainEntry = menu->addAction("Choice");
+    menu->addMenu(QIcon(), "Choices");
+    if (ownSheet)
+        menu->popup(true);
+    else
+        menu->show(true);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(on);
+    const QImage image = menu->grab().toImage();
+
+    QHash<QString, QRect> rows;
+    int height = -1;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QRect row = menu->actionGeometry(action);
+        rows.insert(action->text(), row);
+        if (height < 0)
+            height = row.height();
+        QVERIFY2(row.height() == height, qPrintable(action->text()));
+    }
+
+    // The shortcut is the last run of ink in its row; cut, it would be
+    // narrower than the font draws it.
+    const QRect copy = rows.value("Copy");
+    const int inkEnd = inkSpan(image, copy).second;
+    int shortcutStart = inkEnd;
+    for (int gap = 0; shortcutStart > copy.left() && gap < 12; --shortcutStart)
+        gap = inkSpan(image, QRect(shortcutStart - 1, copy.top(), 1, copy.height())).first < 0
+                  ? gap + 1
+                  : 0;
+    QFont drawn = menu->font();
+    if (ownSheet)
+        drawn.setPointSize(11); // the sheet's entry font
+    const int needed = QFontMetrics(drawn).boundingRect(QKeySequence("Ctrl+C").toString(
+                                                            QKeySequence::NativeText)).width();
+    QVERIFY2(inkEnd - (shortcutStart + 12) + 1 >= needed - 2,
+             qPrintable(QString("%1..%2, %3").arg(shortcutStart + 12).arg(inkEnd).arg(needed)));
+
+    // Every label starts with the same letter, so their ink starts alike.
+    int labelX = -1;
+    for (const QString& text : column) {
+        const int x = inkSpan(image, rows.value(text)).first;
+        if (labelX < 0)
+            labelX = x;
+        QVERIFY2(x == labelX, qPrintable(QString("%1 at %2, not %3").arg(text).arg(x).arg(labelX)));
+    }
+
+    if (themeHover) {
+        const QRect hovered = rows.value(on->text());
+        const QRect other = menu->actionGeometry(plainEntry);
+        const int x = hovered.right() - 3;
+        const QColor under = image.pixelColor(x, other.center().y());
+        const QColor shown = image.pixelColor(x, hovered.center().y());
+        QVERIFY2(near(shown, blended(under, QColor(0x80, 0x80, 0x80), 0x30)),
+                 qPrintable(shown.name() + " over " + under.name()));
+    }
+    menu->close();
 }
 
 void TestMenus::toastPosition_data()
