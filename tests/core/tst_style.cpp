@@ -275,7 +275,7 @@ void TestStyle::themeStyleSheets_data()
                           << QStringList{"background: #333333", "background: #2b2b2b",
                                          "url(:res/svg/check.svg)", "url(:res/svg/arrow_right.svg)",
                                          "#43ae3c"}
-                          << QStringList{"QLineEdit", "#d5eeee"};
+                          << QStringList{"#d5eeee"};
 }
 
 void TestStyle::themeStyleSheets()
@@ -292,6 +292,20 @@ void TestStyle::themeStyleSheets()
         QVERIFY2(sheet.contains(rule), qPrintable(rule));
     for (const QString& rule : absentRules)
         QVERIFY2(!sheet.contains(rule), qPrintable(rule));
+
+    // Dark line and text inputs get their frame from tiny_dark.qss, with the
+    // palette's colours; tiny_win_dark.qss has no rule for them.
+    if (dark) {
+        QFile winSheet(QStringLiteral(":res/qss/tiny_win_dark.qss"));
+        QVERIFY(winSheet.open(QIODevice::ReadOnly));
+        const QString win = QString::fromUtf8(winSheet.readAll());
+        for (const char* input : {"QLineEdit", "QTextEdit", "QPlainTextEdit"})
+            QVERIFY2(!win.contains(QLatin1String(input)), input);
+        const QRegularExpression inputRule("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox \\{([^}]*)\\}");
+        const QRegularExpressionMatch match = inputRule.match(sheet);
+        QVERIFY(match.hasMatch());
+        QVERIFY(match.captured(1).contains("background: palette(base);"));
+    }
 
     // Every length reached Qt in pixels: a "ptx" left over (a second value
     // after a colon) would be an invalid length that Qt drops.

@@ -1,10 +1,16 @@
 #include "support/ownmethods.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
+#include "core/globals.h"
+#include "core/theme.h"
 #include "widget/containers/appmenu.h"
+#include "widget/inputs/basecomboview.h"
 #include "widget/inputs/baseinput.h"
 #include "widget/inputs/baselineinput.h"
+#include "widget/inputs/dateedit.h"
+#include "widget/layouts/vlayout.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -137,6 +143,9 @@ private Q_SLOTS:
     void specFormsAndIndexFormsShareOneList();
     void rangeWithUnknownFormatIsRefused();
     void clearFormatDropsRanges();
+
+    void formLook_data();
+    void formLook();
 };
 
 void TestInputs::scriptInterface_data()
@@ -610,6 +619,83 @@ void TestInputs::clearFormatDropsRanges()
     QCOMPARE(input.highlighter->formatCount(), 0);
     input.rehighlight();
     QCOMPARE(blockFormats(input.document(), 0), QStringList{});
+}
+
+void TestInputs::formLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The fields of a form share one frame and one accent-coloured focus ring,
+// and a combo list highlights in the accent, in both themes.
+void TestInputs::formLook()
+{
+    QFETCH(bool, dark);
+    const QPalette palette = QApplication::palette();
+    loadThemeStyleSheet(dark);
+    const auto restore = qScopeGuard([palette] {
+        darkTheme = false;
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(palette);
+    });
+
+    QWidget form;
+    auto* column = new VLayout(&form);
+    auto* line = new BaseLineInput(&form);
+    auto* fixedCombo = new BaseComboView(&form, false);
+    auto* editableCombo = new BaseComboView(&form, true);
+    auto* date = new DateEdit(&form);
+    auto* focused = new BaseLineInput(&form);
+    for (BaseComboView* combo : {fixedCombo, editableCombo}) {
+        combo->addItem("First");
+        combo->addItem("Second");
+    }
+    for (QWidget* field : std::initializer_list<QWidget*>{line, fixedCombo, editableCombo, date,
+                                                          focused})
+        column->addWidget(field);
+    form.resize(240, 200);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+
+    // The left border, half way down: the frame, not the page behind it.
+    const auto border = [](QWidget* field) {
+        const QImage image = field->grab().toImage();
+        return image.pixelColor(0, image.height() / 2);
+    };
+    const QColor frame = border(date);
+    const QColor page = form.palette().color(QPalette::Window);
+    QVERIFY2(qAbs(frame.lightness() - page.lightness()) >= 16, qPrintable(frame.name()));
+    for (QWidget* field : std::initializer_list<QWidget*>{line, fixedCombo, editableCombo})
+        QVERIFY2(border(field) == frame,
+                 qPrintable(field->objectName() + " " + border(field).name() + " " + frame.name()));
+    QCOMPARE(border(focused), QColor(0x43ae3c));
+    // Text starts at the same inset in the line input and the date edit.
+    const auto textStart = [](QLineEdit* edit) {
+        edit->setCursorPosition(0);
+        return edit->mapTo(edit->window(),
+                           edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft())
+            .x();
+    };
+    auto* dateText = date->findChild<QLineEdit*>();
+    QCOMPARE(textStart(line) - line->x(), textStart(dateText) - date->x());
+
+    for (BaseComboView* combo : {fixedCombo, editableCombo}) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        list->setCurrentIndex(list->model()->index(1, 0));
+        const QRect row = list->visualRect(list->currentIndex());
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor shown = image.pixelColor(image.width() - 4, row.center().y());
+        // The accent's green over the list's background, not a blue.
+        QVERIFY2(shown.green() > shown.red() + 8 && shown.green() > shown.blue() + 8,
+                 qPrintable(shown.name()));
+        combo->hidePopup();
+    }
 }
 
 BRIMLET_TEST_MAIN(TestInputs)
