@@ -74,7 +74,10 @@ RecyclerLayoutInput RecyclerView::layoutInput(int count) const
 {
     auto* self = const_cast<RecyclerView*>(this);
     RecyclerLayoutInput in;
-    in.width = width();
+    // The scroll bar shown while the pointer is over the view takes its
+    // width from the cells, which would otherwise lie under it.
+    const QScrollBar* bar = QScrollArea::verticalScrollBar();
+    in.width = width() - (bar->isVisibleTo(self) ? bar->width() : 0);
     in.height = height();
     in.margins = contentsMargins() + paddings;
     in.spacing = spacing;
@@ -669,6 +672,13 @@ bool RecyclerView::viewportEvent(QEvent* e)
     // Qt hands the viewport's mouse and drag events to the view's handlers
     // with viewport positions.
     QScopedValueRollback<QPoint> origin(m_eventOrigin, QScrollArea::viewport()->pos());
+    // The viewport narrows and widens as the scroll bar comes and goes,
+    // while the view keeps its size.
+    if (e->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(e)->oldSize().width() != QScrollArea::viewport()->width()) {
+        relayout();
+        refreshHover(true);
+    }
     return _QScrollArea::viewportEvent(e);
 }
 

@@ -111,7 +111,8 @@ struct Fixture
     RecyclerLayout expectedLayout() const
     {
         RecyclerLayoutInput in;
-        in.width = view->width();
+        const QScrollBar* bar = view->verticalScrollBar();
+        in.width = view->width() - (bar->isVisibleTo(view) ? bar->width() : 0);
         in.height = view->height();
         in.margins = view->contentsMargins() + view->paddings;
         in.spacing = view->spacing;
@@ -941,6 +942,14 @@ void TestRecyclerView::scrollBarFollowsPointer()
                      (on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff),
                  qPrintable(where));
         QVERIFY2(bar->isVisible() == on, qPrintable(where));
+        // The cells fill the width the bar leaves them, none under the bar.
+        const int room = f.view->width() - (on ? bar->width() : 0);
+        const QRect barArea(bar->mapTo(f.view, QPoint(0, 0)), bar->size());
+        for (RecyclerViewHolder* holder : qAsConst(f.view->boundHolders)) {
+            const QRect cell(holder->mapTo(f.view, QPoint(0, 0)), holder->size());
+            QVERIFY2(cell.right() == room - 1, qPrintable(where));
+            QVERIFY2(!on || !cell.intersects(barArea), qPrintable(where));
+        }
     }
 }
 
