@@ -20,6 +20,10 @@ void setResizeMode(QHeaderView* header, int section, QHeaderView::ResizeMode mod
         header->setSectionResizeMode(section, mode);
 }
 
+// A date and time: the widest of the short values tables commonly hold.
+const QString kWideValue = QStringLiteral("0000-00-00 00:00:00");
+constexpr int kCellRoom = 16; // the delegate's text margins and some air
+
 } // namespace
 
 int defaultSectionSize(const QString& string)
@@ -34,6 +38,10 @@ TableView::TableView(QWidget* parent) : _TableView(parent)
     useCommonStyle(this, QTableWidget::verticalScrollBar());
     useCommonStyle(this, QTableWidget::horizontalScrollBar());
     QTableView::verticalHeader()->setDefaultSectionSize(convertUnit(8, pt, px, this));
+    // Qt's default columns are too narrow for a date and time.
+    QHeaderView* columns = QTableView::horizontalHeader();
+    columns->setDefaultSectionSize(
+        qMax(columns->defaultSectionSize(), fontMetrics().horizontalAdvance(kWideValue) + kCellRoom));
 }
 
 void TableView::hideHorizontalHeader()

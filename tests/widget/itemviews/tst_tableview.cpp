@@ -1,3 +1,5 @@
+#include "core/globals.h"
+#include "core/theme.h"
 #include "core/units.h"
 #include "support/scopeddpi.h"
 #include "widget/itemviews/tableview.h"
@@ -109,6 +111,10 @@ private Q_SLOTS:
     void defaultSectionSize();
     void sizes();
     void sectionIndicesAreChecked();
+
+    void dateFitsDefaultColumn();
+    void emptyAreaLikeRows_data();
+    void emptyAreaLikeRows();
 };
 
 void TestTableView::scriptInterface()
@@ -244,6 +250,67 @@ void TestTableView::defaultRowHeight()
     const int minimum = rows->minimumSectionSize();
     QCOMPARE(height > minimum, aboveMinimum);
     QCOMPARE(rows->defaultSectionSize(), aboveMinimum ? height : minimum);
+}
+
+void TestTableView::dateFitsDefaultColumn()
+{
+    TableView table;
+    table.setCount(1, 2);
+    const QString date = QStringLiteral("2024-05-17 12:30:00");
+    table.setItem(0, 1, new TableViewItem(&table, date));
+    // The delegate keeps a few pixels of margin on either side of the text.
+    QVERIFY(table.columnWidth(1) >= table.fontMetrics().horizontalAdvance(date) + 8);
+}
+
+void TestTableView::emptyAreaLikeRows_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A table with fewer rows and columns than room is one box: below the rows
+// and right of the columns, under the headers too, it shows the rows' own
+// background, not the page's.
+void TestTableView::emptyAreaLikeRows()
+{
+    QFETCH(bool, dark);
+    const QPalette palette = QApplication::palette();
+    loadThemeStyleSheet(dark);
+    const auto restore = qScopeGuard([palette] {
+        darkTheme = false;
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(palette);
+    });
+    // The page differs from the table in both themes.
+    QWidget page;
+    QPalette purple = page.palette();
+    purple.setColor(QPalette::Window, QColor(0x7a4a9a));
+    page.setPalette(purple);
+    page.setAutoFillBackground(true);
+    auto* table = new TableView(&page);
+    table->setCount(1, 1);
+    table->setItem(0, 0, new TableViewItem(table, QStringLiteral("a")));
+    table->setGeometry(0, 0, 400, 200);
+    page.resize(400, 200);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    // The page's picture: a picture of the table alone would fill what the
+    // table leaves unpainted with its own background.
+    const QImage image = page.grab(table->geometry()).toImage();
+    const QRect row = table->visualRect(table->model()->index(0, 0))
+                          .translated(table->viewport()->mapTo(table, QPoint(0, 0)));
+    const QColor rowBackground = image.pixelColor(row.right() - 2, row.center().y());
+    const QPoint belowHeader(2, image.height() - 3);
+    const QPoint belowRows(row.center().x(), image.height() - 3);
+    const QPoint besideHeader(image.width() - 3, 2);
+    for (const QPoint& at : {belowHeader, belowRows, besideHeader})
+        QVERIFY2(image.pixelColor(at) == rowBackground,
+                 qPrintable(QStringLiteral("(%1, %2): %3, not %4")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(image.pixelColor(at).name(), rowBackground.name())));
 }
 
 void TestTableView::move_data()
