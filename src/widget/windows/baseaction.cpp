@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +32,64 @@ CaptionGlyph captionGlyph(int w, int h, bool bigIcon)
     glyph.cy = h / 2 + 1;
     glyph.g = int(glyph.s * (bigIcon ? 1.6 : 1.0) * 0.5);
     return glyph;
+}
+
+QVector<QLine> captionGlyphLines(BaseAction::ActionFlag action, const CaptionGlyph& glyph,
+                                 bool maximized)
+{
+    const int s = glyph.s;
+    const int cx = glyph.cx;
+    const int cy = glyph.cy;
+    const int g = glyph.g;
+    // The sides of a square as QPainter::drawRect(x, y, w, h) draws it.
+    const auto square = [](int x, int y, int w, int h) {
+        return QVector<QLine>{{x, y, x + w, y}, {x + w, y, x + w, y + h},
+                              {x + w, y + h, x, y + h}, {x, y + h, x, y}};
+    };
+    switch (action) {
+    case BaseAction::Close:
+        return {{cx - g, cy - g, cx + g, cy + g}, {cx + g, cy - g, cx - g, cy + g}};
+    case BaseAction::Maximize: {
+        if (!maximized)
+            return square(cx - g, cy - g, s, s);
+        const int q = g / 2;
+        return square(cx - g, cy - q, 3 * q, 3 * q) +
+               QVector<QLine>{{cx - q, cy - g, cx + g, cy - g},
+                              {cx + q, cy + q, cx + g, cy + q},
+                              {cx - q, cy - g, cx - q, cy - q},
+                              {cx + g, cy - g, cx + g, cy + q}};
+    }
+    case BaseAction::Minimize:
+        return {{cx - g, cy, cx + g, cy}};
+    case BaseAction::Top: {
+        const int a = 3 * g / 2;
+        const int q = g / 2;
+        const int y0 = cy - q;
+        return {{cx - a, y0 - g, cx + a, y0 - g},
+                {cx - a, y0 + g, cx, y0 - q},
+                {cx + a, y0 + g, cx, y0 - q},
+                {cx, y0 - q, cx, y0 + 2 * g}};
+    }
+    case BaseAction::Back:
+        return {{cx - g, cy, cx, cy - g}, {cx - g, cy, cx + g, cy}, {cx - g, cy, cx, cy + g}};
+    case BaseAction::Menu: {
+        const int t = 2 * g / 3;
+        return {{cx - g, cy - t, cx + g, cy - t},
+                {cx - g, cy, cx + g, cy},
+                {cx - g, cy + t, cx + g, cy + t}};
+    }
+    case BaseAction::More:
+        break;
+    }
+    return {};
+}
+
+QPointF pixelAligned(const QPointF& p, qreal dpr, int penPixels)
+{
+    // An odd pen is centred on a pixel's centre, an even one on a boundary.
+    const qreal centre = penPixels % 2 ? 0.5 : 0.0;
+    const auto align = [dpr, centre](qreal v) { return (std::floor(v * dpr) + centre) / dpr; };
+    return {align(p.x()), align(p.y())};
 }
 
 CaptionColors captionColors(BaseAction::ActionFlag action, bool dark, bool windowActive,
@@ -257,7 +316,6 @@ void BaseAction::paintEvent(QPaintEvent* e)
     painter.setRenderHint(QPainter::Antialiasing);
 
     const CaptionGlyph glyph = captionGlyph(width(), height(), m_bigIcon);
-    const int s = glyph.s;
     const int cx = glyph.cx;
     const int cy = glyph.cy;
     const int g = glyph.g;
@@ -274,54 +332,26 @@ void BaseAction::paintEvent(QPaintEvent* e)
         painter.drawRect(rect());
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colors.foreground, 1));
 
-    switch (m_action) {
-    case Close:
-        painter.drawLine(cx - g, cy - g, cx + g, cy + g);
-        painter.drawLine(cx + g, cy - g, cx - g, cy + g);
-        break;
-    case Maximize:
-        if (!isMaximizedOrFullScreen(m_window ? static_cast<QWidget*>(m_window) : window())) {
-            painter.drawRect(cx - g, cy - g, s, s);
-        } else {
-            const int q = g / 2;
-            painter.drawRect(cx - g, cy - q, 3 * q, 3 * q);
-            painter.drawLine(cx - q, cy - g, cx + g, cy - g);
-            painter.drawLine(cx + q, cy + q, cx + g, cy + q);
-            painter.drawLine(cx - q, cy - g, cx - q, cy - q);
-            painter.drawLine(cx + g, cy - g, cx + g, cy + q);
-        }
-        break;
-    case Minimize:
-        painter.drawLine(cx - g, cy, cx + g, cy);
-        break;
-    case Top: {
-        const int a = 3 * g / 2;
-        const int q = g / 2;
-        const int y0 = cy - q;
-        painter.drawLine(cx - a, y0 - g, cx + a, y0 - g);
-        painter.drawLine(cx - a, y0 + g, cx, y0 - q);
-        painter.drawLine(cx + a, y0 + g, cx, y0 - q);
-        painter.drawLine(cx, y0 - q, cx, y0 + 2 * g);
-        break;
-    }
-    case Back:
-        painter.drawLine(cx - g, cy, cx, cy - g);
-        painter.drawLine(cx - g, cy, cx + g, cy);
-        painter.drawLine(cx - g, cy, cx, cy + g);
-        break;
-    case More:
+    if (m_action == More) {
+        painter.setPen(QPen(colors.foreground, 1));
         painter.setBrush(Qt::black);
         painter.drawEllipse(cx - g, cy, 2, 2);
         painter.drawEllipse(cx, cy, 2, 2);
         painter.drawEllipse(cx + g, cy, 2, 2);
-        break;
-    case Menu: {
-        const int t = 2 * g / 3;
-        for (int y : {cy - t, cy, cy + t})
-            painter.drawLine(cx - g, y, cx + g, y);
-        break;
+        return;
     }
-    }
+    // A one-pixel stroke on whole-pixel coordinates would cover two rows by
+    // half and look grey and disabled: the strokes go on the device's pixel
+    // grid, as many whole device pixels wide as the ratio rounds to.
+    const qreal dpr = devicePixelRatioF();
+    const int penPixels = std::max(1, qRound(dpr));
+    QPen pen(colors.foreground, penPixels / dpr);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    const bool maximized =
+        isMaximizedOrFullScreen(m_window ? static_cast<QWidget*>(m_window) : window());
+    for (const QLine& line : captionGlyphLines(m_action, glyph, maximized))
+        painter.drawLine(QLineF(pixelAligned(line.p1(), dpr, penPixels),
+                                pixelAligned(line.p2(), dpr, penPixels)));
 }

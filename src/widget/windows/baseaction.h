@@ -2,6 +2,9 @@
 
 #include "widget/containers/basewidget.h"
 
+#include <QLine>
+#include <QVector>
+
 class AppWindow;
 
 // A caption button that paints its own glyph (no icon, no style sheet) and
@@ -77,6 +80,16 @@ struct CaptionGlyph
     int g;
 };
 CaptionGlyph captionGlyph(int w, int h, bool bigIcon);
+
+// The strokes of a caption glyph, in the button's whole-pixel coordinates;
+// squares come as their four sides. None for More, whose dots are filled.
+QVector<QLine> captionGlyphLines(BaseAction::ActionFlag action, const CaptionGlyph& glyph,
+                                 bool maximized);
+
+// `p` moved onto the device pixel grid of a paint device of ratio `dpr`, so
+// that a pen `penPixels` device pixels wide drawn through it covers whole
+// pixels instead of smearing over two half-covered rows.
+QPointF pixelAligned(const QPointF& p, qreal dpr, int penPixels);
 
 // Colours of a caption button: the fill behind the glyph (invalid when none
 // is drawn) and the glyph's pen.

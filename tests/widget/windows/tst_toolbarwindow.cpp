@@ -85,6 +85,10 @@ private slots:
     void titleBarGeometryAt96Dpi();
     void glyphSizes_data();
     void glyphSizes();
+    void glyphsOnPixelGrid_data();
+    void glyphsOnPixelGrid();
+    void glyphsCrisp_data();
+    void glyphsCrisp();
     void menuButtonForDownloadedTools_data();
     void menuButtonForDownloadedTools();
     void topToggledTwice();
@@ -158,6 +162,76 @@ void TestToolbarWindow::glyphSizes()
     QTEST(glyph.s, "s");
     QTEST(glyph.g, "g");
     QTEST(QPoint(glyph.cx, glyph.cy), "centre");
+}
+
+void TestToolbarWindow::glyphsOnPixelGrid_data()
+{
+    QTest::addColumn<double>("dpr");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QPointF>("aligned");
+    QTest::newRow("1x: pixel centres") << 1.0 << 1 << QPointF(4, 7) << QPointF(4.5, 7.5);
+    QTest::newRow("2x: boundaries") << 2.0 << 2 << QPointF(4, 7) << QPointF(4, 7);
+    QTest::newRow("3x: centres") << 3.0 << 3 << QPointF(1, 2) << QPointF(3.5 / 3, 6.5 / 3);
+    QTest::newRow("1.5x: 2 px pen") << 1.5 << 2 << QPointF(3, 5) << QPointF(4 / 1.5, 7 / 1.5);
+}
+
+void TestToolbarWindow::glyphsOnPixelGrid()
+{
+    QFETCH(double, dpr);
+    QFETCH(int, pen);
+    QFETCH(QPointF, point);
+    QFETCH(QPointF, aligned);
+    const QPointF result = pixelAligned(point, dpr, pen);
+    QVERIFY(qFuzzyCompare(result.x(), aligned.x()) && qFuzzyCompare(result.y(), aligned.y()));
+    // A pen of `pen` device pixels about the result covers whole pixels.
+    const double edge = result.x() * dpr - pen / 2.0;
+    QVERIFY(qFuzzyCompare(edge + 1, std::round(edge) + 1));
+}
+
+void TestToolbarWindow::glyphsCrisp_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("minimise") << int(BaseAction::Minimize);
+    QTest::newRow("maximise") << int(BaseAction::Maximize);
+    QTest::newRow("menu") << int(BaseAction::Menu);
+    QTest::newRow("top") << int(BaseAction::Top);
+}
+
+// The straight strokes of a glyph are solid: every pixel of them has the full
+// glyph colour, none the grey of a stroke smeared over two pixel rows.
+void TestToolbarWindow::glyphsCrisp()
+{
+    QFETCH(int, action);
+    QWidget host;
+    host.resize(100, 40);
+    auto* button = new BaseAction(&host, BaseAction::ActionFlag(action));
+    button->setGeometry(0, 0, 46, 29);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QImage image = button->grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    const QColor glyph = ::captionColors(BaseAction::ActionFlag(action), false,
+                                       host.isActiveWindow(), false, false)
+                             .foreground;
+    const CaptionGlyph sizes = captionGlyph(button->width(), button->height(), false);
+    int solid = 0;
+    for (const QLine& line : captionGlyphLines(BaseAction::ActionFlag(action), sizes, false)) {
+        if (line.dx() != 0 && line.dy() != 0)
+            continue; // a slanted stroke is smoothed
+        const QPoint step((line.dx() > 0) - (line.dx() < 0), (line.dy() > 0) - (line.dy() < 0));
+        for (int i = 0; i <= qMax(qAbs(line.dx()), qAbs(line.dy())); ++i) {
+            const QPoint p = line.p1() + i * step;
+            QVERIFY2(image.pixelColor(p) == glyph,
+                     qPrintable(QStringLiteral("(%1, %2) %3 on %4, not %5")
+                                    .arg(p.x())
+                                    .arg(p.y())
+                                    .arg(image.pixelColor(p).name(), background.name(),
+                                         glyph.name())));
+            ++solid;
+        }
+    }
+    QVERIFY(solid >= 8);
 }
 
 void TestToolbarWindow::menuButtonForDownloadedTools_data()
