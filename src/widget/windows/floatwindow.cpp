@@ -24,6 +24,12 @@ bool moveButtonHeld()
     return isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton);
 }
 
+// The root's colour at full opacity.
+QColor floatRootColor(bool dark)
+{
+    return dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white);
+}
+
 } // namespace
 
 QString hexString(int value, int width)
@@ -34,8 +40,7 @@ QString hexString(int value, int width)
 QString floatRootStyleSheet(int opacity, int radius, bool dark)
 {
     return QStringLiteral("QWidget#rootWidget{background: #%1%2;border:0px;border-radius:%3px}")
-        .arg(hexString(opacity * 255 / 100, 2),
-             dark ? QStringLiteral("202020") : QStringLiteral("ffffff"))
+        .arg(hexString(opacity * 255 / 100, 2), floatRootColor(dark).name().mid(1))
         .arg(radius);
 }
 
@@ -99,6 +104,8 @@ FloatWindow::FloatWindow(const AppInfo& info, QWidget* parent, int shadowMargin,
     m_tipLabel->setFont(font);
     m_tipLabel->setWordWrap(true);
 
+    if (!platform::hasCompositor())
+        m_border = new WindowBorder(this);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -285,6 +292,13 @@ bool FloatWindow::eventFilter(QObject* watched, QEvent* e)
 void FloatWindow::paintEvent(QPaintEvent* e)
 {
     Q_UNUSED(e)
+    if (m_border) {
+        // Nothing shows through an uncomposited window: behind the rounded,
+        // perhaps translucent root goes the root's own colour, not the
+        // window's white square corners.
+        QPainter(this).fillRect(rect(), floatRootColor(darkTheme || m_dark));
+        return;
+    }
     if (m_shadowMargin <= 0)
         return;
     QPainter painter(this);

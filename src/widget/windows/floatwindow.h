@@ -5,6 +5,7 @@
 
 class BaseLabel;
 class BaseWidget;
+class WindowBorder;
 
 // The frameless tool window: translucent, with a rounded "rootWidget" inset
 // by a painted shadow band, a background opacity, a tip overlay, resizing at
@@ -66,6 +67,7 @@ private:
     int m_opacity = 100;
     bool m_edgeCursorShown = false;
     bool m_dark = false;
+    WindowBorder* m_border = nullptr; // only without a compositor
 };
 
 // `value` (0 and up) in upper-case hexadecimal, left-padded with "0" to `width`.

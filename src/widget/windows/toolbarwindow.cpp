@@ -63,6 +63,9 @@ ToolbarWindow::ToolbarWindow(const AppInfo& info, QWidget* parent) : BaseToolbar
     mainView->setObjectName(QStringLiteral("mainView"));
     layout->addWidget(mainView, 1);
 
+    // The band's shadow needs a compositor; without one, a border.
+    if (!platform::hasCompositor())
+        new WindowBorder(this);
     setAttribute(Qt::WA_Hover);
     new platform::FrameMover(this, [this](const QPoint& global) { return hitTest(global).zone; });
 }

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,4 +48,46 @@ void paintShadowRings(QPainter& painter, const QSize& size, int rings, int extra
         painter.setPen(color);
         painter.drawPath(path);
     }
+}
+
+WindowBorder::WindowBorder(QWidget* window) : QWidget(window)
+{
+    setObjectName(QStringLiteral("WindowBorder"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+}
+
+bool WindowBorder::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::Resize:
+        setGeometry(parentWidget()->rect());
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::Show:
+        // Above the content, also content added later.
+        raise();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void WindowBorder::paintEvent(QPaintEvent*)
+{
+    const QWidget* window = parentWidget();
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    QPainter painter(this);
+    painter.setPen(windowBorderColor(darkTheme));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QColor windowBorderColor(bool dark)
+{
+    return dark ? QColor(0x50, 0x50, 0x50) : QColor(0xb4, 0xb4, 0xb4);
 }
