@@ -9,9 +9,12 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <functional>
 
 namespace {
 
@@ -23,6 +26,29 @@ bool moveButtonHeld()
 {
     return isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton);
 }
+
+// Runs `onRequest` each time `content` asks for its layout to be redone,
+// before the layout does it.
+class LayoutRequestWatcher final : public QObject
+{
+public:
+    LayoutRequestWatcher(QWidget* content, std::function<void()> onRequest)
+        : QObject(content), m_onRequest(std::move(onRequest))
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            m_onRequest();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_onRequest;
+};
 
 // The root's colour at full opacity.
 QColor floatRootColor(bool dark)
@@ -106,6 +132,7 @@ FloatWindow::FloatWindow(const AppInfo& info, QWidget* parent, int shadowMargin,
 
     if (!platform::hasCompositor())
         m_border = new WindowBorder(this);
+    new LayoutRequestWatcher(m_rootWidget, [this] { fitContent(); });
     setAttribute(Qt::WA_Hover);
 }
 
@@ -160,6 +187,23 @@ void FloatWindow::resizeContent(const QSize& s)
     const int m = m_shadowMargin;
     m_rootWidget->setFixedSize(s.width() - 2 * m, s.height() - 2 * m);
     m_tipLabel->setFixedSize(width() - 2 * m, height() - 2 * m);
+}
+
+void FloatWindow::fitContent()
+{
+    // The rule Qt keeps for a window's own layout, as AppWindow has it: the
+    // content's minimum is the window's, and a smaller window grows to it.
+    // The root is no layout item of the window, so it is kept by hand.
+    const QLayout* content = m_rootWidget->layout();
+    if (!content)
+        return;
+    const int m = m_shadowMargin;
+    const QSize needed =
+        (content->totalMinimumSize() + QSize(2 * m, 2 * m)).boundedTo(maximumSize());
+    if (minimumSize().expandedTo(needed) != minimumSize())
+        setMinimumSize(minimumSize().expandedTo(needed));
+    if (width() < needed.width() || height() < needed.height())
+        resize(size().expandedTo(needed));
 }
 
 void FloatWindow::cancelMove()
@@ -275,6 +319,9 @@ bool FloatWindow::event(QEvent* e)
     }
     if (type == QEvent::Resize)
         update();
+    // Before the window is mapped, so that it never shows cut content.
+    if (type == QEvent::Show)
+        fitContent();
     return AppWindow::event(e);
 }
 

@@ -51,6 +51,8 @@ protected:
 
 private:
     void resizeContent(const QSize& s);
+    // Grows the window, and its minimum size, to what the root's layout needs.
+    void fitContent();
     void handleMouseMove();
     void updateEdgeCursor(const QPoint& p);
     void raiseDialog();

@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/basebutton.h"
+#include "widget/layouts/vlayout.h"
 #include "widget/text/baselabel.h"
 #include "widget/text/textbrowser.h"
 #include "widget/windows/appdialog.h"
@@ -694,6 +695,40 @@ private slots:
         }
         QVERIFY(checked > 0);
         QCOMPARE(dark.pixel(20, 20), light.pixel(20, 20));
+    }
+
+    // As a window with a layout of its own: the content's minimum is the
+    // window's, at showing and when the content grows later, unless the
+    // window's size is fixed.
+    void floatWindowFitsContent()
+    {
+        FloatWindow window(appRecord(0), nullptr, 8, 8);
+        auto* column = new VLayout(window.rootWidget());
+        column->setContentsMargins(12, 12, 12, 12);
+        auto* label = new BaseLabel(window.rootWidget(), QStringLiteral("A line of text wider "
+                                                                         "than the window"));
+        column->addWidget(label);
+        window.setGeometry(100, 100, 120, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto fits = [&] {
+            return label->width() >= label->minimumSizeHint().width() &&
+                   label->height() >= label->minimumSizeHint().height();
+        };
+        QVERIFY(fits());
+        QVERIFY(window.width() >= label->minimumSizeHint().width() + 2 * (12 + 8));
+        QCOMPARE(window.minimumSize(), window.size());
+
+        label->setText(label->text() + QStringLiteral(", and then some more"));
+        QTRY_VERIFY(fits());
+
+        FloatWindow fixed(appRecord(0), nullptr, 8, 8);
+        auto* fixedColumn = new VLayout(fixed.rootWidget());
+        fixedColumn->addWidget(new BaseLabel(fixed.rootWidget(), label->text()));
+        fixed.setFixedSize(120, 40);
+        fixed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixed));
+        QCOMPARE(fixed.size(), QSize(120, 40));
     }
 
     void tipCoversRoot()
