@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev qttranslations5-l10n
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   fonts-dejavu-core
+  fonts-wqy-microhei  # Chinese glyphs: the Chinese language table, Chinese names
   locales python3
 )
 

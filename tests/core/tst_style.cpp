@@ -1,3 +1,4 @@
+#include "core/fonts.h"
 #include "core/globals.h"
 #include "core/stylesheet.h"
 #include "core/theme.h"
@@ -36,6 +37,10 @@ private slots:
     void systemThemeReloadsOnlyOnChange();
     void desktopSwitchFollowedOnlyWhileFollowing_data();
     void desktopSwitchFollowedOnlyWhileFollowing();
+
+    void firstInstalledFamily_data();
+    void firstInstalledFamily();
+    void chineseFontDrawsChinese();
 };
 
 void TestStyle::cleanup()
@@ -378,6 +383,46 @@ void TestStyle::desktopSwitchFollowedOnlyWhileFollowing()
     QCOMPARE(qApp->styleSheet(), themeStyleSheet(dark));
     QCOMPARE(QApplication::palette().color(QPalette::Window),
              dark ? QColor("#121212") : QColor("#ffffff"));
+}
+
+void TestStyle::firstInstalledFamily_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("all") << QStringList{"Droid Sans Fallback", "WenQuanYi Micro Hei",
+                                        "Noto Sans CJK SC"}
+                         << "Noto Sans CJK SC";
+    QTest::newRow("the second") << QStringList{"DejaVu Sans", "WenQuanYi Micro Hei"}
+                                << "WenQuanYi Micro Hei";
+    QTest::newRow("case aside") << QStringList{"droid sans fallback"} << "Droid Sans Fallback";
+    QTest::newRow("none") << QStringList{"DejaVu Sans"} << QString();
+}
+
+void TestStyle::firstInstalledFamily()
+{
+    QFETCH(QStringList, installed);
+    QTEST(::firstInstalledFamily(chineseFontFamilies(), installed), "chosen");
+}
+
+// The installer puts a Chinese font on the machine; the chosen one draws the
+// Chinese texts of the language table, not boxes.
+void TestStyle::chineseFontDrawsChinese()
+{
+    const QString family = chineseFontFamily();
+    QVERIFY2(!family.isEmpty(), "no Chinese font: scripts/install-deps.sh installs one");
+    const QFontMetrics metrics{QFont(family)};
+    QVERIFY(metrics.inFont(QChar(0x4E2D))); // 中
+    QFile table(QStringLiteral(":res/lang/lang_zh.json"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(table.readAll());
+    int chinese = 0;
+    for (const QChar c : text) {
+        if (c.script() == QChar::Script_Han) {
+            QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+            ++chinese;
+        }
+    }
+    QVERIFY(chinese > 100);
 }
 
 BRIMLET_TEST_MAIN(TestStyle)
