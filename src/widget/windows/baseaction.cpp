@@ -43,8 +43,8 @@ QVector<QLine> captionGlyphLines(BaseAction::ActionFlag action, const CaptionGly
     const int g = glyph.g;
     // The sides of a square as QPainter::drawRect(x, y, w, h) draws it.
     const auto square = [](int x, int y, int w, int h) {
-        return QVector<QLine>{{x, y, x + w, y}, {x + w, y, x + w, y + h},
-                              {x + w, y + h, x, y + h}, {x, y + h, x, y}};
+        return QVector<QLine>{
+            {x, y, x + w, y}, {x + w, y, x + w, y + h}, {x + w, y + h, x, y + h}, {x, y + h, x, y}};
     };
     switch (action) {
     case BaseAction::Close:
@@ -343,12 +343,14 @@ void BaseAction::paintEvent(QPaintEvent* e)
     }
     // A one-pixel stroke on whole-pixel coordinates would cover two rows by
     // half and look grey and disabled: the strokes go on the device's pixel
-    // grid, as many whole device pixels wide as the ratio rounds to.
+    // grid, as many whole device pixels wide as the ratio rounds to, and are
+    // drawn without smoothing, which would turn the slanted ones grey too.
     const qreal dpr = devicePixelRatioF();
     const int penPixels = std::max(1, qRound(dpr));
     QPen pen(colors.foreground, penPixels / dpr);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const bool maximized =
         isMaximizedOrFullScreen(m_window ? static_cast<QWidget*>(m_window) : window());
     for (const QLine& line : captionGlyphLines(m_action, glyph, maximized))

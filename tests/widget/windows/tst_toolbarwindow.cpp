@@ -196,10 +196,13 @@ void TestToolbarWindow::glyphsCrisp_data()
     QTest::newRow("maximise") << int(BaseAction::Maximize);
     QTest::newRow("menu") << int(BaseAction::Menu);
     QTest::newRow("top") << int(BaseAction::Top);
+    QTest::newRow("close") << int(BaseAction::Close);
+    QTest::newRow("back") << int(BaseAction::Back);
 }
 
-// The straight strokes of a glyph are solid: every pixel of them has the full
-// glyph colour, none the grey of a stroke smeared over two pixel rows.
+// A glyph is drawn in its full colour: every pixel of its straight strokes
+// has it, and no pixel of the button is a grey between glyph and background,
+// as a stroke smeared over two pixel rows or a smoothed slant would be.
 void TestToolbarWindow::glyphsCrisp()
 {
     QFETCH(int, action);
@@ -211,27 +214,37 @@ void TestToolbarWindow::glyphsCrisp()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     const QImage image = button->grab().toImage();
     const QColor background = image.pixelColor(0, 0);
-    const QColor glyph = ::captionColors(BaseAction::ActionFlag(action), false,
-                                       host.isActiveWindow(), false, false)
-                             .foreground;
+    const QColor glyph =
+        ::captionColors(BaseAction::ActionFlag(action), false, host.isActiveWindow(), false, false)
+            .foreground;
     const CaptionGlyph sizes = captionGlyph(button->width(), button->height(), false);
     int solid = 0;
     for (const QLine& line : captionGlyphLines(BaseAction::ActionFlag(action), sizes, false)) {
         if (line.dx() != 0 && line.dy() != 0)
-            continue; // a slanted stroke is smoothed
+            continue; // a slanted stroke: checked by the colours below
         const QPoint step((line.dx() > 0) - (line.dx() < 0), (line.dy() > 0) - (line.dy() < 0));
         for (int i = 0; i <= qMax(qAbs(line.dx()), qAbs(line.dy())); ++i) {
             const QPoint p = line.p1() + i * step;
-            QVERIFY2(image.pixelColor(p) == glyph,
-                     qPrintable(QStringLiteral("(%1, %2) %3 on %4, not %5")
-                                    .arg(p.x())
-                                    .arg(p.y())
-                                    .arg(image.pixelColor(p).name(), background.name(),
-                                         glyph.name())));
+            QVERIFY2(
+                image.pixelColor(p) == glyph,
+                qPrintable(QStringLiteral("(%1, %2) %3 on %4, not %5")
+                               .arg(p.x())
+                               .arg(p.y())
+                               .arg(image.pixelColor(p).name(), background.name(), glyph.name())));
             ++solid;
         }
     }
-    QVERIFY(solid >= 8);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            QVERIFY2(pixel == background || pixel == glyph,
+                     qPrintable(QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(pixel.name())));
+            inked += pixel == glyph;
+        }
+    }
+    QVERIFY(inked >= 8);
+    QVERIFY(action == BaseAction::Close || solid >= 8); // the cross has no straight stroke
 }
 
 void TestToolbarWindow::menuButtonForDownloadedTools_data()
