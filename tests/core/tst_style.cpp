@@ -1,8 +1,8 @@
-#include "core/fonts.h"
 #include "core/globals.h"
 #include "core/stylesheet.h"
 #include "core/theme.h"
 #include "core/units.h"
+#include "platform/fonts.h"
 #include "platform/systemtheme.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
@@ -38,8 +38,6 @@ private slots:
     void desktopSwitchFollowedOnlyWhileFollowing_data();
     void desktopSwitchFollowedOnlyWhileFollowing();
 
-    void firstInstalledFamily_data();
-    void firstInstalledFamily();
     void chineseFontDrawsChinese();
 };
 
@@ -306,7 +304,8 @@ void TestStyle::themeStyleSheets()
         const QString win = QString::fromUtf8(winSheet.readAll());
         for (const char* input : {"QLineEdit", "QTextEdit", "QPlainTextEdit"})
             QVERIFY2(!win.contains(QLatin1String(input)), input);
-        const QRegularExpression inputRule("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox \\{([^}]*)\\}");
+        const QRegularExpression inputRule(
+            "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox \\{([^}]*)\\}");
         const QRegularExpressionMatch match = inputRule.match(sheet);
         QVERIFY(match.hasMatch());
         QVERIFY(match.captured(1).contains("background: palette(base);"));
@@ -385,30 +384,11 @@ void TestStyle::desktopSwitchFollowedOnlyWhileFollowing()
              dark ? QColor("#121212") : QColor("#ffffff"));
 }
 
-void TestStyle::firstInstalledFamily_data()
-{
-    QTest::addColumn<QStringList>("installed");
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("all") << QStringList{"Droid Sans Fallback", "WenQuanYi Micro Hei",
-                                        "Noto Sans CJK SC"}
-                         << "Noto Sans CJK SC";
-    QTest::newRow("the second") << QStringList{"DejaVu Sans", "WenQuanYi Micro Hei"}
-                                << "WenQuanYi Micro Hei";
-    QTest::newRow("case aside") << QStringList{"droid sans fallback"} << "Droid Sans Fallback";
-    QTest::newRow("none") << QStringList{"DejaVu Sans"} << QString();
-}
-
-void TestStyle::firstInstalledFamily()
-{
-    QFETCH(QStringList, installed);
-    QTEST(::firstInstalledFamily(chineseFontFamilies(), installed), "chosen");
-}
-
-// The installer puts a Chinese font on the machine; the chosen one draws the
-// Chinese texts of the language table, not boxes.
+// The installer puts a Chinese font on the machine; the family the program
+// chooses draws the Chinese texts of the language table, not boxes.
 void TestStyle::chineseFontDrawsChinese()
 {
-    const QString family = chineseFontFamily();
+    const QString family = platform::chooseCjkFamily(platform::installedCjkFamilies());
     QVERIFY2(!family.isEmpty(), "no Chinese font: scripts/install-deps.sh installs one");
     const QFontMetrics metrics{QFont(family)};
     QVERIFY(metrics.inFont(QChar(0x4E2D))); // 中
