@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/stylesheet.h"
+#include "platform/windowlayer.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -12,8 +13,9 @@
 namespace {
 
 constexpr int kFadeMs = 280;
-constexpr int kRoom = 16;  // 8 px around the text
-constexpr int kRadius = 8; // the corners of the style sheet
+constexpr int kRoom = 16;                   // 8 px around the text
+constexpr int kRadius = 8;                  // the corners of the style sheet
+const QColor kPill(0x10, 0x10, 0x10, 0xe0); // the style sheet's background
 const QColor kDarkEdge(255, 255, 255, 0x50);
 
 } // namespace
@@ -88,7 +90,15 @@ void Toaster::show(int timeout)
 void Toaster::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    if (isWindow()) {
+    // Without a compositor nothing shows through a window, and the corners
+    // left out of the pill would be black squares around it: the pill fills
+    // its window.
+    const bool square = isWindow() && !platform::hasCompositor();
+    if (square) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), kPill);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (isWindow()) {
         // WORKAROUND: Qt paints no style-sheet background on a translucent
         // top-level (it counts as one without a system background), which
         // leaves white text straight on the desktop: draw the pill here.
@@ -97,11 +107,15 @@ void Toaster::paintEvent(QPaintEvent* e)
         style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     }
     if (darkTheme) {
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(kDarkEdge, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
-                                kRadius - 0.5);
+        if (square) {
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
+                                    kRadius - 0.5);
+        }
     }
     painter.end();
     QLabel::paintEvent(e);
