@@ -303,9 +303,13 @@ TableView* fileTable(QWidget* page)
     for (int row = 0; row < names.size(); ++row) {
         table->setItem(row, 0, new TableViewItem(table, names.at(row)));
         table->setItem(row, 1, new TableViewItem(table, QStringLiteral("%1 KB").arg(3 + row * 7)));
-        table->setItem(row, 2, new TableViewItem(table, QStringLiteral("2024-05-1%1 12:30:0%1")
-                                                            .arg(row + 1)));
+        table->setItem(
+            row, 2, new TableViewItem(table, QStringLiteral("2024-05-1%1 12:30:0%1").arg(row + 1)));
     }
+    // Narrow name and size columns, as a tool would set them, so that the
+    // date column, of the default width, shows whole.
+    table->setColumnWidth(0, QStringLiteral("96px"));
+    table->setColumnWidth(1, QStringLiteral("56px"));
     table->setHeight(150, px);
     return table;
 }

@@ -126,7 +126,8 @@ void fillMenu(AppMenu* menu)
     menu->setActiveAction(on);
 }
 
-// A small window that anchors a menu or a combo list.
+// A small window that anchors a menu or a combo list; one that anchors a
+// menu only is never shown.
 QWidget* anchor(const QRect& geometry)
 {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
@@ -145,8 +146,9 @@ public:
         const int y0 = screen.y() + 40;
         QVector<Caption> captions;
 
-        captions << Caption{{x0, y0 - 24}, QStringLiteral("ToolbarWindow, active (menu, top, "
-                                                          "minimise, maximise, close)")};
+        captions << Caption{{x0, y0 - 24},
+                            QStringLiteral("ToolbarWindow, active (menu, top, "
+                                           "minimise, maximise, close)")};
         own(toolWindow({x0, y0, 440, 200}, 2001, QStringLiteral("The active tool window")));
         captions << Caption{{x0, y0 + 232}, QStringLiteral("ToolbarWindow, inactive")};
         own(toolWindow({x0, y0 + 256, 440, 140}, 1002, QStringLiteral("An inactive tool window")));
@@ -156,19 +158,18 @@ public:
         own(floatWindow({x1, y0, 200, 80}, QStringLiteral("A float window grows to fit this line"),
                         false, 100));
         captions << Caption{{x1, y0 + 152}, QStringLiteral("FloatWindow, dark at 60% opacity")};
-        own(floatWindow({x1, y0 + 176, 320, 110}, QStringLiteral("A dark float window"), true,
-                        60));
+        own(floatWindow({x1, y0 + 176, 320, 110}, QStringLiteral("A dark float window"), true, 60));
         captions << Caption{{x1, y0 + 312}, QStringLiteral("Toaster in a dark window")};
         m_darkHost = own(floatWindow({x1, y0 + 336, 320, 110},
                                      QStringLiteral("A dark window with a toast"), true, 100));
 
         captions << Caption{{x0, y0 + 480},
                             QStringLiteral("AppMenu.popup (own sheet), AppMenu.show (theme)")};
-        QWidget* menuAnchor = own(anchor({x0, y0 + 504, 8, 8}));
+        QWidget* menuAnchor = hidden(anchor({x0, y0 + 496, 8, 8}));
         auto* popupMenu = new AppMenu(menuAnchor);
         fillMenu(popupMenu);
         m_menus << popupMenu;
-        QWidget* showAnchor = own(anchor({x0 + 320, y0 + 504, 8, 8}));
+        QWidget* showAnchor = hidden(anchor({x0 + 320, y0 + 504, 8, 8}));
         auto* themeMenu = new AppMenu(showAnchor);
         fillMenu(themeMenu);
         m_menus << themeMenu;
@@ -202,6 +203,7 @@ public:
         if (m_dialog)
             m_dialog->close();
         qDeleteAll(m_windows);
+        qDeleteAll(m_hidden);
     }
 
     // Maps the backdrop first, so that every window lies above it.
@@ -242,15 +244,21 @@ public:
     }
 
 private:
-
     template <class Window> Window* own(Window* window)
     {
         m_windows << window;
         return window;
     }
 
+    QWidget* hidden(QWidget* window)
+    {
+        m_hidden << window;
+        return window;
+    }
+
     QScopedPointer<Backdrop> m_backdrop;
     QList<QWidget*> m_windows;
+    QList<QWidget*> m_hidden; // owned, never shown
     QList<QPointer<AppMenu>> m_menus;
     QPointer<AppDialog> m_dialog;
     QPoint m_dialogAt;
