@@ -1,7 +1,7 @@
 #include "core/globals.h"
-#include "core/theme.h"
 #include "support/loopwatchdog.h"
 #include "support/scopeddpi.h"
+#include "support/scopedtheme.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"
 #include "widget/containers/appmenu.h"
@@ -41,7 +41,8 @@ public:
 // marks) and far from the row's own background.
 bool isInk(const QColor& pixel, const QColor& background)
 {
-    const bool grey = qAbs(pixel.red() - pixel.green()) < 24 && qAbs(pixel.green() - pixel.blue()) < 24;
+    const bool grey =
+        qAbs(pixel.red() - pixel.green()) < 24 && qAbs(pixel.green() - pixel.blue()) < 24;
     return grey && qAbs(pixel.lightness() - background.lightness()) > 90;
 }
 
@@ -516,8 +517,8 @@ void TestMenus::showClearsHover()
 void TestMenus::menuLook_data()
 {
     QTest::addColumn<bool>("dark");
-    QTest::addColumn<bool>("ownSheet");    // popup() rather than show()
-    QTest::addColumn<bool>("themeHover");  // hovered rows use #30808080
+    QTest::addColumn<bool>("ownSheet");      // popup() rather than show()
+    QTest::addColumn<bool>("themeHover");    // hovered rows use #30808080
     QTest::addColumn<QStringList>("column"); // entries whose labels share one x
     const QStringList plain = {"Copy", "Choice with an icon", "Choice", "Choices"};
     // The popup's own sheet takes the padding of checkable entries away and
@@ -540,13 +541,7 @@ void TestMenus::menuLook()
     QFETCH(bool, themeHover);
     QFETCH(QStringList, column);
 
-    const QPalette palette = QApplication::palette();
-    loadThemeStyleSheet(dark);
-    const auto restore = qScopeGuard([palette] {
-        darkTheme = false;
-        qApp->setStyleSheet(QString());
-        QApplication::setPalette(palette);
-    });
+    const testsupport::ScopedTheme theme(dark);
 
     QWidget host;
     host.show();
@@ -593,8 +588,9 @@ void TestMenus::menuLook()
     QFont drawn = menu->font();
     if (ownSheet)
         drawn.setPointSize(11); // the sheet's entry font
-    const int needed = QFontMetrics(drawn).boundingRect(QKeySequence("Ctrl+C").toString(
-                                                            QKeySequence::NativeText)).width();
+    const int needed = QFontMetrics(drawn)
+                           .boundingRect(QKeySequence("Ctrl+C").toString(QKeySequence::NativeText))
+                           .width();
     QVERIFY2(inkEnd - (shortcutStart + 12) + 1 >= needed - 2,
              qPrintable(QString("%1..%2, %3").arg(shortcutStart + 12).arg(inkEnd).arg(needed)));
 

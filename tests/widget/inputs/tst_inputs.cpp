@@ -1,8 +1,7 @@
 #include "support/ownmethods.h"
 #include "support/scopeddpi.h"
+#include "support/scopedtheme.h"
 #include "support/testenvironment.h"
-#include "core/globals.h"
-#include "core/theme.h"
 #include "widget/containers/appmenu.h"
 #include "widget/inputs/basecomboview.h"
 #include "widget/inputs/baseinput.h"
@@ -633,13 +632,7 @@ void TestInputs::formLook_data()
 void TestInputs::formLook()
 {
     QFETCH(bool, dark);
-    const QPalette palette = QApplication::palette();
-    loadThemeStyleSheet(dark);
-    const auto restore = qScopeGuard([palette] {
-        darkTheme = false;
-        qApp->setStyleSheet(QString());
-        QApplication::setPalette(palette);
-    });
+    const testsupport::ScopedTheme theme(dark);
 
     QWidget form;
     auto* column = new VLayout(&form);
@@ -652,8 +645,8 @@ void TestInputs::formLook()
         combo->addItem("First");
         combo->addItem("Second");
     }
-    for (QWidget* field : std::initializer_list<QWidget*>{line, fixedCombo, editableCombo, date,
-                                                          focused})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{line, fixedCombo, editableCombo, date, focused})
         column->addWidget(field);
     form.resize(240, 200);
     form.show();
@@ -676,8 +669,9 @@ void TestInputs::formLook()
     // Text starts at the same inset in the line input and the date edit.
     const auto textStart = [](QLineEdit* edit) {
         edit->setCursorPosition(0);
-        return edit->mapTo(edit->window(),
-                           edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft())
+        return edit
+            ->mapTo(edit->window(),
+                    edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft())
             .x();
     };
     auto* dateText = date->findChild<QLineEdit*>();

@@ -1,7 +1,6 @@
-#include "core/globals.h"
-#include "core/theme.h"
 #include "core/units.h"
 #include "support/scopeddpi.h"
+#include "support/scopedtheme.h"
 #include "widget/itemviews/tableview.h"
 #include "widget/itemviews/tableviewitem.h"
 #include "widget/style/commonstyle.h"
@@ -275,13 +274,7 @@ void TestTableView::emptyAreaLikeRows_data()
 void TestTableView::emptyAreaLikeRows()
 {
     QFETCH(bool, dark);
-    const QPalette palette = QApplication::palette();
-    loadThemeStyleSheet(dark);
-    const auto restore = qScopeGuard([palette] {
-        darkTheme = false;
-        qApp->setStyleSheet(QString());
-        QApplication::setPalette(palette);
-    });
+    const testsupport::ScopedTheme theme(dark);
     // The page differs from the table in both themes.
     QWidget page;
     QPalette purple = page.palette();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/globals.h"
+#include "core/theme.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace testsupport {
+
+// Loads the light or the dark theme (style sheet and palette) for the life
+// of the object, then leaves the application without a style sheet, in the
+// light theme, with the palette it had before. Tests that use it link
+// brimlet_core.
+class ScopedTheme final
+{
+public:
+    explicit ScopedTheme(bool dark) : m_palette(QApplication::palette())
+    {
+        loadThemeStyleSheet(dark);
+    }
+    ~ScopedTheme()
+    {
+        darkTheme = false;
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(m_palette);
+    }
+
+    ScopedTheme(const ScopedTheme&) = delete;
+    ScopedTheme& operator=(const ScopedTheme&) = delete;
+
+private:
+    QPalette m_palette;
+};
+
+} // namespace testsupport
