@@ -73,7 +73,8 @@ int runGallery(int argc, char* argv[], const QVector<GalleryPage>& pages)
     parser.addHelpOption();
     const QCommandLineOption darkOption(QStringLiteral("dark"), QStringLiteral("Dark theme."));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("The page: %1.").arg(names.join(QStringLiteral(", "))),
+        QStringLiteral("page"),
+        QStringLiteral("The page: %1.").arg(names.join(QStringLiteral(", "))),
         QStringLiteral("name"), names.value(0));
     const QCommandLineOption compositedOption(
         QStringLiteral("composited"), QStringLiteral("Wait for a compositor; fail without one."));

@@ -15,8 +15,7 @@
 
 int main(int argc, char* argv[])
 {
-    return testsupport::runGallery(
-        argc, argv,
-        {{QStringLiteral("views"), gallery::buildViewsPage, {}},
-         {QStringLiteral("windows"), {}, gallery::buildWindowsScene}});
+    return testsupport::runGallery(argc, argv,
+                                   {{QStringLiteral("views"), gallery::buildViewsPage, {}},
+                                    {QStringLiteral("windows"), {}, gallery::buildWindowsScene}});
 }

@@ -40,8 +40,8 @@ TableView::TableView(QWidget* parent) : _TableView(parent)
     QTableView::verticalHeader()->setDefaultSectionSize(convertUnit(8, pt, px, this));
     // Qt's default columns are too narrow for a date and time.
     QHeaderView* columns = QTableView::horizontalHeader();
-    columns->setDefaultSectionSize(
-        qMax(columns->defaultSectionSize(), fontMetrics().horizontalAdvance(kWideValue) + kCellRoom));
+    columns->setDefaultSectionSize(qMax(columns->defaultSectionSize(),
+                                        fontMetrics().horizontalAdvance(kWideValue) + kCellRoom));
 }
 
 void TableView::hideHorizontalHeader()

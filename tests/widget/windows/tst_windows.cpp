@@ -706,7 +706,7 @@ private slots:
         auto* column = new VLayout(window.rootWidget());
         column->setContentsMargins(12, 12, 12, 12);
         auto* label = new BaseLabel(window.rootWidget(), QStringLiteral("A line of text wider "
-                                                                         "than the window"));
+                                                                        "than the window"));
         column->addWidget(label);
         window.setGeometry(100, 100, 120, 40);
         window.show();
