@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QSet>
 
 #include <climits>
 #include <memory>
@@ -36,6 +37,22 @@ void applyShortcut(QAction* action, const QKeySequence& shortcut)
 
 // The font size of the entries in appMenuStyleSheet().
 constexpr int kItemPointSize = 11;
+
+// `font` for `menu` and, through its entries, every submenu below it.
+void setMenuFont(QMenu* menu, const QFont& font, QSet<QMenu*>* done = nullptr)
+{
+    QSet<QMenu*> seen;
+    if (!done)
+        done = &seen;
+    if (done->contains(menu))
+        return;
+    done->insert(menu);
+    menu->setFont(font);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* submenu = action->menu())
+            setMenuFont(submenu, font, done);
+    }
+}
 
 void clearHoverLook(QWidget* widget)
 {
@@ -245,10 +262,11 @@ void AppMenu::popup(bool followMouse)
     applyStyleSheet(this, appMenuStyleSheet(darkTheme));
     // WORKAROUND: the sheet's entry font reaches the labels but not Qt's
     // measure of the shortcut column, which uses the menu's own font and so
-    // cut the shortcut at the right edge: give the menu the entries' size.
+    // cut the shortcut at the right edge: give the menu and its submenus,
+    // which the sheet reaches too, the entries' size.
     QFont entries = font();
     entries.setPointSize(kItemPointSize);
-    setFont(entries);
+    setMenuFont(this, entries);
 
     QWidget* parent = parentWidget();
     const QPoint at =

@@ -66,6 +66,25 @@ QPair<int, int> inkSpan(const QImage& image, const QRect& row)
     return {first, last};
 }
 
+// The width of the last run of ink in a menu row, the shortcut where the row
+// has one: runs of ink less than 12 px apart count as one.
+int lastInkRunWidth(const QImage& image, const QRect& row)
+{
+    const int inkEnd = inkSpan(image, row).second;
+    int start = inkEnd;
+    for (int gap = 0; start > row.left() && gap < 12; --start)
+        gap = inkSpan(image, QRect(start - 1, row.top(), 1, row.height())).first < 0 ? gap + 1 : 0;
+    return inkEnd - (start + 12) + 1;
+}
+
+// The width of "Ctrl+C" drawn in `font`.
+int shortcutWidth(const QFont& font)
+{
+    return QFontMetrics(font)
+        .boundingRect(QKeySequence("Ctrl+C").toString(QKeySequence::NativeText))
+        .width();
+}
+
 // The colour `overlay` at `alpha` gives over `under`.
 QColor blended(const QColor& under, const QColor& overlay, int alpha)
 {
@@ -120,6 +139,7 @@ private Q_SLOTS:
     void showClearsHover();
     void menuLook_data();
     void menuLook();
+    void popupSubmenuShortcutFits();
 
     void toastPosition_data();
     void toastPosition();
@@ -578,21 +598,12 @@ void TestMenus::menuLook()
 
     // The shortcut is the last run of ink in its row; cut, it would be
     // narrower than the font draws it.
-    const QRect copy = rows.value("Copy");
-    const int inkEnd = inkSpan(image, copy).second;
-    int shortcutStart = inkEnd;
-    for (int gap = 0; shortcutStart > copy.left() && gap < 12; --shortcutStart)
-        gap = inkSpan(image, QRect(shortcutStart - 1, copy.top(), 1, copy.height())).first < 0
-                  ? gap + 1
-                  : 0;
     QFont drawn = menu->font();
     if (ownSheet)
         drawn.setPointSize(11); // the sheet's entry font
-    const int needed = QFontMetrics(drawn)
-                           .boundingRect(QKeySequence("Ctrl+C").toString(QKeySequence::NativeText))
-                           .width();
-    QVERIFY2(inkEnd - (shortcutStart + 12) + 1 >= needed - 2,
-             qPrintable(QString("%1..%2, %3").arg(shortcutStart + 12).arg(inkEnd).arg(needed)));
+    const int shown = lastInkRunWidth(image, rows.value("Copy"));
+    QVERIFY2(shown >= shortcutWidth(drawn) - 2,
+             qPrintable(QString("%1, not %2").arg(shown).arg(shortcutWidth(drawn))));
 
     // Every label starts with the same letter, so their ink starts alike.
     int labelX = -1;
@@ -612,6 +623,31 @@ void TestMenus::menuLook()
         QVERIFY2(near(shown, blended(under, QColor(0x80, 0x80, 0x80), 0x30)),
                  qPrintable(shown.name() + " over " + under.name()));
     }
+    menu->close();
+}
+
+// A submenu of a popup menu takes the popup's sheet, and its shortcuts fit
+// as the popup's own do.
+void TestMenus::popupSubmenuShortcutFits()
+{
+    QWidget host;
+    host.show();
+    auto* menu = new AppMenu(&host);
+    menu->addAction("Open");
+    AppMenu* submenu = qobject_cast<AppMenu*>(menu->addMenu(QIcon(), "Edit")->menu());
+    QVERIFY(submenu);
+    QAction* copy = submenu->addAction("Copy", QKeySequence("Ctrl+C"));
+    menu->popup(true);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    submenu->QMenu::popup(menu->geometry().topRight());
+    QVERIFY(QTest::qWaitForWindowExposed(submenu));
+
+    const QImage image = submenu->grab().toImage();
+    QFont drawn = submenu->font();
+    drawn.setPointSize(11); // the sheet's entry font
+    const int shown = lastInkRunWidth(image, submenu->actionGeometry(copy));
+    QVERIFY2(shown >= shortcutWidth(drawn) - 2,
+             qPrintable(QString("%1, not %2").arg(shown).arg(shortcutWidth(drawn))));
     menu->close();
 }
 
