@@ -6,8 +6,8 @@
 #
 #   scripts/gallery.sh [folder]      (default: gallery/ in the repository)
 #
-# Uses the test build (build-test, as test.sh configures it); set BUILD_DIR
-# for another. Without xcompmgr the composited pictures are left out.
+# Uses the test build (build-test, the "sanitize" preset test.sh builds); set
+# BUILD_DIR for another. Without xcompmgr the composited pictures are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +17,11 @@ mkdir -p "$out"
 
 ./scripts/install-deps.sh
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  if [ -n "${BUILD_DIR:-}" ]; then
+    echo "gallery: $build is not configured" >&2
+    exit 1
+  fi
+  cmake --preset sanitize >/dev/null
 fi
 cmake --build "$build" --target widget_gallery tool_gallery -j4 >/dev/null
 widgets=$(realpath "$build/tests/widget/widget_gallery")
