@@ -5,5 +5,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 # The "sanitize" preset of CMakePresets.json: Debug at -O1, ASan and UBSan.
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j"$(nproc)"
-ctest --preset sanitize -j"$(nproc)" "$@"
+# BRIMLET_JOBS caps parallel compiles and tests on a shared machine.
+jobs="${BRIMLET_JOBS:-$(nproc)}"
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs" "$@"
