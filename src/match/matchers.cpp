@@ -29,16 +29,21 @@ constexpr int maxBreaks = 2;
 
 bool fuzzyMatch(const QString& text, const QString& query)
 {
-    const int queryLength = query.size();
+    return fuzzyMatch(QStringView(text), QStringView(query));
+}
+
+bool fuzzyMatch(QStringView text, QStringView query)
+{
+    const qsizetype queryLength = query.size();
     // Text characters that may go unmatched before the query cannot fit.
-    int spare = text.size() - queryLength;
+    qsizetype spare = text.size() - queryLength;
     if (spare < 0)
         return false;
-    const QChar* t = text.constData();
-    const QChar* q = query.constData();
+    const QChar* t = text.data();
+    const QChar* q = query.data();
     int breaks = 0;
     bool lastMatched = false;
-    for (int qi = 0; qi < queryLength; ++qi) {
+    for (qsizetype qi = 0; qi < queryLength; ++qi) {
         const ushort wanted = lower(q[qi]);
         if (matches(*t++, wanted)) {
             lastMatched = true;
