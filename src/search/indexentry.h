@@ -1,0 +1,36 @@
+#pragma once
+
+#include "catalog/launcherbean.h"
+
+#include <QSet>
+#include <QString>
+
+class IndexBuilder;
+class QFileInfo;
+
+// One file or folder of a scope's index, as the matchers and result rows
+// read it. The index keeps its entries packed (IndexSnapshot); this is the
+// form one entry takes when a result refers to it.
+class IndexEntry final : public LauncherRecord
+{
+public:
+    QString name;       // file name with its extension
+    QString secondName; // a desktop entry's own Name, else empty
+    QString pinyin;     // full pinyin of the shown name
+    QString filePath;   // "/" separators
+    QSet<QString> keys; // pinyin initials longer than one character
+    bool isApp = false; // a desktop entry or an executable file
+};
+
+// Whether the walk treats an item as a file: a file, or a desktop entry even
+// where one is a folder (it is never entered).
+bool isProgramFile(const QFileInfo& item);
+
+// Adds the entry of an item to `list`: programs to the front (the latest
+// first), everything else to the end. With `uninstallFilter` files named
+// like uninstallers (in English or in pinyin) get no entry; an item that no
+// longer exists gets none either.
+void buildIndexEntry(IndexBuilder& list, const QFileInfo& item, bool uninstallFilter);
+
+// The entry of an item, without adding it anywhere; false when it gets none.
+bool makeIndexEntry(IndexEntry& entry, const QFileInfo& item, bool uninstallFilter);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "search/indexsnapshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace searchtest {
+
+// Makes files and folders (paths ending in "/") under `root`.
+inline bool makeTree(const QString& root, const QStringList& paths)
+{
+    for (const QString& relative : paths) {
+        const QString path = root + QLatin1Char('/') + relative;
+        if (relative.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(path))
+                return false;
+            continue;
+        }
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+            return false;
+    }
+    return true;
+}
+
+// The paths of an index relative to `root` (the root itself as "."), sorted.
+inline QStringList relativePaths(const IndexSnapshot& index, const QString& root)
+{
+    QStringList paths;
+    for (int i = 0; i < index.size(); ++i) {
+        const QString path = index.filePath(i);
+        paths.append(path == root ? QStringLiteral(".") : QDir(root).relativeFilePath(path));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// An index made from names alone, in one folder, keyed as the walk keys them.
+IndexSnapshotPtr indexOfNames(const QStringList& names, const QString& folder,
+                              const QStringList& programs = QStringList());
+
+} // namespace searchtest

@@ -1,0 +1,354 @@
+#include "match/pinyin.h"
+#include "search/foldedtext.h"
+#include "search/indexentry.h"
+#include "search/indexsnapshot.h"
+#include "search/searchmatch.h"
+#include "search/walkdirectory.h"
+#include "searchfixtures.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace searchtest {
+
+IndexSnapshotPtr indexOfNames(const QStringList& names, const QString& folder,
+                              const QStringList& programs)
+{
+    IndexBuilder builder({folder});
+    for (const QString& name : names) {
+        IndexEntry entry;
+        entry.name = name;
+        entry.filePath = folder + QLatin1Char('/') + name;
+        entry.pinyin = toPinyin(name);
+        const QString initials = toPinyinInitials(name);
+        if (initials.size() > 1)
+            entry.keys.insert(initials);
+        entry.isApp = programs.contains(name);
+        builder.add(entry, folder);
+    }
+    return builder.finish();
+}
+
+} // namespace searchtest
+
+using searchtest::makeTree;
+using searchtest::relativePaths;
+
+namespace {
+
+// What a walk met, as paths relative to its root, sorted.
+class Visits final
+{
+public:
+    explicit Visits(const QString& root) : m_root(root) {}
+
+    WalkVisitor visitor()
+    {
+        return [this](const QFileInfo& item, bool) {
+            QMutexLocker locker(&m_lock);
+            const QString path = item.filePath();
+            m_paths.append(path == m_root ? QStringLiteral(".")
+                                          : QDir(m_root).relativeFilePath(path));
+        };
+    }
+    QStringList paths()
+    {
+        QMutexLocker locker(&m_lock);
+        QStringList sorted = m_paths;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+private:
+    QString m_root;
+    QMutex m_lock;
+    QStringList m_paths;
+};
+
+bool acceptAll(const QFileInfo&, bool)
+{
+    return true;
+}
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// Characters that make matching interesting: both cases, hanzi, letters
+// whose folding is special, characters outside the BMP, separators.
+const QString randomAlphabet = QStringLiteral("aAbBzZ09 ._-中国地图终端ßẞſKİıΣσςÉé") +
+                               QString::fromUtf8("𐐀𐐨😀");
+
+QString randomText(QRandomGenerator& random, int minLength, int maxLength)
+{
+    QString text;
+    const int length = minLength + random.bounded(maxLength - minLength + 1);
+    while (text.size() < length) {
+        const int at = random.bounded(randomAlphabet.size());
+        QChar c = randomAlphabet.at(at);
+        if (c.isLowSurrogate())
+            c = randomAlphabet.at(at - 1);
+        text += c;
+        if (c.isHighSurrogate())
+            text += randomAlphabet.at(randomAlphabet.indexOf(c) + 1);
+    }
+    return text;
+}
+
+} // namespace
+
+class IndexTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void depthsAndKinds_data();
+    void depthsAndKinds();
+    void refusedFolderIsNotEntered();
+    void rootIsAFile();
+    void linkCyclesEndOnce();
+    void outsideNames();
+    void vanishingFiles();
+    void stopEndsTheWalk();
+    void packedMatchingAgreesWithTheRules();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+};
+
+void IndexTest::initTestCase()
+{
+    m_root = m_dir.filePath("root");
+    QVERIFY(makeTree(m_root, {"a.txt", "app.desktop", "odd.desktop/inner.txt", "sub1/b.txt",
+                              "sub1/sub2/c.txt", "sub1/sub2/sub3/d.txt", ".hidden.txt",
+                              ".hiddendir/e.txt"}));
+}
+
+void IndexTest::depthsAndKinds_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("onlyFile");
+    QTest::addColumn<bool>("onlyFolder");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList level0{".", "a.txt", "app.desktop", "odd.desktop", "sub1"};
+    const QStringList level1 = level0 + QStringList{"sub1/b.txt", "sub1/sub2"};
+    const QStringList level2 = level1 + QStringList{"sub1/sub2/c.txt", "sub1/sub2/sub3"};
+    QTest::newRow("negative") << -1 << false << false << QStringList();
+    QTest::newRow("depth 0") << 0 << false << false << sorted(level0);
+    QTest::newRow("depth 1") << 1 << false << false << sorted(level1);
+    QTest::newRow("depth 2") << 2 << false << false << sorted(level2);
+    QTest::newRow("depth 99") << 99 << false << false
+                              << sorted(level2 + QStringList{"sub1/sub2/sub3/d.txt"});
+    QTest::newRow("only files")
+        << 99 << true << false
+        << sorted({"a.txt", "app.desktop", "odd.desktop", "sub1/b.txt", "sub1/sub2/c.txt",
+                   "sub1/sub2/sub3/d.txt"});
+    QTest::newRow("only folders") << 99 << false << true
+                                  << sorted({".", "sub1", "sub1/sub2", "sub1/sub2/sub3"});
+}
+
+void IndexTest::depthsAndKinds()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, onlyFile);
+    QFETCH(bool, onlyFolder);
+    QFETCH(QStringList, expected);
+    Visits visits(m_root);
+    walkDirectory(m_root, onlyFile, onlyFolder, depth, visits.visitor(), acceptAll, nullptr);
+    // Hidden items are never listed; a folder named like a desktop entry is
+    // an item, never entered; every folder is met once.
+    QCOMPARE(visits.paths(), expected);
+}
+
+void IndexTest::refusedFolderIsNotEntered()
+{
+    Visits visits(m_root);
+    walkDirectory(
+        m_root, false, false, 99, visits.visitor(),
+        [](const QFileInfo& item, bool isFile) { return isFile || item.fileName() != "sub2"; },
+        nullptr);
+    QCOMPARE(visits.paths(),
+             sorted({".", "a.txt", "app.desktop", "odd.desktop", "sub1", "sub1/b.txt"}));
+}
+
+void IndexTest::rootIsAFile()
+{
+    Visits visits(m_root);
+    walkDirectory(m_root + "/a.txt", false, false, 5, visits.visitor(), acceptAll, nullptr);
+    QCOMPARE(visits.paths(), QStringList{"a.txt"});
+    Visits none(m_root);
+    walkDirectory(m_root + "/missing", false, false, 5, none.visitor(), acceptAll, nullptr);
+    QVERIFY(none.paths().isEmpty());
+}
+
+void IndexTest::linkCyclesEndOnce()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("tree");
+    QVERIFY(makeTree(root, {"x.txt", "inner/y.txt"}));
+    QVERIFY(QFile::link(root, root + "/loop"));
+    QVERIFY(QFile::link(root + "/inner", root + "/inner/back"));
+    Visits visits(root);
+    walkDirectory(root, false, false, 99, visits.visitor(), acceptAll, nullptr);
+    // The links are items of their folders; what they point to is listed once.
+    QCOMPARE(visits.paths(), sorted({".", "x.txt", "inner", "inner/y.txt", "loop", "inner/back"}));
+}
+
+void IndexTest::outsideNames()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(root + "/many"));
+    for (int i = 0; i < 10000; ++i)
+        QVERIFY(makeTree(root, {QStringLiteral("many/f%1.txt").arg(i)}));
+    QString deep = root;
+    for (int i = 0; i < 100; ++i)
+        deep += QStringLiteral("/d%1").arg(i);
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(makeTree(deep, {"bottom.txt"}));
+    const QString longName = QString(251, QLatin1Char('n')) + ".txt";
+    QCOMPARE(QFile::encodeName(longName).size(), 255);
+    QVERIFY(makeTree(root, {longName, "two\nlines.txt", "中文 名字.txt"}));
+    // A name that is not UTF-8.
+    const QByteArray badName = QFile::encodeName(root) + "/bad\xff\xfe.txt";
+    const int fd = ::open(badName.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    IndexBuilder builder;
+    QMutex lock;
+    walkDirectory(
+        root, false, false, 200,
+        [&](const QFileInfo& item, bool) {
+            QMutexLocker locker(&lock);
+            buildIndexEntry(builder, item, true);
+        },
+        acceptAll, nullptr);
+    const IndexSnapshotPtr index = builder.finish();
+    ::unlink(badName.constData()); // beyond what a decoded name can remove
+    const QStringList paths = relativePaths(*index, root);
+    // The root, "many" and its files, 100 folders and the bottom file, three
+    // names. Qt does not list a name that does not decode: no decoded path
+    // could open it.
+    QCOMPARE(index->size(), 1 + 1 + 10000 + 100 + 1 + 3);
+    QVERIFY(paths.contains(longName));
+    QVERIFY(paths.contains("two\nlines.txt"));
+    QVERIFY(paths.contains(QStringLiteral("中文 名字.txt")));
+    QVERIFY(paths.contains(deep.mid(root.size() + 1) + "/bottom.txt"));
+    for (int i = 0; i < index->size(); ++i)
+        QVERIFY(!index->name(i).isEmpty());
+}
+
+void IndexTest::vanishingFiles()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("vanish");
+    QStringList tree;
+    for (int i = 0; i < 50; ++i)
+        tree << QStringLiteral("a%1/f.txt").arg(i) << QStringLiteral("a%1/g/h.txt").arg(i);
+    QVERIFY(makeTree(root, tree));
+    // Folders disappear while the walk lists them.
+    QAtomicInt removed = 0;
+    IndexBuilder builder;
+    QMutex lock;
+    walkDirectory(
+        root, false, false, 99,
+        [&](const QFileInfo& item, bool) {
+            QMutexLocker locker(&lock);
+            if (item.fileName().startsWith('a') && removed.fetchAndAddRelaxed(1) % 2 == 0)
+                QDir(item.filePath()).removeRecursively();
+            buildIndexEntry(builder, item, false);
+        },
+        acceptAll, nullptr);
+    const IndexSnapshotPtr index = builder.finish();
+    QVERIFY(index->size() >= 1 + 50);
+    QVERIFY(index->size() <= 1 + 50 * 4);
+}
+
+void IndexTest::stopEndsTheWalk()
+{
+    std::atomic<bool> stop{false};
+    QAtomicInt visited = 0;
+    walkDirectory(
+        m_root, false, false, 99,
+        [&](const QFileInfo&, bool) {
+            visited.fetchAndAddRelaxed(1);
+            stop = true;
+        },
+        acceptAll, &stop);
+    // The root is visited before anything is listed; then the walk stops.
+    QCOMPARE(visited.loadRelaxed(), 1);
+}
+
+void IndexTest::packedMatchingAgreesWithTheRules()
+{
+    // The packed index answers every query as the rules do when written out
+    // over each entry's texts: random names and queries for a second or so.
+    QRandomGenerator random(20240611);
+    QElapsedTimer clock;
+    clock.start();
+    int rounds = 0;
+    while (clock.elapsed() < 1500) {
+        IndexBuilder builder({"/r"});
+        const int count = 1 + random.bounded(60);
+        for (int i = 0; i < count; ++i) {
+            IndexEntry entry;
+            entry.name = randomText(random, 0, 12);
+            if (random.bounded(4) == 0)
+                entry.secondName = randomText(random, 1, 8);
+            entry.pinyin = toPinyin(entry.name.isEmpty() ? entry.secondName : entry.name);
+            const QString initials = toPinyinInitials(entry.name);
+            if (initials.size() > 1)
+                entry.keys.insert(initials);
+            entry.isApp = random.bounded(5) == 0;
+            builder.add(entry, "/r");
+        }
+        const IndexSnapshotPtr index = builder.finish();
+        for (int q = 0; q < 20; ++q) {
+            const QString query = randomText(random, 1, 4);
+            const FoldedQuery folded(query);
+            for (const bool fuzzy : {false, true}) {
+                QList<int> expected;
+                for (int i = 0; i < index->size(); ++i) {
+                    const auto entry = index->entry(i);
+                    const bool match = matchIndexEntry(entry.get(), query, fuzzy);
+                    QCOMPARE(index->matches(i, folded, query, fuzzy), match);
+                    if (match)
+                        expected.append(i);
+                }
+                QList<int> scanned;
+                index->scan(
+                    0, index->size(), folded, query, fuzzy, [&](int i) { scanned.append(i); },
+                    [] { return false; });
+                QCOMPARE(scanned, expected);
+            }
+            for (int i = 0; i < index->size(); ++i) {
+                const QString name = index->name(i).toString();
+                const QString second = index->secondName(i).toString();
+                const bool starts = name.startsWith(query, Qt::CaseInsensitive) ||
+                                    (!second.isEmpty() && second.startsWith(query, Qt::CaseInsensitive));
+                QCOMPARE(index->startsWith(i, folded), starts);
+            }
+        }
+        ++rounds;
+    }
+    QVERIFY(rounds > 10);
+}
+
+QObject* createIndexTest()
+{
+    return new IndexTest;
+}
+
+#include "tst_index.moc"

@@ -1,0 +1,23 @@
+#include "support/testenvironment.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <memory>
+
+QObject* createIgnoreRulesTest();
+QObject* createIndexTest();
+QObject* createFileIndexTest();
+
+// The quick search's engine needs no widgets: one guiless executable.
+int main(int argc, char* argv[])
+{
+    testsupport::TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto make : {createIgnoreRulesTest, createIndexTest, createFileIndexTest}) {
+        const std::unique_ptr<QObject> test(make());
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures;
+}
