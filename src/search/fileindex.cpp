@@ -140,8 +140,7 @@ void FileIndex::start()
     }
     const ScopePtr quickLaunch = m_quickLaunch;
     m_jobs.start([this, quickLaunch] { indexScope(quickLaunch, quickLaunchFolders()); });
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &FileIndex::onDirectoryChanged);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileIndex::onDirectoryChanged);
 }
 
 void FileIndex::indexScope(const ScopePtr& scope, const QString& folder)
@@ -164,6 +163,9 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
     QMutexLocker indexLocker(&s.indexLock);
     int depth = 0;
     int type = 0;
+    // The old index is freed outside the lock that searches and the GUI
+    // thread take.
+    IndexSnapshotPtr old;
     {
         QMutexLocker locker(&s.stateLock);
         s.indexCount = 0;
@@ -174,11 +176,12 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
             return;
         }
         s.indexing = true;
-        s.entries.reset();
+        old.swap(s.entries);
         depth = s.depth;
         type = s.type;
         m_lastIndexTime = currentMSecsSinceEpoch();
     }
+    old.reset();
     changed();
 
     const bool quickLaunch = scope == m_quickLaunch;
@@ -208,8 +211,8 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
             builder.add(entry, item.path());
     };
     for (const QString& folder : folders)
-        walkDirectory(folder, type == SearchScope::OnlyFile, type == SearchScope::OnlyFolder,
-                      depth, visitor, filter, &s.pending);
+        walkDirectory(folder, type == SearchScope::OnlyFile, type == SearchScope::OnlyFolder, depth,
+                      visitor, filter, &s.pending);
 
     IndexSnapshotPtr entries = builder.finish();
     {
@@ -246,11 +249,12 @@ void FileIndex::removeScope(const QString& path)
     if (!scope)
         return;
     // A running walk stops on its own thread; the scope lives until it has.
+    IndexSnapshotPtr old;
     {
         QMutexLocker locker(&scope->stateLock);
         scope->pending = true;
         scope->enabled = false;
-        scope->entries.reset();
+        old.swap(scope->entries);
     }
     changed();
 }

@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,7 +55,10 @@ std::string foldedText(QStringView text)
     return out;
 }
 
-FoldedQuery::FoldedQuery(QStringView query) : m_bytes(foldedText(query)) {}
+FoldedQuery::FoldedQuery(QStringView query)
+    : m_bytes(foldedText(query)),
+      m_ascii(std::all_of(query.begin(), query.end(), [](QChar c) { return c.unicode() < 0x80; }))
+{}
 
 const char* FoldedQuery::find(const char* begin, const char* end) const
 {
@@ -84,4 +88,40 @@ bool startsWithFolded(QStringView text, const FoldedQuery& query)
 {
     const std::string folded = foldedText(text);
     return query.isPrefixOf(folded.data(), folded.data() + folded.size());
+}
+
+bool fuzzyMatchFolded(const char* text, const char* end, const FoldedQuery& query)
+{
+    // The steps of fuzzyMatch, on bytes: a character beyond ASCII is a run
+    // of bytes that match no query character, which breaks a run once.
+    const std::string& q = query.bytes();
+    const size_t queryLength = q.size();
+    ptrdiff_t spare = (end - text) - ptrdiff_t(queryLength);
+    if (spare < 0)
+        return false;
+    int breaks = 0;
+    bool lastMatched = false;
+    for (size_t qi = 0; qi < queryLength; ++qi) {
+        const char wanted = q[qi];
+        if (*text++ == wanted) {
+            lastMatched = true;
+            continue;
+        }
+        if (lastMatched && ++breaks > 2)
+            return false;
+        lastMatched = true;
+        do {
+            if (--spare < 0)
+                return false;
+        } while (*text++ != wanted);
+    }
+    return true;
+}
+
+bool foldsLikeItLowers(QStringView text)
+{
+    // U+0130 lowers to "i" but does not fold; U+017F folds to "s" but does
+    // not lower. No other character lowers or folds to ASCII unlike the other.
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() == 0x130 || c.unicode() == 0x17F; });
 }

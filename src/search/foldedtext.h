@@ -31,10 +31,24 @@ public:
     // Whether [begin, end) starts with the query.
     bool isPrefixOf(const char* begin, const char* end) const;
     bool isEmpty() const { return m_bytes.empty(); }
+    // An ASCII query folds as it lowers, so fuzzy matching can use the
+    // folded texts too (fuzzyMatchFolded).
+    bool isAscii() const { return m_ascii; }
+    const std::string& bytes() const { return m_bytes; }
 
 private:
     std::string m_bytes;
+    bool m_ascii;
 };
+
+// fuzzyMatch over a folded text, for an ASCII query: the same answer as over
+// the original text unless it holds a character that lowers to ASCII but
+// folds to something else or the reverse (U+0130, U+017F: see
+// foldsLikeItLowers).
+bool fuzzyMatchFolded(const char* text, const char* end, const FoldedQuery& query);
+// Whether every character of the text that lowers or folds to ASCII does
+// both alike.
+bool foldsLikeItLowers(QStringView text);
 
 // QString::contains and startsWith ignoring case, for the few texts that are
 // not kept folded.

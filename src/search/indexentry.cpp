@@ -15,6 +15,19 @@ bool isDesktopEntryName(const QString& name)
     return name.endsWith(desktopSuffix, Qt::CaseInsensitive);
 }
 
+// Programs here have no extension or a script's or bundle's; asking every
+// data file whether it is executable would cost a system call each (and on
+// some mounts every file is).
+bool mayBeProgram(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return true;
+    const QStringRef suffix = name.midRef(dot + 1);
+    return suffix == QLatin1String("sh") || suffix == QLatin1String("AppImage") ||
+           suffix == QLatin1String("run");
+}
+
 // Initials name nothing when they are a single letter.
 void addInitials(QSet<QString>& keys, const QString& text)
 {
@@ -47,7 +60,7 @@ bool makeIndexEntry(IndexEntry& entry, const QFileInfo& item, bool uninstallFilt
                 entry.secondName = desktop->name;
         }
     } else {
-        entry.isApp = isFile && item.isExecutable();
+        entry.isApp = isFile && mayBeProgram(entry.name) && item.isExecutable();
     }
     if (uninstallFilter && isFile &&
         entry.name.contains(QLatin1String("uninstall"), Qt::CaseInsensitive))

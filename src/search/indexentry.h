@@ -19,7 +19,8 @@ public:
     QString pinyin;     // full pinyin of the shown name
     QString filePath;   // "/" separators
     QSet<QString> keys; // pinyin initials longer than one character
-    bool isApp = false; // a desktop entry or an executable file
+    bool isApp = false; // a desktop entry, or an executable file without
+                        // extension or a script's or bundle's
 };
 
 // Whether the walk treats an item as a file: a file, or a desktop entry even

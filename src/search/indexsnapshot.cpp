@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -24,9 +25,10 @@ QStringView cut(const QString& text, int length)
     return QStringView(text).left(qMin(text.size(), length));
 }
 
-void appendText(std::u16string& out, QStringView text)
+void appendText(ChunkedBuffer<char16_t, 19>& out, QStringView text)
 {
-    out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    if (!text.isEmpty())
+        out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
 void appendField(std::string& out, QStringView text)
@@ -39,7 +41,9 @@ void appendField(std::string& out, QStringView text)
 
 QStringView IndexSnapshot::text(const Packed& e, size_t offset, size_t length) const
 {
-    return QStringView(m_text.data() + e.text + offset, qsizetype(length));
+    if (length == 0)
+        return QStringView(u"", 0);
+    return QStringView(m_text.at(e.text) + offset, qsizetype(length));
 }
 
 QStringView IndexSnapshot::name(int i) const
@@ -75,7 +79,7 @@ QStringList IndexSnapshot::keys(int i) const
 
 bool IndexSnapshot::isApp(int i) const
 {
-    return at(i).isApp;
+    return at(i).flags & App;
 }
 
 const QString& IndexSnapshot::folder(int i) const
@@ -109,10 +113,24 @@ std::shared_ptr<const IndexEntry> IndexSnapshot::entry(int i) const
     return entry;
 }
 
-bool IndexSnapshot::fuzzyMatches(const Packed& e, const QString& query) const
+bool IndexSnapshot::fuzzyMatches(const Packed& e, const FoldedQuery& folded,
+                                 const QString& query) const
 {
-    const QStringView name = text(e, 0, e.nameLength);
-    if (fuzzyMatch(name, query))
+    if (folded.isAscii() && !(e.flags & UnusualCase)) {
+        // Name, second name and pinyin are the first fields of the record.
+        const char* field = foldedBegin(e);
+        const char* end = foldedEnd(e);
+        const int fields = 1 + (e.secondLength ? 1 : 0) + (e.pinyinLength ? 1 : 0);
+        for (int f = 0; f < fields; ++f) {
+            const char* fieldEnd =
+                static_cast<const char*>(std::memchr(field, foldedFieldEnd, size_t(end - field)));
+            if (fuzzyMatchFolded(field, fieldEnd, folded))
+                return true;
+            field = fieldEnd + 1;
+        }
+        return false;
+    }
+    if (fuzzyMatch(text(e, 0, e.nameLength), query))
         return true;
     if (e.secondLength && fuzzyMatch(text(e, e.nameLength, e.secondLength), query))
         return true;
@@ -127,7 +145,7 @@ bool IndexSnapshot::matches(int i, const FoldedQuery& folded, const QString& que
     // Every "contains" test of name, second name, pinyin and keys at once.
     if (folded.isIn(foldedBegin(e), foldedEnd(e)))
         return true;
-    return fuzzy && fuzzyMatches(e, query);
+    return fuzzy && fuzzyMatches(e, folded, query);
 }
 
 bool IndexSnapshot::startsWith(int i, const FoldedQuery& folded) const
@@ -143,28 +161,48 @@ bool IndexSnapshot::startsWith(int i, const FoldedQuery& folded) const
     return second && folded.isPrefixOf(second + 1, end);
 }
 
+int IndexSnapshot::entryEndingAfter(int from, int last, quint32 offset) const
+{
+    // Hits are often close: the next few entries first.
+    const int near = std::min(last, from + 4);
+    for (; from < near; ++from) {
+        if (at(from).foldedEnd > offset)
+            return from;
+    }
+    while (from < last) {
+        const int middle = from + (last - from) / 2;
+        if (at(middle).foldedEnd <= offset)
+            from = middle + 1;
+        else
+            last = middle;
+    }
+    return from;
+}
+
 int IndexSnapshot::nextHit(int from, int last, const FoldedQuery& folded) const
 {
-    const char* base = m_folded.data();
-    const char* end = foldedEnd(at(last - 1));
-    const char* searchFrom = foldedBegin(at(from));
-    while (true) {
-        const char* hit = folded.find(searchFrom, end);
-        if (!hit)
+    const quint32 end = at(last - 1).foldedEnd;
+    quint32 position = at(from).foldedBegin;
+    while (position < end) {
+        // Records never straddle two chunks: search one chunk at a time.
+        const char* begin = m_folded.at(position);
+        const quint32 chunkEnd = std::min(end, m_folded.nextChunk(position));
+        const char* stop = std::min(m_folded.chunkEnd(position), begin + (chunkEnd - position));
+        const char* hit = folded.find(begin, stop);
+        if (!hit) {
+            position = m_folded.nextChunk(position);
+            continue;
+        }
+        const quint32 offset = position + quint32(hit - begin);
+        from = entryEndingAfter(from, last, offset);
+        if (from == last)
             return last;
-        const auto offset = quint32(hit - base);
-        // The first entry whose record ends after the hit.
-        const auto found = std::partition_point(
-            m_entries.begin() + from, m_entries.begin() + last,
-            [offset](const Packed& e) { return e.foldedEnd <= offset; });
-        if (found == m_entries.begin() + last)
-            return last;
-        if (found->foldedBegin <= offset)
-            return int(found - m_entries.begin());
+        if (at(from).foldedBegin <= offset)
+            return from;
         // The hit lies in a program's record between two others.
-        from = int(found - m_entries.begin());
-        searchFrom = base + found->foldedBegin;
+        position = at(from).foldedBegin;
     }
+    return last;
 }
 
 size_t IndexSnapshot::memoryUse() const
@@ -172,8 +210,8 @@ size_t IndexSnapshot::memoryUse() const
     size_t folders = 0;
     for (const QString& folder : m_folders)
         folders += sizeof(QString) + 32 + size_t(folder.capacity()) * 2;
-    return sizeof(*this) + folders + m_entries.capacity() * sizeof(Packed) +
-           m_text.capacity() * sizeof(char16_t) + m_folded.capacity();
+    return sizeof(*this) + folders + m_apps.memoryUse() + m_others.memoryUse() +
+           m_text.memoryUse() + m_folded.memoryUse();
 }
 
 IndexBuilder::IndexBuilder(const QStringList& roots) : m_snapshot(new IndexSnapshot)
@@ -186,8 +224,8 @@ void IndexBuilder::add(const IndexEntry& entry, const QString& folder)
     IndexSnapshot& s = *m_snapshot;
     if (entry.name.size() > maxNameLength)
         return;
-    if (s.m_text.size() > maxBuffer || s.m_folded.size() > maxBuffer ||
-        s.m_entries.size() >= maxBuffer) {
+    if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
+        size_t(s.size()) >= maxBuffer) {
         if (!m_full)
             qWarning() << "index too large, entries left out below" << folder;
         m_full = true;
@@ -202,57 +240,54 @@ void IndexBuilder::add(const IndexEntry& entry, const QString& folder)
 
     IndexSnapshot::Packed e{};
     e.folder = *folderId;
-    e.text = quint32(s.m_text.size());
-    e.foldedBegin = quint32(s.m_folded.size());
-    e.isApp = entry.isApp;
-
+    e.flags = entry.isApp ? IndexSnapshot::App : 0;
     const QStringView second = cut(entry.secondName, maxShortLength);
     const QStringView pinyin = cut(entry.pinyin, maxPinyinLength);
-    e.nameLength = quint16(entry.name.size());
-    e.secondLength = quint8(second.size());
-    e.pinyinLength = quint16(pinyin.size());
-    appendText(s.m_text, entry.name);
-    appendText(s.m_text, second);
-    appendText(s.m_text, pinyin);
-    appendField(s.m_folded, entry.name);
-    if (!second.isEmpty())
-        appendField(s.m_folded, second);
-    if (!pinyin.isEmpty())
-        appendField(s.m_folded, pinyin);
+    QStringView keys[2];
     int k = 0;
     for (const QString& key : entry.keys) {
         if (k == 2)
             break;
-        const QStringView shortKey = cut(key, maxShortLength);
-        e.keyLength[k++] = quint8(shortKey.size());
-        appendText(s.m_text, shortKey);
-        appendField(s.m_folded, shortKey);
+        keys[k] = cut(key, maxShortLength);
+        e.keyLength[k] = quint8(keys[k].size());
+        ++k;
     }
-    e.foldedEnd = quint32(s.m_folded.size());
-    s.m_entries.push_back(e);
-    if (e.isApp)
-        ++s.m_appCount;
+    if (!foldsLikeItLowers(entry.name) || !foldsLikeItLowers(second) || !foldsLikeItLowers(pinyin))
+        e.flags |= IndexSnapshot::UnusualCase;
+    e.nameLength = quint16(entry.name.size());
+    e.secondLength = quint8(second.size());
+    e.pinyinLength = quint16(pinyin.size());
+
+    // The texts of one entry lie together, and so does its folded record.
+    const QStringView fields[] = {entry.name, second, pinyin, keys[0], keys[1]};
+    size_t length = 0;
+    for (const QStringView field : fields)
+        length += size_t(field.size());
+    s.m_text.reserveRecord(length);
+    e.text = s.m_text.end();
+    m_record.clear();
+    for (size_t f = 0; f < std::size(fields); ++f) {
+        appendText(s.m_text, fields[f]);
+        if (f == 0 || !fields[f].isEmpty())
+            appendField(m_record, fields[f]);
+    }
+    e.foldedBegin = s.m_folded.append(m_record.data(), m_record.size());
+    e.foldedEnd = e.foldedBegin + quint32(m_record.size());
+    if (e.flags & IndexSnapshot::App)
+        s.m_apps.push_back(e);
+    else
+        s.m_others.push_back(e);
 }
 
 IndexSnapshotPtr IndexBuilder::finish()
 {
-    IndexSnapshot& s = *m_snapshot;
-    // Programs first, the latest found first; then the rest as found. Only
-    // the small records move: the texts stay where they are.
-    std::vector<IndexSnapshot::Packed> ordered;
-    ordered.reserve(s.m_entries.size());
-    for (auto it = s.m_entries.rbegin(); it != s.m_entries.rend(); ++it) {
-        if (it->isApp)
-            ordered.push_back(*it);
-    }
-    for (const auto& e : s.m_entries) {
-        if (!e.isApp)
-            ordered.push_back(e);
-    }
-    s.m_entries.swap(ordered);
-    s.m_text.shrink_to_fit();
-    s.m_folded.shrink_to_fit();
     m_folderIds.clear();
+    IndexSnapshot& s = *m_snapshot;
+    s.m_folders.squeeze();
+    s.m_apps.squeeze();
+    s.m_others.squeeze();
+    s.m_text.squeeze();
+    s.m_folded.squeeze();
     IndexSnapshotPtr done(m_snapshot.release());
     m_snapshot.reset(new IndexSnapshot);
     m_snapshot->m_roots = done->m_roots;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/chunkedbuffer.h"
 #include "search/indexentry.h"
 
 #include <QHash>
@@ -22,8 +23,8 @@ class FoldedQuery;
 class IndexSnapshot final
 {
 public:
-    int size() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    int size() const { return int(m_apps.size() + m_others.size()); }
+    bool isEmpty() const { return size() == 0; }
 
     // Entry i in index order: programs first, the latest found first, then
     // the others in the order found.
@@ -68,25 +69,42 @@ private:
         quint16 pinyinLength;
         quint8 secondLength;
         quint8 keyLength[2];
-        bool isApp;
+        quint8 flags;
+    };
+    enum Flag : quint8
+    {
+        App = 1,
+        // Its texts hold a character that lowers unlike it folds.
+        UnusualCase = 2,
     };
 
-    const Packed& at(int i) const { return m_entries[size_t(i)]; }
-    const char* foldedBegin(const Packed& e) const { return m_folded.data() + e.foldedBegin; }
-    const char* foldedEnd(const Packed& e) const { return m_folded.data() + e.foldedEnd; }
+    // Programs are kept apart from the others: they come first, the latest
+    // first, without the records being moved when the run ends.
+    const Packed& at(int i) const
+    {
+        const int apps = int(m_apps.size());
+        return i < apps ? m_apps[size_t(apps - 1 - i)] : m_others[size_t(i - apps)];
+    }
+    const char* foldedBegin(const Packed& e) const { return m_folded.at(e.foldedBegin); }
+    const char* foldedEnd(const Packed& e) const
+    {
+        return m_folded.at(e.foldedBegin) + (e.foldedEnd - e.foldedBegin);
+    }
     QStringView text(const Packed& e, size_t offset, size_t length) const;
-    bool fuzzyMatches(const Packed& e, const QString& query) const;
+    bool fuzzyMatches(const Packed& e, const FoldedQuery& folded, const QString& query) const;
     // The first position in [from, last), all of them past the programs,
     // whose record holds the query; `last` when none does.
     int nextHit(int from, int last, const FoldedQuery& folded) const;
+    // The first position in [from, last) whose record ends after `offset`.
+    int entryEndingAfter(int from, int last, quint32 offset) const;
     // Index order of the first entry that is not a program.
-    int firstOther() const { return int(m_appCount); }
+    int firstOther() const { return int(m_apps.size()); }
 
     QVector<QString> m_folders;
-    std::vector<Packed> m_entries; // in index order once finished
-    size_t m_appCount = 0;
-    std::u16string m_text;
-    std::string m_folded;
+    ChunkedArray<Packed, 14> m_apps;   // in the order found
+    ChunkedArray<Packed, 14> m_others; // in the order found
+    ChunkedBuffer<char16_t, 19> m_text;
+    ChunkedBuffer<char, 20> m_folded; // records in the order found
     QStringList m_roots;
 };
 
@@ -100,7 +118,7 @@ public:
     explicit IndexBuilder(const QStringList& roots = QStringList());
 
     void add(const IndexEntry& entry, const QString& folder);
-    int size() const { return int(m_snapshot->m_entries.size()); }
+    int size() const { return m_snapshot->size(); }
 
     // The finished index; the builder is empty afterwards.
     IndexSnapshotPtr finish();
@@ -108,6 +126,7 @@ public:
 private:
     std::unique_ptr<IndexSnapshot> m_snapshot;
     QHash<QString, quint32> m_folderIds;
+    std::string m_record; // the folded record being made
     bool m_full = false;
 };
 
@@ -134,7 +153,7 @@ void IndexSnapshot::scan(int first, int last, const FoldedQuery& folded, const Q
         } else if (!fuzzy) {
             i = hit;
         } else {
-            if (fuzzyMatches(at(i), query))
+            if (fuzzyMatches(at(i), folded, query))
                 matched(i);
             ++i;
         }

@@ -175,6 +175,15 @@ void IgnoreRulesTest::indexEntries_data()
         << "" << QStringList{"SM"} << true;
     QTest::newRow("executable") << "run-me" << QByteArray("#!/bin/sh\n") << true << false << true
                                 << true << "" << "" << QStringList() << true;
+    QTest::newRow("executable script") << "backup.sh" << QByteArray("#!/bin/sh\n") << true
+                                       << false << true << true << "" << "" << QStringList()
+                                       << true;
+    QTest::newRow("script not executable") << "backup.sh" << QByteArray("#!/bin/sh\n") << false
+                                           << false << true << true << "" << "" << QStringList()
+                                           << false;
+    // Some mounts mark every file executable: a document stays a document.
+    QTest::newRow("executable document") << "photo.png" << QByteArray("x") << true << false
+                                         << true << true << "" << "" << QStringList() << false;
     QTest::newRow("folder named .desktop")
         << "odd.desktop" << QByteArray() << false << true << true << true << "" << ""
         << QStringList() << true;

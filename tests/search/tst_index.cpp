@@ -1,3 +1,4 @@
+#include "match/matchers.h"
 #include "match/pinyin.h"
 #include "search/foldedtext.h"
 #include "search/indexentry.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,7 @@ IndexSnapshotPtr indexOfNames(const QStringList& names, const QString& folder,
                               const QStringList& programs)
 {
     IndexBuilder builder({folder});
+    const QSet<QString> isProgram(programs.cbegin(), programs.cend());
     for (const QString& name : names) {
         IndexEntry entry;
         entry.name = name;
@@ -29,7 +32,7 @@ IndexSnapshotPtr indexOfNames(const QStringList& names, const QString& folder,
         const QString initials = toPinyinInitials(name);
         if (initials.size() > 1)
             entry.keys.insert(initials);
-        entry.isApp = programs.contains(name);
+        entry.isApp = isProgram.contains(name);
         builder.add(entry, folder);
     }
     return builder.finish();
@@ -84,8 +87,8 @@ QStringList sorted(QStringList list)
 
 // Characters that make matching interesting: both cases, hanzi, letters
 // whose folding is special, characters outside the BMP, separators.
-const QString randomAlphabet = QStringLiteral("aAbBzZ09 ._-中国地图终端ßẞſKİıΣσςÉé") +
-                               QString::fromUtf8("𐐀𐐨😀");
+const QString randomAlphabet =
+    QStringLiteral("aAbBzZ09 ._-中国地图终端ßẞſKİıΣσςÉé") + QString::fromUtf8("𐐀𐐨😀");
 
 QString randomText(QRandomGenerator& random, int minLength, int maxLength)
 {
@@ -120,6 +123,7 @@ private slots:
     void vanishingFiles();
     void stopEndsTheWalk();
     void packedMatchingAgreesWithTheRules();
+    void largeIndexSpansChunks();
 
 private:
     QTemporaryDir m_dir;
@@ -150,10 +154,9 @@ void IndexTest::depthsAndKinds_data()
     QTest::newRow("depth 2") << 2 << false << false << sorted(level2);
     QTest::newRow("depth 99") << 99 << false << false
                               << sorted(level2 + QStringList{"sub1/sub2/sub3/d.txt"});
-    QTest::newRow("only files")
-        << 99 << true << false
-        << sorted({"a.txt", "app.desktop", "odd.desktop", "sub1/b.txt", "sub1/sub2/c.txt",
-                   "sub1/sub2/sub3/d.txt"});
+    QTest::newRow("only files") << 99 << true << false
+                                << sorted({"a.txt", "app.desktop", "odd.desktop", "sub1/b.txt",
+                                           "sub1/sub2/c.txt", "sub1/sub2/sub3/d.txt"});
     QTest::newRow("only folders") << 99 << false << true
                                   << sorted({".", "sub1", "sub1/sub2", "sub1/sub2/sub3"});
 }
@@ -210,8 +213,12 @@ void IndexTest::outsideNames()
     QTemporaryDir dir;
     const QString root = dir.filePath("outside");
     QVERIFY(QDir().mkpath(root + "/many"));
-    for (int i = 0; i < 10000; ++i)
-        QVERIFY(makeTree(root, {QStringLiteral("many/f%1.txt").arg(i)}));
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray file = QFile::encodeName(root + QStringLiteral("/many/f%1.txt").arg(i));
+        const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
     QString deep = root;
     for (int i = 0; i < 100; ++i)
         deep += QStringLiteral("/d%1").arg(i);
@@ -336,14 +343,79 @@ void IndexTest::packedMatchingAgreesWithTheRules()
             for (int i = 0; i < index->size(); ++i) {
                 const QString name = index->name(i).toString();
                 const QString second = index->secondName(i).toString();
-                const bool starts = name.startsWith(query, Qt::CaseInsensitive) ||
-                                    (!second.isEmpty() && second.startsWith(query, Qt::CaseInsensitive));
+                const bool starts =
+                    name.startsWith(query, Qt::CaseInsensitive) ||
+                    (!second.isEmpty() && second.startsWith(query, Qt::CaseInsensitive));
                 QCOMPARE(index->startsWith(i, folded), starts);
             }
         }
         ++rounds;
     }
     QVERIFY(rounds > 10);
+}
+
+void IndexTest::largeIndexSpansChunks()
+{
+    // Enough entries that texts, search texts and records each fill several
+    // chunks: every entry reads back and a scan finds what plain string
+    // tests find, across the chunks' ends.
+    const int count = 70000;
+    QStringList names;
+    QVector<bool> programs;
+    IndexBuilder builder({"/big"});
+    for (int i = 0; i < count; ++i) {
+        IndexEntry entry;
+        entry.name = QStringLiteral("entry-%1-%2.txt")
+                         .arg(i, 6, 10, QLatin1Char('0'))
+                         .arg(i % 97 == 0 ? QStringLiteral("Hit") : QStringLiteral("plain"));
+        entry.isApp = i % 3 == 0;
+        builder.add(entry, QStringLiteral("/big/d%1").arg(i % 50));
+        names << entry.name;
+        programs << entry.isApp;
+    }
+    const IndexSnapshotPtr index = builder.finish();
+    QCOMPARE(index->size(), count);
+
+    // Index order: programs, the latest found first, then the rest as found.
+    QVector<int> order;
+    for (int i = count - 1; i >= 0; --i) {
+        if (programs[i])
+            order << i;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!programs[i])
+            order << i;
+    }
+    for (int at = 0; at < count; ++at) {
+        const int i = order[at];
+        if (index->name(at) != names[i])
+            QFAIL(qPrintable(QStringLiteral("entry %1 reads %2").arg(at).arg(index->name(at))));
+        QCOMPARE(index->isApp(at), programs[i]);
+    }
+    const int last = order.last();
+    QCOMPARE(index->filePath(count - 1),
+             QStringLiteral("/big/d%1/%2").arg(last % 50).arg(names[last]));
+
+    for (const QString& query :
+         {QStringLiteral("hit"), QStringLiteral("99"), QStringLiteral("-069999-"),
+          QStringLiteral("e0t"), QStringLiteral("none here")}) {
+        for (const bool fuzzy : {false, true}) {
+            QVector<int> expected;
+            for (int at = 0; at < count; ++at) {
+                const QString& name = names[order[at]];
+                if (name.contains(query, Qt::CaseInsensitive) || (fuzzy && fuzzyMatch(name, query)))
+                    expected << at;
+            }
+            QVector<int> scanned;
+            const FoldedQuery folded(query);
+            index->scan(
+                0, count, folded, query, fuzzy, [&](int at) { scanned << at; },
+                [] { return false; });
+            QCOMPARE(scanned, expected);
+        }
+    }
+    // A small index keeps no more than it holds.
+    QVERIFY(searchtest::indexOfNames({"one.txt", "two.txt"}, "/small")->memoryUse() < 4096);
 }
 
 QObject* createIndexTest()

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// A buffer that grows by fixed-size chunks instead of copying itself into
+// a larger one: an index of a million entries never holds two copies of its
+// texts while it is built. A record appended in one piece never straddles
+// two chunks. Positions are 32-bit.
+template <typename T, int ChunkBits> class ChunkedBuffer final
+{
+public:
+    static constexpr quint32 chunkSize = quint32(1) << ChunkBits;
+
+    // Appends `count` elements in one piece (at most chunkSize); returns
+    // where they start.
+    quint32 append(const T* data, size_t count)
+    {
+        reserveRecord(count);
+        const quint32 at = end();
+        std::copy_n(data, count, m_chunks.back().get() + m_used);
+        m_used += count;
+        return at;
+    }
+    // Makes sure the next `count` elements will follow one another.
+    void reserveRecord(size_t count)
+    {
+        if (m_chunks.empty() || m_used + std::max<size_t>(count, 1) > m_capacity)
+            addChunk();
+    }
+    quint32 end() const
+    {
+        return m_chunks.empty() ? 0 : quint32((m_chunks.size() - 1) << ChunkBits) + quint32(m_used);
+    }
+
+    const T* at(quint32 position) const
+    {
+        return m_chunks[position >> ChunkBits].get() + (position & (chunkSize - 1));
+    }
+    // The end of the used part of the chunk that holds `position`.
+    const T* chunkEnd(quint32 position) const
+    {
+        const size_t chunk = position >> ChunkBits;
+        return m_chunks[chunk].get() + (chunk + 1 == m_chunks.size() ? m_used : m_chunkUsed[chunk]);
+    }
+    // The position where the chunk after the one of `position` starts.
+    static quint32 nextChunk(quint32 position)
+    {
+        return ((position >> ChunkBits) + 1) << ChunkBits;
+    }
+
+    // Gives back what the last chunk does not use: a small index does not
+    // keep a whole chunk. Appending afterwards starts a new chunk.
+    void squeeze()
+    {
+        if (m_chunks.empty() || m_used == m_capacity)
+            return;
+        std::unique_ptr<T[]> exact(new T[std::max<size_t>(m_used, 1)]);
+        std::copy_n(m_chunks.back().get(), m_used, exact.get());
+        m_chunks.back() = std::move(exact);
+        m_capacity = m_used;
+    }
+
+    size_t memoryUse() const
+    {
+        return m_chunks.empty() ? 0 : ((m_chunks.size() - 1) * chunkSize + m_capacity) * sizeof(T);
+    }
+
+private:
+    void addChunk()
+    {
+        if (!m_chunks.empty())
+            m_chunkUsed.back() = m_used;
+        m_chunks.emplace_back(new T[chunkSize]);
+        m_chunkUsed.push_back(0);
+        m_used = 0;
+        m_capacity = chunkSize;
+    }
+
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::vector<size_t> m_chunkUsed; // of every chunk but the last
+    size_t m_used = 0;
+    size_t m_capacity = 0; // of the last chunk
+};
+
+// An array of records that grows by chunks.
+template <typename T, int ChunkBits> class ChunkedArray final
+{
+public:
+    static constexpr size_t chunkSize = size_t(1) << ChunkBits;
+
+    void push_back(const T& value)
+    {
+        const size_t offset = m_size & (chunkSize - 1);
+        if (m_size == m_chunks.size() * chunkSize) {
+            m_chunks.emplace_back(new T[chunkSize]);
+            m_capacity = chunkSize;
+        } else if (offset == m_capacity) {
+            // The last chunk was squeezed: it grows back to full size.
+            std::unique_ptr<T[]> full(new T[chunkSize]);
+            std::copy_n(m_chunks.back().get(), offset, full.get());
+            m_chunks.back() = std::move(full);
+            m_capacity = chunkSize;
+        }
+        m_chunks.back()[offset] = value;
+        ++m_size;
+    }
+    const T& operator[](size_t i) const { return m_chunks[i >> ChunkBits][i & (chunkSize - 1)]; }
+    size_t size() const { return m_size; }
+
+    // Gives back what the last chunk does not use.
+    void squeeze()
+    {
+        if (m_chunks.empty())
+            return;
+        const size_t used = m_size - (m_chunks.size() - 1) * chunkSize;
+        if (used == m_capacity)
+            return;
+        std::unique_ptr<T[]> exact(new T[std::max<size_t>(used, 1)]);
+        std::copy_n(m_chunks.back().get(), used, exact.get());
+        m_chunks.back() = std::move(exact);
+        m_capacity = used;
+    }
+
+    size_t memoryUse() const
+    {
+        return m_chunks.empty() ? 0 : ((m_chunks.size() - 1) * chunkSize + m_capacity) * sizeof(T);
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    size_t m_size = 0;
+    size_t m_capacity = 0; // of the last chunk
+};
