@@ -93,7 +93,8 @@ void SearchEngine::runSearch(const SearchRequest& request)
         request, [this, generation] { return generation == m_generation; },
         [this, generation](const SearchResults& batch, bool finished) {
             postResults(batch, generation, finished);
-        });
+        },
+        &m_scanPool);
     // The last results are refined only when nothing they came from changed
     // since that search began.
     const bool refine = !m_lastQuery.isEmpty() &&

@@ -8,6 +8,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -88,5 +89,6 @@ private:
     quint64 m_lastStamp = 0;
     qint64 m_lastSearchEnd = 0;
 
+    QThreadPool m_scanPool; // helps runs scan large indexes
     RunningJobs m_runs;
 };

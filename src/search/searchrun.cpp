@@ -1,5 +1,7 @@
 #include "search/searchrun.h"
 
+#include "search/chunkedscan.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 namespace {
 
 constexpr int checkEvery = 4096;
+constexpr quint8 noGroup = 0xff;
+constexpr int groupCount = 4;
 
 // Whether two indexes can hold the same path: one root lies in the other.
 bool rootsOverlap(const QStringList& a, const QStringList& b)
@@ -37,9 +41,10 @@ bool anyUnder(const QSet<QString>& paths, const QStringList& roots)
 
 } // namespace
 
-SearchRun::SearchRun(const SearchRequest& request, CurrentFn current, PostFn post)
+SearchRun::SearchRun(const SearchRequest& request, CurrentFn current, PostFn post,
+                     QThreadPool* pool)
     : m_request(request), m_current(std::move(current)), m_post(std::move(post)),
-      m_folded(request.query), m_tools(request.tools)
+      m_folded(request.query), m_tools(request.tools), m_pool(pool)
 {
     // The start counts as the last post: early posts come 30 ms in at the soonest.
     m_clock.start();
@@ -63,6 +68,7 @@ bool SearchRun::searchAll(const IndexesFn& indexes)
     if (m_request.special)
         m_request.special(specials, m_request.query);
     m_results.prependBeans(specials);
+    m_groups.assign(size_t(specials.size()), noGroup);
 
     // Paths already listed: the first source to list a path keeps it.
     QSet<QString> seen;
@@ -93,6 +99,7 @@ bool SearchRun::searchItems(const QList<LauncherBean>& items, int source, QSet<Q
         seen.insert(item.path);
         item.source = source;
         m_results.appendBean(item);
+        m_groups.push_back(noGroup);
     }
     return true;
 }
@@ -109,49 +116,47 @@ bool SearchRun::searchTools(QSet<QString>& seen)
             continue;
         seen.insert(bean.path);
         m_results.appendBean(bean);
+        m_groups.push_back(noGroup);
     }
     return true;
 }
 
 bool SearchRun::searchIndexes(const QVector<IndexSnapshotPtr>& indexes, QSet<QString>& seen)
 {
-    bool stopped = false;
-    const auto tick = [this, &stopped] {
-        postEarly(m_results.count(), m_results.count());
-        stopped = !isCurrent();
-        return stopped;
-    };
     for (int k = 0; k < indexes.size(); ++k) {
         if (!isCurrent())
             return false;
         const IndexSnapshot& index = *indexes[k];
-        const int slot = m_results.addIndex(indexes[k]);
+        const quint32 slot = quint32(m_results.addIndex(indexes[k]) + 1);
         // Paths are compared only where they can repeat: an index whose
         // folders lie in another's, or that holds an item listed already.
         bool comparePaths = anyUnder(seen, index.roots());
         for (int j = 0; j < indexes.size() && !comparePaths; ++j)
             comparePaths = j != k && rootsOverlap(index.roots(), indexes[j]->roots());
-        if (comparePaths) {
-            index.scan(
-                0, index.size(), m_folded, m_request.query, m_request.fuzzy,
-                [&](int i) {
-                    const QString path = index.filePath(i);
+        const auto consume = [&](const std::vector<ScanHit>& hits) {
+            for (const ScanHit& hit : hits) {
+                if (comparePaths) {
+                    const QString path = index.filePath(int(hit.entry));
                     if (seen.contains(path))
-                        return;
+                        continue;
                     seen.insert(path);
-                    m_results.appendEntry(slot, i);
-                },
-                tick);
-        } else {
-            index.scan(
-                0, index.size(), m_folded, m_request.query, m_request.fuzzy,
-                [&](int i) { m_results.appendEntry(slot, i); }, tick);
-        }
-        if (stopped)
+                }
+                append({slot, hit.entry}, hit.group);
+            }
+            postEarly(m_results.count(), m_results.count());
+            return isCurrent();
+        };
+        if (!scanInChunks(index, m_folded, m_request.query, m_request.fuzzy, m_pool, m_current,
+                          consume))
             return false;
-        postEarly(m_results.count(), m_results.count());
     }
     return true;
+}
+
+void SearchRun::append(const Item& item, quint8 group)
+{
+    m_results.m_items.append(item);
+    m_groups.push_back(group);
 }
 
 bool SearchRun::keepOnRefine(const Item& item) const
@@ -190,15 +195,18 @@ bool SearchRun::refine(const SearchResults& last)
     if (m_request.special)
         m_request.special(specials, m_request.query);
     m_results.prependBeans(specials);
+    m_groups.assign(size_t(specials.size()), noGroup);
 
     int matched = 0;
     for (int i = first; i < previous.size(); ++i) {
         const Item& item = previous[i];
         const int type = typeOf(item);
         if (type != LauncherBean::File && type != LauncherBean::Tool) {
-            m_results.m_items.append(item); // kept untested
+            append(item, noGroup); // kept untested
         } else if (keepOnRefine(item)) {
-            m_results.m_items.append(item);
+            append(item, item.slot == 0 ? noGroup
+                                        : resultGroup(*m_results.indexOf(item), int(item.index),
+                                                      m_folded));
             ++matched;
         }
         // Only results already tested are posted early.
@@ -209,33 +217,34 @@ bool SearchRun::refine(const SearchResults& last)
     return isCurrent();
 }
 
-template <typename Predicate> bool SearchRun::partitionRuns(Predicate first)
+bool SearchRun::order()
 {
+    // File-index results whose name begins with the query first, then
+    // programs first: a stable sort by group within each run of them.
     QVector<Item>& items = m_results.m_items;
+    std::vector<Item> sorted;
     int i = 0;
     while (i < items.size()) {
         if (!isCurrent())
             return false;
-        if (items[i].slot == 0) {
+        if (m_groups[size_t(i)] == noGroup) {
             ++i;
             continue;
         }
         int end = i;
-        while (end < items.size() && items[end].slot != 0)
-            ++end;
-        std::stable_partition(items.begin() + i, items.begin() + end, first);
+        int counts[groupCount] = {};
+        while (end < items.size() && m_groups[size_t(end)] != noGroup)
+            ++counts[m_groups[size_t(end++)]];
+        int at[groupCount] = {0, counts[0], counts[0] + counts[1],
+                              counts[0] + counts[1] + counts[2]};
+        sorted.resize(size_t(end - i));
+        for (int k = i; k < end; ++k)
+            sorted[size_t(at[m_groups[size_t(k)]]++)] = items[k];
+        std::copy(sorted.begin(), sorted.end(), items.begin() + i);
+        auto group = m_groups.begin() + i;
+        for (int g = 0; g < groupCount; ++g)
+            group = std::fill_n(group, counts[g], quint8(g));
         i = end;
     }
     return isCurrent();
-}
-
-bool SearchRun::order()
-{
-    const auto startsWithQuery = [this](const Item& item) {
-        return m_results.indexOf(item)->startsWith(int(item.index), m_folded);
-    };
-    const auto isProgram = [this](const Item& item) {
-        return m_results.indexOf(item)->isApp(int(item.index));
-    };
-    return partitionRuns(startsWithQuery) && partitionRuns(isProgram);
 }

@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
+class QThreadPool;
 
 // Inserts the special results (calculator, web searches) that accept the
 // query at the head of a list. Called on the search's worker thread.
@@ -44,8 +47,10 @@ public:
     static constexpr int earlyPostSize = 32;
     static constexpr qint64 postIntervalMs = 30;
 
-    // `current` tells whether the run's query is still the latest.
-    SearchRun(const SearchRequest& request, CurrentFn current, PostFn post);
+    // `current` tells whether the run's query is still the latest; the
+    // file index is scanned on free threads of `pool` too, when given.
+    SearchRun(const SearchRequest& request, CurrentFn current, PostFn post,
+              QThreadPool* pool = nullptr);
 
     // Each returns false when a newer query stopped the run.
     bool searchAll(const IndexesFn& indexes);
@@ -67,14 +72,18 @@ private:
     bool searchTools(QSet<QString>& seen);
     bool searchIndexes(const QVector<IndexSnapshotPtr>& indexes, QSet<QString>& seen);
     bool keepOnRefine(const Item& item) const;
-    template <typename Predicate> bool partitionRuns(Predicate first);
+    void append(const Item& item, quint8 group);
 
     const SearchRequest& m_request;
     const CurrentFn m_current;
     const PostFn m_post;
     const FoldedQuery m_folded;
     const ToolTable m_tools;
+    QThreadPool* const m_pool;
     SearchResults m_results;
+    // The place of each file-index result in the order (resultGroup);
+    // noGroup for results of other sources.
+    std::vector<quint8> m_groups;
     QElapsedTimer m_clock;
     qint64 m_lastPost = 0;
     int m_posted = 0;

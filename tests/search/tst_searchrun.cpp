@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
 
 using searchtest::indexOfNames;
 
@@ -45,6 +48,7 @@ public:
     QVector<IndexSnapshotPtr> indexes;
     QVector<Post> posts;
     std::function<bool()> current = [] { return true; };
+    QThreadPool* pool = nullptr;
 
     SearchRun make()
     {
@@ -52,7 +56,8 @@ public:
             request, [this] { return current(); },
             [this](const SearchResults& batch, bool finished) {
                 posts.append({batch, finished});
-            });
+            },
+            pool);
     }
     // A full search and the ordering passes; the results, or nothing when
     // the run was stopped.
@@ -101,6 +106,7 @@ private slots:
     void refinementPostsOnlyTestedResults();
     void stoppedByANewerQuery();
     void randomQueries();
+    void parallelScanKeepsTheOrder();
 
 private:
     Harness m_h;
@@ -118,8 +124,7 @@ void SearchRunTest::init()
     LauncherBean addTile(LauncherBean::AddTile, 0);
     m_h.request.favorites = {LauncherBean(QStringLiteral("/r/a/alpha.txt")),
                              LauncherBean(QStringLiteral(":app/2001")), addTile};
-    m_h.request.launcherItems =
-        QStringList{"/r/b/alpha-launch.txt", ":app/2003", "/r/b/other.txt"};
+    m_h.request.launcherItems = QStringList{"/r/b/alpha-launch.txt", ":app/2003", "/r/b/other.txt"};
     m_h.request.special = [](QList<LauncherBean>& list, const QString& query) {
         if (query.startsWith("al", Qt::CaseInsensitive))
             list.prepend(special("special " + query));
@@ -133,10 +138,9 @@ void SearchRunTest::sourcesInOrder()
     // Special results, favourites, launcher items, tools, then the index in
     // four groups; the first source to list a path keeps it, and the quick
     // search never lists itself.
-    QCOMPARE(describe(*results),
-             (QStringList{"4:special alp", "0:alpha.txt", "0:Alpha Tool", "2:alpha-launch.txt",
-                          "2:Alpaca", "3:Alpine.desktop", "3:xalp.sh", "3:ALPHABET.md",
-                          "3:beta alpha.txt"}));
+    QCOMPARE(describe(*results), (QStringList{"4:special alp", "0:alpha.txt", "0:Alpha Tool",
+                                              "2:alpha-launch.txt", "2:Alpaca", "3:Alpine.desktop",
+                                              "3:xalp.sh", "3:ALPHABET.md", "3:beta alpha.txt"}));
     QCOMPARE(m_h.posts.size(), 0); // the run itself posts only early batches
 
     const LauncherBean file = results->at(5);
@@ -291,6 +295,7 @@ void SearchRunTest::refinementPostsOnlyTestedResults()
     const auto last = m_h.search("t");
     QVERIFY(last);
     QCOMPARE(last->count(), 20000);
+    m_h.posts.clear(); // a slow machine may have posted early above
     // Ten thousand results that no longer match come first; the early post
     // holds only results that were tested.
     m_h.request.special = [](QList<LauncherBean>& list, const QString&) {
@@ -389,6 +394,39 @@ void SearchRunTest::randomQueries()
             group = g;
         }
     }
+}
+
+void SearchRunTest::parallelScanKeepsTheOrder()
+{
+    // An index of several scan chunks, scanned on helper threads too: the
+    // same list as one thread makes, and a stop leaves no helper behind.
+    QStringList names;
+    QStringList programs;
+    for (int i = 0; i < 100000; ++i) {
+        names << QStringLiteral("%1 item%2.txt").arg(i % 7 == 0 ? "Match" : "other").arg(i);
+        if (i % 11 == 0)
+            programs << names.last();
+    }
+    Harness h;
+    h.indexes = {indexOfNames(names, "/many", programs)};
+    h.request.fuzzy = false;
+    const auto alone = h.search("match");
+    QVERIFY(alone);
+    QCOMPARE(alone->count(), (100000 + 6) / 7);
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    h.pool = &pool;
+    const auto helped = h.search("match");
+    QVERIFY(helped);
+    QCOMPARE(describe(*helped), describe(*alone));
+    QCOMPARE(helped->path(0), alone->path(0));
+
+    std::atomic<int> checks{0};
+    h.current = [&checks] { return ++checks < 20; };
+    QVERIFY(!h.search("item"));
+    QVERIFY(pool.waitForDone(10000));
+    QCOMPARE(pool.activeThreadCount(), 0);
 }
 
 QObject* createSearchRunTest()
