@@ -203,12 +203,14 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
             return;
         // The entry is made outside the lock: only adding it is shared.
         IndexEntry entry;
-        const bool made = makeIndexEntry(entry, item, rules->ignoreMeanless) &&
-                          !programPaths.contains(entry.filePath);
+        IndexBuilder::Prepared prepared;
+        if (makeIndexEntry(entry, item, rules->ignoreMeanless) &&
+            !programPaths.contains(entry.filePath))
+            prepared = IndexBuilder::prepare(entry);
+        const QString folder = item.path();
         QMutexLocker locker(&visitLock);
         ++s.indexCount;
-        if (made)
-            builder.add(entry, item.path());
+        builder.add(prepared, folder);
     };
     for (const QString& folder : folders)
         walkDirectory(folder, type == SearchScope::OnlyFile, type == SearchScope::OnlyFolder, depth,

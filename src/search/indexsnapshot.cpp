@@ -219,27 +219,12 @@ IndexBuilder::IndexBuilder(const QStringList& roots) : m_snapshot(new IndexSnaps
     m_snapshot->m_roots = roots;
 }
 
-void IndexBuilder::add(const IndexEntry& entry, const QString& folder)
+IndexBuilder::Prepared IndexBuilder::prepare(const IndexEntry& entry)
 {
-    IndexSnapshot& s = *m_snapshot;
+    Prepared p;
     if (entry.name.size() > maxNameLength)
-        return;
-    if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
-        size_t(s.size()) >= maxBuffer) {
-        if (!m_full)
-            qWarning() << "index too large, entries left out below" << folder;
-        m_full = true;
-        return;
-    }
-
-    auto folderId = m_folderIds.constFind(folder);
-    if (folderId == m_folderIds.constEnd()) {
-        folderId = m_folderIds.insert(folder, quint32(s.m_folders.size()));
-        s.m_folders.append(folder);
-    }
-
-    IndexSnapshot::Packed e{};
-    e.folder = *folderId;
+        return p;
+    IndexSnapshot::Packed& e = p.packed;
     e.flags = entry.isApp ? IndexSnapshot::App : 0;
     const QStringView second = cut(entry.secondName, maxShortLength);
     const QStringView pinyin = cut(entry.pinyin, maxPinyinLength);
@@ -258,21 +243,47 @@ void IndexBuilder::add(const IndexEntry& entry, const QString& folder)
     e.secondLength = quint8(second.size());
     e.pinyinLength = quint16(pinyin.size());
 
-    // The texts of one entry lie together, and so does its folded record.
     const QStringView fields[] = {entry.name, second, pinyin, keys[0], keys[1]};
+    for (size_t f = 0; f < std::size(fields); ++f) {
+        p.fields[f] = fields[f];
+        if (f == 0 || !fields[f].isEmpty())
+            appendField(p.record, fields[f]);
+    }
+    p.valid = true;
+    return p;
+}
+
+void IndexBuilder::add(const Prepared& entry, const QString& folder)
+{
+    if (!entry.valid)
+        return;
+    IndexSnapshot& s = *m_snapshot;
+    if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
+        size_t(s.size()) >= maxBuffer) {
+        if (!m_full)
+            qWarning() << "index too large, entries left out below" << folder;
+        m_full = true;
+        return;
+    }
+
+    auto folderId = m_folderIds.constFind(folder);
+    if (folderId == m_folderIds.constEnd()) {
+        folderId = m_folderIds.insert(folder, quint32(s.m_folders.size()));
+        s.m_folders.append(folder);
+    }
+
+    IndexSnapshot::Packed e = entry.packed;
+    e.folder = *folderId;
+    // The texts of one entry lie together, and so does its folded record.
     size_t length = 0;
-    for (const QStringView field : fields)
+    for (const QStringView field : entry.fields)
         length += size_t(field.size());
     s.m_text.reserveRecord(length);
     e.text = s.m_text.end();
-    m_record.clear();
-    for (size_t f = 0; f < std::size(fields); ++f) {
-        appendText(s.m_text, fields[f]);
-        if (f == 0 || !fields[f].isEmpty())
-            appendField(m_record, fields[f]);
-    }
-    e.foldedBegin = s.m_folded.append(m_record.data(), m_record.size());
-    e.foldedEnd = e.foldedBegin + quint32(m_record.size());
+    for (const QStringView field : entry.fields)
+        appendText(s.m_text, field);
+    e.foldedBegin = s.m_folded.append(entry.record.data(), entry.record.size());
+    e.foldedEnd = e.foldedBegin + quint32(entry.record.size());
     if (e.flags & IndexSnapshot::App)
         s.m_apps.push_back(e);
     else

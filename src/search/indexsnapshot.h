@@ -111,13 +111,28 @@ private:
 using IndexSnapshotPtr = std::shared_ptr<const IndexSnapshot>;
 
 // Collects the entries of one indexing run. Not thread-safe: the run adds
-// under its visitor lock.
+// under its visitor lock, and prepares each entry before it takes the lock.
 class IndexBuilder final
 {
 public:
+    // An entry made ready to be added: its search texts folded. It refers
+    // to the texts of the entry it was made from.
+    class Prepared final
+    {
+    private:
+        friend class IndexBuilder;
+        IndexSnapshot::Packed packed{};
+        QStringView fields[5]; // name, second name, pinyin, two keys
+        std::string record;
+        bool valid = false;
+    };
+
     explicit IndexBuilder(const QStringList& roots = QStringList());
 
-    void add(const IndexEntry& entry, const QString& folder);
+    // Needs no builder: may run on many threads at once.
+    static Prepared prepare(const IndexEntry& entry);
+    void add(const Prepared& entry, const QString& folder);
+    void add(const IndexEntry& entry, const QString& folder) { add(prepare(entry), folder); }
     int size() const { return m_snapshot->size(); }
 
     // The finished index; the builder is empty afterwards.
@@ -126,7 +141,6 @@ public:
 private:
     std::unique_ptr<IndexSnapshot> m_snapshot;
     QHash<QString, quint32> m_folderIds;
-    std::string m_record; // the folded record being made
     bool m_full = false;
 };
 
