@@ -94,8 +94,7 @@ void resolveItem(LauncherBean& item, const ToolTable& tools)
     }
 }
 
-bool matchFavoriteItem(LauncherBean& item, const QString& query, bool fuzzy,
-                       const ToolTable& tools)
+bool matchFavoriteItem(LauncherBean& item, const QString& query, bool fuzzy, const ToolTable& tools)
 {
     resolveItem(item, tools);
     if (item.type == LauncherBean::AddTile)
@@ -105,7 +104,11 @@ bool matchFavoriteItem(LauncherBean& item, const QString& query, bool fuzzy,
     if (holds(item.name, query, fuzzy) || contains(toPinyinInitials(item.name), query) ||
         holds(item.pinyin, query, fuzzy))
         return true;
-    return !item.secondName.isEmpty() &&
-           (holds(item.secondName, query, fuzzy) ||
-            contains(toPinyinInitials(item.secondName), query));
+    return !item.secondName.isEmpty() && (holds(item.secondName, query, fuzzy) ||
+                                          contains(toPinyinInitials(item.secondName), query));
+}
+
+QString highlightQuery(const QString& text, const QString& query, bool all, const QString& color)
+{
+    return highlightMatch(text, query, all, color);
 }

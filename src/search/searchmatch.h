@@ -43,6 +43,11 @@ bool matchIndexEntry(const IndexEntry* entry, const QString& query, bool fuzzy);
 bool matchFavoriteItem(LauncherBean& item, const QString& query, bool fuzzy,
                        const ToolTable& tools);
 
+// The text as rich text with the query's first occurrence (every one with
+// `all`) in `color`, ignoring case. The text is escaped, also when the
+// query is empty: names come from outside and are never markup.
+QString highlightQuery(const QString& text, const QString& query, bool all, const QString& color);
+
 // Fills in a favourite's or launcher item's name and search text; a tool
 // from `tools` (it stays unresolved when the table does not know it).
 void resolveItem(LauncherBean& item, const ToolTable& tools);

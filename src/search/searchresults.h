@@ -29,9 +29,8 @@ public:
     // Building (the search run).
     void appendBean(const LauncherBean& bean);
     void prependBeans(const QList<LauncherBean>& beans);
-    // The slot of an index, to be passed to appendEntry.
+    // The slot of an index; its results are items of slot + 1.
     int addIndex(const IndexSnapshotPtr& index);
-    void appendEntry(int slot, int entry) { m_items.append({quint32(slot + 1), quint32(entry)}); }
 
 private:
     friend class SearchRun;

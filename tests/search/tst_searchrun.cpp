@@ -101,6 +101,8 @@ private slots:
     void pinyinAndInitials();
     void toolMatching_data();
     void toolMatching();
+    void highlighting_data();
+    void highlighting();
     void firstPostThenTheFinalList();
     void refinement();
     void refinementPostsOnlyTestedResults();
@@ -232,6 +234,33 @@ void SearchRunTest::toolMatching()
             found << QString::number(results->at(i).appId);
     }
     QCOMPARE(found, ids);
+}
+
+void SearchRunTest::highlighting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("rich");
+    const QString open = QStringLiteral("<span style=\"color:#f00\">");
+    const QString close = QStringLiteral("</span>");
+    QTest::newRow("first only") << "Abc abc" << "ABC" << false << open + "Abc" + close + " abc";
+    QTest::newRow("all") << "Abc abc" << "abc" << true
+                         << open + "Abc" + close + " " + open + "abc" + close;
+    QTest::newRow("no match") << "notes.txt" << "xyz" << true << "notes.txt";
+    QTest::newRow("empty query escapes") << "<b>a&b</b>.txt" << "" << false
+                                         << "&lt;b&gt;a&amp;b&lt;/b&gt;.txt";
+    QTest::newRow("names are not markup") << "a<i>.txt" << "<i>" << false
+                                          << "a" + open + "&lt;i&gt;" + close + ".txt";
+}
+
+void SearchRunTest::highlighting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(bool, all);
+    QFETCH(QString, rich);
+    QCOMPARE(highlightQuery(text, query, all, "#f00"), rich);
 }
 
 void SearchRunTest::firstPostThenTheFinalList()
