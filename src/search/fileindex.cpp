@@ -1,5 +1,6 @@
 #include "search/fileindex.h"
 
+#include "core/apptime.h"
 #include "core/fileops.h"
 #include "core/paths.h"
 #include "platform/desktopapps.h"

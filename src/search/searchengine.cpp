@@ -1,8 +1,8 @@
 #include "search/searchengine.h"
 
+#include "core/apptime.h"
 #include "core/fileops.h"
 #include "core/json.h"
-#include "core/paths.h"
 #include "search/searchseams.h"
 
 #include <QTimer>
