@@ -222,7 +222,9 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
         QMutexLocker locker(&s.stateLock);
         s.indexing = false;
         s.indexTime = currentMSecsSinceEpoch();
-        s.entries = std::move(entries);
+        // A scope removed meanwhile keeps nothing of the walk it stopped.
+        if (s.enabled)
+            s.entries.swap(entries);
     }
     changed();
 }

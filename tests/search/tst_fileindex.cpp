@@ -4,6 +4,7 @@
 #include "searchfixtures.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,12 +98,18 @@ void FileIndexTest::scopePaths_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "/a/b" << "/a/b";
-    QTest::newRow("slash") << "/a/b/" << "/a/b";
-    QTest::newRow("one only") << "/a/b//" << "/a/b/";
-    QTest::newRow("backslash") << "C:\\x\\" << "C:\\x";
-    QTest::newRow("root stays") << "/" << "/";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "/a/b"
+                           << "/a/b";
+    QTest::newRow("slash") << "/a/b/"
+                           << "/a/b";
+    QTest::newRow("one only") << "/a/b//"
+                              << "/a/b/";
+    QTest::newRow("backslash") << "C:\\x\\"
+                               << "C:\\x";
+    QTest::newRow("root stays") << "/"
+                                << "/";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void FileIndexTest::scopePaths()
@@ -131,7 +138,8 @@ void FileIndexTest::indexesAScope()
     const quint64 before = index.indexGeneration();
     index.indexScope(scope, root);
     // Ignored folders and types stay out; depth 1 lists the root and "sub".
-    QCOMPARE(indexedPaths(scope, root), (QStringList{".", "a.txt", "sub", "sub/b.txt", "sub/deeper"}));
+    QCOMPARE(indexedPaths(scope, root),
+             (QStringList{".", "a.txt", "sub", "sub/b.txt", "sub/deeper"}));
     QCOMPARE(scope->indexCount.load(), 5);
     QVERIFY(indexTimeOf(scope) > 0);
     QVERIFY(!scope->modified);
@@ -192,7 +200,8 @@ void FileIndexTest::limitBoundsARun()
     // A few items past the limit may slip in from workers running at once.
     const int slack = QThread::idealThreadCount() + 1;
     QVERIFY2(scope->indexCount.load() > 50, qPrintable(QString::number(scope->indexCount)));
-    QVERIFY2(scope->indexCount.load() <= 51 + slack, qPrintable(QString::number(scope->indexCount)));
+    QVERIFY2(scope->indexCount.load() <= 51 + slack,
+             qPrintable(QString::number(scope->indexCount)));
     QVERIFY(indexedPaths(scope, root).size() <= 51 + slack);
 }
 
@@ -247,22 +256,40 @@ void FileIndexTest::removingDoesNotWaitForTheWalk()
     isolate(*index);
     const ScopePtr scope = userScope(root);
     index->appendScope(scope);
-    index->reindexScopeAsync(root);
-    // Removed as soon as the walk has begun.
-    QElapsedTimer started;
-    started.start();
-    while (scope->indexCount.load() == 0 && started.elapsed() < 10000)
-        QThread::yieldCurrentThread();
-    QVERIFY(scope->indexCount.load() > 0);
-    QElapsedTimer clock;
-    clock.start();
+
+    // A run that has not ended holds the scope's run lock: removing the
+    // scope returns all the same.
+    QSemaphore held;
+    QSemaphore release;
+    std::atomic<bool> released{false};
+    std::unique_ptr<QThread> run(QThread::create([&] {
+        QMutexLocker locker(&scope->indexLock);
+        held.release();
+        release.tryAcquire(1, 10000);
+        released = true;
+    }));
+    run->start();
+    QVERIFY(held.tryAcquire(1, 10000));
     index->removeScope(root);
-    QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!released);
+    release.release();
+    QVERIFY(run->wait(10000));
     QVERIFY(!index->findScope(root));
     QVERIFY(index->searchableIndexes().isEmpty());
-    // The walk ends on its own thread; the index waits for it when it goes.
+
+    // A real walk, removed as soon as it has begun, stops on its own
+    // thread; the index waits for it when it goes.
+    const ScopePtr walked = userScope(root);
+    index->appendScope(walked);
+    index->reindexScopeAsync(root);
+    QTRY_VERIFY_WITH_TIMEOUT(walked->indexCount.load() > 0, 10000);
+    index->removeScope(root);
+    QVERIFY(!index->findScope(root));
+    QVERIFY(index->searchableIndexes().isEmpty());
     index.reset();
-    QVERIFY(!scope->enabled);
+    QVERIFY(!walked->enabled);
+    QVERIFY(!walked->indexing);
+    QVERIFY(!walked->entries);
 }
 
 void FileIndexTest::quickLaunchKeepsEverydayPrograms()
