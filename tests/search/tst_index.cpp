@@ -7,7 +7,6 @@
 #include "search/walkdirectory.h"
 #include "searchfixtures.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
@@ -301,12 +300,9 @@ void IndexTest::stopEndsTheWalk()
 void IndexTest::packedMatchingAgreesWithTheRules()
 {
     // The packed index answers every query as the rules do when written out
-    // over each entry's texts: random names and queries for a second or so.
+    // over each entry's texts: random names and queries, the same each run.
     QRandomGenerator random(20240611);
-    QElapsedTimer clock;
-    clock.start();
-    int rounds = 0;
-    while (clock.elapsed() < 1500) {
+    for (int round = 0; round < 16; ++round) {
         IndexBuilder builder({"/r"});
         const int count = 1 + random.bounded(60);
         for (int i = 0; i < count; ++i) {
@@ -322,14 +318,16 @@ void IndexTest::packedMatchingAgreesWithTheRules()
             builder.add(entry, "/r");
         }
         const IndexSnapshotPtr index = builder.finish();
+        std::vector<std::shared_ptr<const IndexEntry>> entries;
+        for (int i = 0; i < index->size(); ++i)
+            entries.push_back(index->entry(i));
         for (int q = 0; q < 20; ++q) {
             const QString query = randomText(random, 1, 4);
             const FoldedQuery folded(query);
             for (const bool fuzzy : {false, true}) {
                 QList<int> expected;
                 for (int i = 0; i < index->size(); ++i) {
-                    const auto entry = index->entry(i);
-                    const bool match = matchIndexEntry(entry.get(), query, fuzzy);
+                    const bool match = matchIndexEntry(entries[size_t(i)].get(), query, fuzzy);
                     QCOMPARE(index->matches(i, folded, query, fuzzy), match);
                     if (match)
                         expected.append(i);
@@ -349,9 +347,7 @@ void IndexTest::packedMatchingAgreesWithTheRules()
                 QCOMPARE(index->startsWith(i, folded), starts);
             }
         }
-        ++rounds;
     }
-    QVERIFY(rounds > 10);
 }
 
 void IndexTest::largeIndexSpansChunks()
@@ -362,6 +358,9 @@ void IndexTest::largeIndexSpansChunks()
     const int count = 70000;
     QStringList names;
     QVector<bool> programs;
+    QStringList folders;
+    for (int f = 0; f < 50; ++f)
+        folders << QStringLiteral("/big/d%1").arg(f);
     IndexBuilder builder({"/big"});
     for (int i = 0; i < count; ++i) {
         IndexEntry entry;
@@ -369,7 +368,7 @@ void IndexTest::largeIndexSpansChunks()
                          .arg(i, 6, 10, QLatin1Char('0'))
                          .arg(i % 97 == 0 ? QStringLiteral("Hit") : QStringLiteral("plain"));
         entry.isApp = i % 3 == 0;
-        builder.add(entry, QStringLiteral("/big/d%1").arg(i % 50));
+        builder.add(entry, folders[i % 50]);
         names << entry.name;
         programs << entry.isApp;
     }

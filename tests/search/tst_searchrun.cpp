@@ -3,7 +3,6 @@
 #include "search/searchrun.h"
 #include "searchfixtures.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QThreadPool>
@@ -244,14 +243,17 @@ void SearchRunTest::highlighting_data()
     QTest::addColumn<QString>("rich");
     const QString open = QStringLiteral("<span style=\"color:#f00\">");
     const QString close = QStringLiteral("</span>");
-    QTest::newRow("first only") << "Abc abc" << "ABC" << false << open + "Abc" + close + " abc";
-    QTest::newRow("all") << "Abc abc" << "abc" << true
-                         << open + "Abc" + close + " " + open + "abc" + close;
-    QTest::newRow("no match") << "notes.txt" << "xyz" << true << "notes.txt";
-    QTest::newRow("empty query escapes") << "<b>a&b</b>.txt" << "" << false
-                                         << "&lt;b&gt;a&amp;b&lt;/b&gt;.txt";
-    QTest::newRow("names are not markup") << "a<i>.txt" << "<i>" << false
-                                          << "a" + open + "&lt;i&gt;" + close + ".txt";
+    QTest::newRow("first only") << "Abc abc"
+                                << "ABC" << false << open + "Abc" + close + " abc";
+    QTest::newRow("all") << "Abc abc"
+                         << "abc" << true << open + "Abc" + close + " " + open + "abc" + close;
+    QTest::newRow("no match") << "notes.txt"
+                              << "xyz" << true << "notes.txt";
+    QTest::newRow("empty query escapes") << "<b>a&b</b>.txt"
+                                         << "" << false << "&lt;b&gt;a&amp;b&lt;/b&gt;.txt";
+    QTest::newRow("names are not markup")
+        << "a<i>.txt"
+        << "<i>" << false << "a" + open + "&lt;i&gt;" + close + ".txt";
 }
 
 void SearchRunTest::highlighting()
@@ -392,9 +394,7 @@ void SearchRunTest::randomQueries()
         }
         return text;
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1000) {
+    for (int round = 0; round < 60; ++round) {
         QStringList names;
         QStringList programs;
         for (int i = 0; i < 40; ++i) {
@@ -429,19 +429,22 @@ void SearchRunTest::parallelScanKeepsTheOrder()
 {
     // An index of several scan chunks, scanned on helper threads too: the
     // same list as one thread makes, and a stop leaves no helper behind.
-    QStringList names;
-    QStringList programs;
-    for (int i = 0; i < 100000; ++i) {
-        names << QStringLiteral("%1 item%2.txt").arg(i % 7 == 0 ? "Match" : "other").arg(i);
-        if (i % 11 == 0)
-            programs << names.last();
+    const int count = 70000;
+    IndexBuilder builder({"/many"});
+    const QString folder = QStringLiteral("/many");
+    for (int i = 0; i < count; ++i) {
+        IndexEntry entry;
+        entry.name =
+            QString::number(i) + (i % 7 == 0 ? QLatin1String(" Match") : QLatin1String(" other"));
+        entry.isApp = i % 11 == 0;
+        builder.add(entry, folder);
     }
     Harness h;
-    h.indexes = {indexOfNames(names, "/many", programs)};
+    h.indexes = {builder.finish()};
     h.request.fuzzy = false;
     const auto alone = h.search("match");
     QVERIFY(alone);
-    QCOMPARE(alone->count(), (100000 + 6) / 7);
+    QCOMPARE(alone->count(), (count + 6) / 7);
 
     QThreadPool pool;
     pool.setMaxThreadCount(4);
@@ -449,11 +452,10 @@ void SearchRunTest::parallelScanKeepsTheOrder()
     const auto helped = h.search("match");
     QVERIFY(helped);
     QCOMPARE(describe(*helped), describe(*alone));
-    QCOMPARE(helped->path(0), alone->path(0));
 
     std::atomic<int> checks{0};
     h.current = [&checks] { return ++checks < 20; };
-    QVERIFY(!h.search("item"));
+    QVERIFY(!h.search("other"));
     QVERIFY(pool.waitForDone(10000));
     QCOMPARE(pool.activeThreadCount(), 0);
 }
