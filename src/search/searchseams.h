@@ -7,9 +7,10 @@
 #include <functional>
 
 // What the quick search reads from libraries beside it, through seams that
-// the composition root fills (docs/seams.md). Both are called on the GUI
-// thread when a search is scheduled, so their fillers need no locks; the run
-// then works on the copies.
+// the composition root (src/app/main.cpp) fills; until then each gives an
+// empty list and one log line. Both are called on the GUI thread when a
+// search is scheduled, so their fillers need no locks; the run then works
+// on the copies.
 
 // The sticky launcher's items, in display order, as item paths (":app/<id>"
 // or a file); empty while there is no launcher.
