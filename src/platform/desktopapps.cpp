@@ -120,32 +120,45 @@ const char* const terminalIds[] = {
     "qterminal.desktop",         "debian-xterm.desktop",       "xterm.desktop",
 };
 const char* const calculatorIds[] = {
-    "org.gnome.Calculator.desktop", "gnome-calculator.desktop", "org.kde.kcalc.desktop",
-    "mate-calc.desktop",            "galculator.desktop",       "qalculate-gtk.desktop",
+    "org.gnome.Calculator.desktop", "gnome-calculator.desktop",
+    "org.kde.kcalc.desktop",        "mate-calc.desktop",
+    "galculator.desktop",           "qalculate-gtk.desktop",
 };
 const char* const monitorIds[] = {
-    "org.gnome.SystemMonitor.desktop", "gnome-system-monitor.desktop",
-    "org.kde.plasma-systemmonitor.desktop", "org.kde.ksysguard.desktop",
-    "xfce4-taskmanager.desktop", "mate-system-monitor.desktop", "lxtask.desktop",
+    "org.gnome.SystemMonitor.desktop",
+    "gnome-system-monitor.desktop",
+    "org.kde.plasma-systemmonitor.desktop",
+    "org.kde.ksysguard.desktop",
+    "xfce4-taskmanager.desktop",
+    "mate-system-monitor.desktop",
+    "lxtask.desktop",
     "htop.desktop",
 };
 const char* const fileManagerIds[] = {
-    "org.gnome.Nautilus.desktop", "org.kde.dolphin.desktop", "thunar.desktop",
-    "nemo.desktop",               "caja.desktop",            "pcmanfm.desktop",
+    "org.gnome.Nautilus.desktop",
+    "org.kde.dolphin.desktop",
+    "thunar.desktop",
+    "nemo.desktop",
+    "caja.desktop",
+    "pcmanfm.desktop",
     "pcmanfm-qt.desktop",
 };
 const char* const editorIds[] = {
-    "org.gnome.TextEditor.desktop", "org.gnome.gedit.desktop", "org.kde.kate.desktop",
-    "org.kde.kwrite.desktop",       "mousepad.desktop",        "pluma.desktop",
-    "xed.desktop",                  "featherpad.desktop",
+    "org.gnome.TextEditor.desktop",
+    "org.gnome.gedit.desktop",
+    "org.kde.kate.desktop",
+    "org.kde.kwrite.desktop",
+    "mousepad.desktop",
+    "pluma.desktop",
+    "xed.desktop",
+    "featherpad.desktop",
 };
 const char* const browserIds[] = {
-    "firefox-esr.desktop", "firefox.desktop", "chromium.desktop", "org.gnome.Epiphany.desktop",
-    "org.kde.falkon.desktop",
+    "firefox-esr.desktop",        "firefox.desktop",        "chromium.desktop",
+    "org.gnome.Epiphany.desktop", "org.kde.falkon.desktop",
 };
 
-template <size_t N>
-QString firstInstalled(const QString& mimeType, const char* const (&ids)[N])
+template <size_t N> QString firstInstalled(const QString& mimeType, const char* const (&ids)[N])
 {
     if (!mimeType.isEmpty()) {
         const QString id = defaultDesktopIdFor(mimeType);

@@ -54,7 +54,9 @@ struct Scan
             const int last = std::min(index.size(), first + chunkSize);
             index.scan(
                 first, last, folded, query, fuzzy,
-                [&](int i) { hits.push_back({quint32(i), resultGroup(index, i, folded)}); },
+                [&](int i) {
+                    hits.push_back({quint32(i), resultGroup(index, i, folded)});
+                },
                 [this] {
                     if (!current())
                         stop = true;

@@ -104,8 +104,7 @@ bool isMeaninglessName(const QString& name, bool isFile)
     return true;
 }
 
-bool isIgnoredName(const QString& name, const QString& path, bool isFile,
-                   const IgnoreRules& rules)
+bool isIgnoredName(const QString& name, const QString& path, bool isFile, const IgnoreRules& rules)
 {
     if (name.isEmpty())
         return false;

@@ -28,8 +28,7 @@ using IgnoreRulesPtr = std::shared_ptr<const IgnoreRules>;
 bool isIgnoredPath(const QFileInfo& item, bool isFile, const IgnoreRules& rules);
 
 // The same on the item's name and full path ("/" separators).
-bool isIgnoredName(const QString& name, const QString& path, bool isFile,
-                   const IgnoreRules& rules);
+bool isIgnoredName(const QString& name, const QString& path, bool isFile, const IgnoreRules& rules);
 
 // The heuristic alone: a long name of digits and letters of one case that
 // nobody would type, such as a hash or a generated build folder.

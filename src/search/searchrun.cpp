@@ -204,9 +204,9 @@ bool SearchRun::refine(const SearchResults& last)
         if (type != LauncherBean::File && type != LauncherBean::Tool) {
             append(item, noGroup); // kept untested
         } else if (keepOnRefine(item)) {
-            append(item, item.slot == 0 ? noGroup
-                                        : resultGroup(*m_results.indexOf(item), int(item.index),
-                                                      m_folded));
+            append(item, item.slot == 0
+                             ? noGroup
+                             : resultGroup(*m_results.indexOf(item), int(item.index), m_folded));
             ++matched;
         }
         // Only results already tested are posted early.

@@ -84,8 +84,8 @@ void listFolder(Walk& walk, const QFileInfo& folder, int depth)
     const QString path = folder.filePath();
     if (!firstListing(walk, path))
         return;
-    const QFileInfoList children = QDir(path, QString(), QDir::Name | QDir::IgnoreCase, listFilter)
-                                       .entryInfoList();
+    const QFileInfoList children =
+        QDir(path, QString(), QDir::Name | QDir::IgnoreCase, listFilter).entryInfoList();
     if (children.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0) {
         noteUnreadable(walk, path);
         return;

@@ -52,23 +52,33 @@ void IgnoreRulesTest::ignoredNames_data()
     QTest::addColumn<bool>("ignored");
 
     const QString hex32 = repeat(QStringLiteral("8f14e45fceea167a"), 32);
-    const QString build = QStringLiteral("build-2021-") + repeat(QStringLiteral("0123456789abcdef"), 48);
+    const QString build =
+        QStringLiteral("build-2021-") + repeat(QStringLiteral("0123456789abcdef"), 48);
     QCOMPARE(build.size(), 59);
 
-    QTest::newRow("empty name") << "" << "" << true << true << false;
-    QTest::newRow("installer") << "Setup_1.2.3.msi" << "" << true << true << false;
-    QTest::newRow("hashed exe") << "8f14e45fceea167a.exe" << "" << true << true << false;
-    QTest::newRow("file base 32") << repeat("a1", 32) + ".tmp" << "" << true << true << true;
-    QTest::newRow("file base 31") << repeat("a1", 31) + ".tmp" << "" << true << true << false;
+    QTest::newRow("empty name") << ""
+                                << "" << true << true << false;
+    QTest::newRow("installer") << "Setup_1.2.3.msi"
+                               << "" << true << true << false;
+    QTest::newRow("hashed exe") << "8f14e45fceea167a.exe"
+                                << "" << true << true << false;
+    QTest::newRow("file base 32") << repeat("a1", 32) + ".tmp"
+                                  << "" << true << true << true;
+    QTest::newRow("file base 31") << repeat("a1", 31) + ".tmp"
+                                  << "" << true << true << false;
     QTest::newRow("digit folder 32") << hex32 << "" << false << true << true;
     QTest::newRow("digit folder 31") << hex32.left(31) << "" << false << true << false;
-    QTest::newRow("digit file 24") << repeat("8f", 24) + ".bin" << "" << true << true << true;
-    QTest::newRow("digit file 23") << repeat("8f", 23) + ".bin" << "" << true << true << false;
+    QTest::newRow("digit file 24") << repeat("8f", 24) + ".bin"
+                                   << "" << true << true << true;
+    QTest::newRow("digit file 23") << repeat("8f", 23) + ".bin"
+                                   << "" << true << true << false;
     QTest::newRow("no extension 25") << repeat("abcdefghij", 25) << "" << true << true << true;
     QTest::newRow("no extension 24") << repeat("abcdefghij", 24) << "" << true << true << false;
     QTest::newRow("folder no dot 25") << repeat("abcdefghij", 25) << "" << false << true << false;
-    QTest::newRow("underscore and dot") << "ReadMe_2021.txt" << "" << true << true << false;
-    QTest::newRow("two dots") << repeat("a1", 40) + ".tar.gz" << "" << true << true << false;
+    QTest::newRow("underscore and dot") << "ReadMe_2021.txt"
+                                        << "" << true << true << false;
+    QTest::newRow("two dots") << repeat("a1", 40) + ".tar.gz"
+                              << "" << true << true << false;
     QTest::newRow("separated lower") << build << "" << false << true << true;
     QTest::newRow("separated mixed") << "Build" + build.mid(5) << "" << false << true << false;
     QTest::newRow("separated short") << build.left(47) << "" << false << true << false;
@@ -80,27 +90,38 @@ void IgnoreRulesTest::ignoredNames_data()
     QTest::newRow("mixed case 64") << repeat("aB3", 64) << "" << false << true << true;
     QTest::newRow("mixed case 63") << repeat("aB3", 63) << "" << false << true << false;
     QTest::newRow("upper only 48") << repeat("AB3", 48) << "" << false << true << true;
-    QTest::newRow("equals 32") << "tag=abcdefghijklmnopqrstuvwxyzab.txt" << "" << true << true << true;
-    QTest::newRow("no equals 31") << "tagabcdefghijklmnopqrstuvwxyzab.txt" << "" << true << true
-                                  << false;
+    QTest::newRow("equals 32") << "tag=abcdefghijklmnopqrstuvwxyzab.txt"
+                               << "" << true << true << true;
+    QTest::newRow("no equals 31") << "tagabcdefghijklmnopqrstuvwxyzab.txt"
+                                  << "" << true << true << false;
     QTest::newRow("meanless off") << hex32 << "" << false << false << false;
-    QTest::newRow("meanless off, no ext") << repeat("abcdefghij", 30) << "" << true << false
-                                          << false;
+    QTest::newRow("meanless off, no ext")
+        << repeat("abcdefghij", 30) << "" << true << false << false;
     // The keep-list of program and installer endings on this desktop.
     for (const char* suffix : {".desktop", ".sh", ".AppImage", ".deb", ".run", ".EXE"}) {
         QTest::newRow(qPrintable(QStringLiteral("kept ") + suffix))
             << repeat("a1", 40) + suffix << "" << true << true << false;
     }
-    QTest::newRow("dot file") << ".profile" << "" << true << false << true;
-    QTest::newRow("dot folder") << ".git" << "" << false << false << true;
-    QTest::newRow("file type") << "Main.class" << "" << true << false << true;
-    QTest::newRow("file type any case") << "MAIN.CLASS" << "" << true << false << true;
-    QTest::newRow("type is a suffix") << "object.o" << "" << true << false << true;
-    QTest::newRow("type on folder") << "lib.o" << "" << false << false << false;
-    QTest::newRow("folder name") << "Build" << "/p/Build" << false << false << true;
-    QTest::newRow("folder name part") << "mybuild" << "/p/mybuild" << false << false << false;
-    QTest::newRow("folder name on file") << "build" << "" << true << false << false;
-    QTest::newRow("gradle") << "GRADLE" << "/x/GRADLE" << false << false << true;
+    QTest::newRow("dot file") << ".profile"
+                              << "" << true << false << true;
+    QTest::newRow("dot folder") << ".git"
+                                << "" << false << false << true;
+    QTest::newRow("file type") << "Main.class"
+                               << "" << true << false << true;
+    QTest::newRow("file type any case") << "MAIN.CLASS"
+                                        << "" << true << false << true;
+    QTest::newRow("type is a suffix") << "object.o"
+                                      << "" << true << false << true;
+    QTest::newRow("type on folder") << "lib.o"
+                                    << "" << false << false << false;
+    QTest::newRow("folder name") << "Build"
+                                 << "/p/Build" << false << false << true;
+    QTest::newRow("folder name part") << "mybuild"
+                                      << "/p/mybuild" << false << false << false;
+    QTest::newRow("folder name on file") << "build"
+                                         << "" << true << false << false;
+    QTest::newRow("gradle") << "GRADLE"
+                            << "/x/GRADLE" << false << false << true;
 }
 
 void IgnoreRulesTest::ignoredNames()
@@ -148,45 +169,53 @@ void IgnoreRulesTest::indexEntries_data()
     QTest::addColumn<bool>("isApp");
 
     const QByteArray terminal = "[Desktop Entry]\nType=Application\nName=终端\nExec=xterm\n";
-    const QByteArray monitor =
-        "[Desktop Entry]\nType=Application\nName=System Monitor\nExec=top\n";
+    const QByteArray monitor = "[Desktop Entry]\nType=Application\nName=System Monitor\nExec=top\n";
     QTest::newRow("plain file") << "notes.txt" << QByteArray("x") << false << false << true << true
-                                << "" << "" << QStringList() << false;
-    QTest::newRow("two words") << "My File.txt" << QByteArray("x") << false << false << true
-                               << true << "" << "" << QStringList{"MF"} << false;
+                                << ""
+                                << "" << QStringList() << false;
+    QTest::newRow("two words") << "My File.txt" << QByteArray("x") << false << false << true << true
+                               << ""
+                               << "" << QStringList{"MF"} << false;
     QTest::newRow("hanzi") << "中国地图.png" << QByteArray("x") << false << false << true << true
-                           << "" << "ZHONGGUODITU" << QStringList{"ZGDT.png"} << false;
-    QTest::newRow("uninstaller filtered") << "Uninstall.exe" << QByteArray("x") << false << false
-                                          << true << false << "" << "" << QStringList() << false;
-    QTest::newRow("uninstaller kept") << "Uninstall.exe" << QByteArray("x") << false << false
-                                      << false << true << "" << "" << QStringList() << false;
-    QTest::newRow("uninstall folder") << "Uninstall" << QByteArray() << false << true << true
-                                      << true << "" << "" << QStringList() << false;
-    QTest::newRow("pinyin uninstaller") << "卸载程序" << QByteArray("x") << false << false << true
-                                        << false << "" << "" << QStringList() << false;
+                           << ""
+                           << "ZHONGGUODITU" << QStringList{"ZGDT.png"} << false;
+    QTest::newRow("uninstaller filtered")
+        << "Uninstall.exe" << QByteArray("x") << false << false << true << false << ""
+        << "" << QStringList() << false;
+    QTest::newRow("uninstaller kept")
+        << "Uninstall.exe" << QByteArray("x") << false << false << false << true << ""
+        << "" << QStringList() << false;
+    QTest::newRow("uninstall folder")
+        << "Uninstall" << QByteArray() << false << true << true << true << ""
+        << "" << QStringList() << false;
+    QTest::newRow("pinyin uninstaller")
+        << "卸载程序" << QByteArray("x") << false << false << true << false << ""
+        << "" << QStringList() << false;
     QTest::newRow("pinyin uninstaller kept")
         << "卸载程序" << QByteArray("x") << false << false << false << true << ""
         << "XIEZAICHENGXU" << QStringList{"XZCX"} << false;
-    QTest::newRow("desktop entry") << "org.example.Term.desktop" << terminal << false << false
-                                   << true << true << "终端" << "ZHONGDUAN" << QStringList{"ZD"}
-                                   << true;
+    QTest::newRow("desktop entry")
+        << "org.example.Term.desktop" << terminal << false << false << true << true << "终端"
+        << "ZHONGDUAN" << QStringList{"ZD"} << true;
     QTest::newRow("desktop entry words")
         << "monitor.desktop" << monitor << false << false << true << true << "System Monitor"
         << "" << QStringList{"SM"} << true;
     QTest::newRow("executable") << "run-me" << QByteArray("#!/bin/sh\n") << true << false << true
-                                << true << "" << "" << QStringList() << true;
-    QTest::newRow("executable script") << "backup.sh" << QByteArray("#!/bin/sh\n") << true
-                                       << false << true << true << "" << "" << QStringList()
-                                       << true;
-    QTest::newRow("script not executable") << "backup.sh" << QByteArray("#!/bin/sh\n") << false
-                                           << false << true << true << "" << "" << QStringList()
-                                           << false;
+                                << true << ""
+                                << "" << QStringList() << true;
+    QTest::newRow("executable script")
+        << "backup.sh" << QByteArray("#!/bin/sh\n") << true << false << true << true << ""
+        << "" << QStringList() << true;
+    QTest::newRow("script not executable")
+        << "backup.sh" << QByteArray("#!/bin/sh\n") << false << false << true << true << ""
+        << "" << QStringList() << false;
     // Some mounts mark every file executable: a document stays a document.
-    QTest::newRow("executable document") << "photo.png" << QByteArray("x") << true << false
-                                         << true << true << "" << "" << QStringList() << false;
+    QTest::newRow("executable document")
+        << "photo.png" << QByteArray("x") << true << false << true << true << ""
+        << "" << QStringList() << false;
     QTest::newRow("folder named .desktop")
-        << "odd.desktop" << QByteArray() << false << true << true << true << "" << ""
-        << QStringList() << true;
+        << "odd.desktop" << QByteArray() << false << true << true << true << ""
+        << "" << QStringList() << true;
 }
 
 void IgnoreRulesTest::indexEntries()

@@ -217,12 +217,13 @@ void SearchEngineTest::refinementAndFullSearches()
     m_engine->index().reindexScopeAsync(m_root);
     const ScopePtr scope = m_engine->index().findScope(m_root);
     const quint64 generation = m_engine->index().indexGeneration();
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->index().indexGeneration() >= generation + 2 &&
-                                 !scope->pending && [&] {
-                                     QMutexLocker locker(&scope->stateLock);
-                                     return !scope->indexing;
-                                 }(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_engine->index().indexGeneration() >= generation + 2 && !scope->pending &&
+            [&] {
+                QMutexLocker locker(&scope->stateLock);
+                return !scope->indexing;
+            }(),
+        10000);
     QCOMPARE(search("holida"), QStringLiteral("holiday.png"));
     // So does a change of the fuzzy setting: fuzzy results are found again.
     m_engine->setFuzzySearch(false);

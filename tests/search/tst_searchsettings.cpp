@@ -61,10 +61,9 @@ void SettingsTest::defaultsFromAnEmptyDocument()
 
     JSON saved;
     writeSearchSettings(saved, settings, scopes, {});
-    QCOMPARE(text(saved, "searchList"),
-             QStringLiteral(R"([{"depth":2,"on":1,"path":1,"type":0},)"
-                            R"({"depth":2,"on":1,"path":5,"type":0},)"
-                            R"({"depth":2,"on":1,"path":6,"type":0}])"));
+    QCOMPARE(text(saved, "searchList"), QStringLiteral(R"([{"depth":2,"on":1,"path":1,"type":0},)"
+                                                       R"({"depth":2,"on":1,"path":5,"type":0},)"
+                                                       R"({"depth":2,"on":1,"path":6,"type":0}])"));
     for (const char* key : {"ignoreFileDot", "ignoreDirDot", "ignoreMeanless", "fuzzySearch"})
         QVERIFY2(!saved.contains(key), key);
     // No scopes at all: the key goes.
@@ -143,12 +142,12 @@ void SettingsTest::badValues_data()
     QTest::newRow("empty lists stay empty")
         << QByteArray(R"({"ignoreFileTypes":[],"ignoreDirNames":null})") << QStringList()
         << QStringList() << true << QStringList();
-    QTest::newRow("flag 2 is off") << QByteArray(R"({"ignoreFileDot":2})") << types << dirs << false
-                                   << QStringList();
-    QTest::newRow("flag text 1 is on") << QByteArray(R"({"ignoreFileDot":"1"})") << types << dirs
-                                       << true << QStringList();
-    QTest::newRow("flag true is off") << QByteArray(R"({"ignoreFileDot":true})") << types << dirs
-                                      << false << QStringList();
+    QTest::newRow("flag 2 is off")
+        << QByteArray(R"({"ignoreFileDot":2})") << types << dirs << false << QStringList();
+    QTest::newRow("flag text 1 is on")
+        << QByteArray(R"({"ignoreFileDot":"1"})") << types << dirs << true << QStringList();
+    QTest::newRow("flag true is off")
+        << QByteArray(R"({"ignoreFileDot":true})") << types << dirs << false << QStringList();
     QTest::newRow("scopes of every shape")
         << QByteArray(R"({"searchList":[1,"x",{"path":""},{"depth":3},{"path":"/ok/"},)"
                       R"({"path":{"a":1}},{"path":"/t","depth":"deep","type":null,"on":"1"}]})")
