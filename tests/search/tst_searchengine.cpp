@@ -82,6 +82,7 @@ private slots:
     void newerQueryStopsAnOlderRun();
     void refinementAndFullSearches();
     void fileCreatedAndDeletedWhileShown();
+    void resultsOutliveTheirIndex();
 
 private:
     QString search(const QString& text);
@@ -239,6 +240,42 @@ void SearchEngineTest::fileCreatedAndDeletedWhileShown()
     QTRY_COMPARE_WITH_TIMEOUT(search("fresh"), QStringLiteral("fresh-notes.txt"), 10000);
     QVERIFY(QFile::remove(m_root + "/fresh-notes.txt"));
     QTRY_COMPARE_WITH_TIMEOUT(search("fresh"), QString(), 10000);
+}
+
+void SearchEngineTest::resultsOutliveTheirIndex()
+{
+    QCOMPARE(search("holi"), QStringLiteral("holiday.png"));
+    SearchResults kept = m_engine->lastResults();
+    FileIndex& index = m_engine->index();
+    const ScopePtr scope = index.findScope(m_root);
+    std::weak_ptr<const IndexSnapshot> found;
+    {
+        QMutexLocker locker(&scope->stateLock);
+        found = scope->entries;
+    }
+    // The index the results came from is replaced, then its scope removed.
+    index.reindexScopeAsync(m_root);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker locker(&scope->stateLock);
+            return scope->entries && scope->entries != found.lock() && !scope->indexing &&
+                   !scope->pending;
+        }(),
+        10000);
+    index.removeScope(m_root);
+    QCOMPARE(search("holiday"), QString());
+
+    // The results still read whole: they keep what they refer to alive.
+    const LauncherBean bean = kept.at(0);
+    QCOMPARE(bean.path, m_root + "/photos/holiday.png");
+    const auto* entry = dynamic_cast<const IndexEntry*>(bean.record.get());
+    QVERIFY(entry);
+    QCOMPARE(entry->name, QStringLiteral("holiday.png"));
+    QCOMPARE(entry->filePath, bean.path);
+    // And nothing else does.
+    QVERIFY(!found.expired());
+    kept = SearchResults();
+    QTRY_VERIFY_WITH_TIMEOUT(found.expired(), 10000);
 }
 
 QObject* createSearchEngineTest()
