@@ -6,6 +6,18 @@
 #include <memory>
 #include <vector>
 
+namespace chunked {
+
+// Gives `chunk` room for `size` elements, keeping its first `used` ones.
+template <typename T> void resize(std::unique_ptr<T[]>& chunk, size_t used, size_t size)
+{
+    std::unique_ptr<T[]> resized(new T[std::max<size_t>(size, 1)]);
+    std::copy_n(chunk.get(), used, resized.get());
+    chunk = std::move(resized);
+}
+
+} // namespace chunked
+
 // A buffer that grows by fixed-size chunks instead of copying itself into
 // a larger one: an index of a million entries never holds two copies of its
 // texts while it is built. A record appended in one piece never straddles
@@ -58,9 +70,7 @@ public:
     {
         if (m_chunks.empty() || m_used == m_capacity)
             return;
-        std::unique_ptr<T[]> exact(new T[std::max<size_t>(m_used, 1)]);
-        std::copy_n(m_chunks.back().get(), m_used, exact.get());
-        m_chunks.back() = std::move(exact);
+        chunked::resize(m_chunks.back(), m_used, m_used);
         m_capacity = m_used;
     }
 
@@ -100,9 +110,7 @@ public:
             m_capacity = chunkSize;
         } else if (offset == m_capacity) {
             // The last chunk was squeezed: it grows back to full size.
-            std::unique_ptr<T[]> full(new T[chunkSize]);
-            std::copy_n(m_chunks.back().get(), offset, full.get());
-            m_chunks.back() = std::move(full);
+            chunked::resize(m_chunks.back(), offset, chunkSize);
             m_capacity = chunkSize;
         }
         m_chunks.back()[offset] = value;
@@ -119,9 +127,7 @@ public:
         const size_t used = m_size - (m_chunks.size() - 1) * chunkSize;
         if (used == m_capacity)
             return;
-        std::unique_ptr<T[]> exact(new T[std::max<size_t>(used, 1)]);
-        std::copy_n(m_chunks.back().get(), used, exact.get());
-        m_chunks.back() = std::move(exact);
+        chunked::resize(m_chunks.back(), used, used);
         m_capacity = used;
     }
 

@@ -30,6 +30,24 @@ inline bool makeTree(const QString& root, const QStringList& paths)
     return true;
 }
 
+// `count` files spread over `folders` folders: "f<folder>/g<n>.txt".
+inline QStringList spreadFiles(int count, int folders)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files << QStringLiteral("f%1/g%2.txt").arg(i % folders).arg(i);
+    return files;
+}
+
+// Names made from `pattern` ("file%1.txt") with the numbers 0 to count - 1.
+inline QStringList numberedNames(const QString& pattern, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << pattern.arg(i);
+    return names;
+}
+
 // The paths of an index relative to `root` (the root itself as "."), sorted.
 inline QStringList relativePaths(const IndexSnapshot& index, const QString& root)
 {

@@ -11,6 +11,7 @@
 
 using searchtest::makeTree;
 using searchtest::relativePaths;
+using searchtest::spreadFiles;
 
 namespace {
 
@@ -187,10 +188,7 @@ void FileIndexTest::limitBoundsARun()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath("many");
-    QStringList files;
-    for (int i = 0; i < 300; ++i)
-        files << QStringLiteral("f%1/g%2.txt").arg(i % 10).arg(i);
-    QVERIFY(makeTree(root, files));
+    QVERIFY(makeTree(root, spreadFiles(300, 10)));
     FileIndex index;
     isolate(index);
     const ScopePtr scope = userScope(root);
@@ -222,10 +220,7 @@ void FileIndexTest::requestsInQuickSuccession()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath("quick");
-    QStringList files;
-    for (int i = 0; i < 400; ++i)
-        files << QStringLiteral("f%1/g%2.txt").arg(i % 20).arg(i);
-    QVERIFY(makeTree(root, files));
+    QVERIFY(makeTree(root, spreadFiles(400, 20)));
     FileIndex index;
     isolate(index);
     const ScopePtr scope = userScope(root);
@@ -248,10 +243,7 @@ void FileIndexTest::removingDoesNotWaitForTheWalk()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath("big");
-    QStringList files;
-    for (int i = 0; i < 3000; ++i)
-        files << QStringLiteral("d%1/f%2.txt").arg(i % 20).arg(i);
-    QVERIFY(makeTree(root, files));
+    QVERIFY(makeTree(root, spreadFiles(3000, 20)));
     auto index = std::make_unique<FileIndex>();
     isolate(*index);
     const ScopePtr scope = userScope(root);

@@ -11,6 +11,7 @@
 #include <atomic>
 
 using searchtest::indexOfNames;
+using searchtest::numberedNames;
 
 namespace {
 
@@ -267,10 +268,7 @@ void SearchRunTest::highlighting()
 
 void SearchRunTest::firstPostThenTheFinalList()
 {
-    QStringList names;
-    for (int i = 0; i < 20000; ++i)
-        names << QStringLiteral("file%1.txt").arg(i);
-    m_h.indexes = {indexOfNames(names, "/big")};
+    m_h.indexes = {indexOfNames(numberedNames("file%1.txt", 20000), "/big")};
     m_h.request.favorites.clear();
     m_h.request.launcherItems.clear();
     // A slow calculator: the index is only reached after the first 30 ms.
@@ -315,12 +313,8 @@ void SearchRunTest::refinement()
 
 void SearchRunTest::refinementPostsOnlyTestedResults()
 {
-    QStringList names;
-    for (int i = 0; i < 10000; ++i)
-        names << QStringLiteral("other%1.txt").arg(i);
-    for (int i = 0; i < 10000; ++i)
-        names << QStringLiteral("file%1.txt").arg(i);
-    m_h.indexes = {indexOfNames(names, "/big")};
+    m_h.indexes = {indexOfNames(
+        numberedNames("other%1.txt", 10000) + numberedNames("file%1.txt", 10000), "/big")};
     m_h.request = SearchRequest();
     m_h.request.fuzzy = false;
     const auto last = m_h.search("t");
@@ -360,10 +354,7 @@ void SearchRunTest::stoppedByANewerQuery()
     QVERIFY(!m_h.search("alp"));
     QVERIFY(m_h.posts.isEmpty());
     // Stopped in the middle of a large index: nothing more is posted.
-    QStringList names;
-    for (int i = 0; i < 50000; ++i)
-        names << QStringLiteral("file%1.txt").arg(i);
-    m_h.indexes = {indexOfNames(names, "/big")};
+    m_h.indexes = {indexOfNames(numberedNames("file%1.txt", 50000), "/big")};
     m_h.request.favorites.clear();
     m_h.request.launcherItems.clear();
     m_h.request.tools.clear();
