@@ -371,6 +371,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s <tree> <list file> [index|stall|queries]\n", argv[0]);
         return 2;
     }
+    // Peers that are missing are named here; their figures show "-".
+    const std::pair<const char*, const char*> peers[] = {
+        {"find", "findutils"}, {"fdfind", "fd-find"}, {"grep", "grep"}, {"fzf", "fzf"}};
+    for (const auto& [program, package] : peers) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            std::printf("%s is not installed (Debian package %s): its figures show \"-\"\n",
+                        program, package);
+    }
     const QString tree = QFile::decodeName(argv[1]);
     const QString list = QFile::decodeName(argv[2]);
     const QByteArray only = argc == 4 ? QByteArray(argv[3]) : QByteArray();
