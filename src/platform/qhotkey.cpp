@@ -1,5 +1,6 @@
 #include "platform/qhotkey.h"
 
+#include "platform/activation.h"
 #include "platform/platforminfo.h"
 
 #include <QAbstractNativeEventFilter>
@@ -158,6 +159,10 @@ public:
         const auto it = m_grabs.constFind(native);
         if (it == m_grabs.constEnd())
             return false;
+        // The press is the user's action: a window the hotkey shows may take
+        // the focus as of its time. Qt records it only for its own windows.
+        if (type == XCB_KEY_PRESS)
+            noteUserEventTime(key->time);
         // A slot may change the hotkeys; emit to those that still hold the grab.
         const QList<QPointer<QHotkey>> holders(it->cbegin(), it->cend());
         for (const QPointer<QHotkey>& hotkey : holders) {

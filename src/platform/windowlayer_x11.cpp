@@ -77,6 +77,24 @@ void requestAbove(unsigned long window, bool on, bool withdrawn)
     XFlush(display);
 }
 
+void requestActive(unsigned long window, unsigned long timestamp)
+{
+    Display* display = QX11Info::display();
+    if (!display || !window)
+        return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = sourceApplication;
+    event.xclient.data.l[1] = long(timestamp);
+    event.xclient.data.l[2] = 0; // none of our windows is active
+    XSendEvent(display, QX11Info::appRootWindow(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 bool compositorRunning()
 {
     return QX11Info::isCompositingManagerRunning();

@@ -10,4 +10,8 @@ void requestAbove(unsigned long window, bool on, bool withdrawn);
 
 bool compositorRunning();
 
+// Asks the window manager to activate a mapped window, as a request of an
+// application (source 1) made at X time `timestamp`.
+void requestActive(unsigned long window, unsigned long timestamp);
+
 } // namespace platform::x11

@@ -12,6 +12,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "support/rootwatcher.h"
+
 // Xlib's None would shadow FrameZone::None below.
 #undef None
 
@@ -19,6 +21,7 @@ namespace {
 
 using platform::FrameZone;
 using testsupport::RecordingMoves;
+using testsupport::RootWatcher;
 
 // A child that counts the presses that reach it.
 class PressCounter final : public QWidget
@@ -54,54 +57,19 @@ QVector<Atom> netWmState(Display* display, Window window)
     return states;
 }
 
-// A second connection to the X server that watches the root window for the
-// state requests a window manager would get.
-class RootWatcher final
+// Whether the watcher saw a _NET_WM_STATE request with `action` for ABOVE
+// on `window`.
+bool sawAboveRequest(RootWatcher& watcher, Window window, long action)
 {
-public:
-    RootWatcher() : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display)
-            return;
-        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-        XSync(m_display, False);
+    const Atom above = XInternAtom(QX11Info::display(), "_NET_WM_STATE_ABOVE", False);
+    for (const XClientMessageEvent& message : watcher.messages("_NET_WM_STATE")) {
+        const long* l = message.data.l;
+        if (message.window == window && l[0] == action &&
+            (Atom(l[1]) == above || Atom(l[2]) == above))
+            return true;
     }
-    ~RootWatcher()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display; }
-
-    // Whether a _NET_WM_STATE request with `action` for ABOVE on `window`
-    // has arrived since the watcher was made. Repeatable: the requests read
-    // so far are kept.
-    bool sawAboveRequest(Window window, long action)
-    {
-        const Atom state = XInternAtom(m_display, "_NET_WM_STATE", False);
-        const Atom above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
-        while (XPending(m_display)) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type != ClientMessage || event.xclient.message_type != state ||
-                event.xclient.format != 32)
-                continue;
-            const long* l = event.xclient.data.l;
-            if (Atom(l[1]) == above || Atom(l[2]) == above)
-                m_requests << qMakePair(event.xclient.window, l[0]);
-        }
-        return m_requests.contains(qMakePair(window, action));
-    }
-    void forget()
-    {
-        sawAboveRequest(0, 0);
-        m_requests.clear();
-    }
-
-private:
-    Display* m_display;
-    QVector<QPair<Window, long>> m_requests;
-};
+    return false;
+}
 
 // A frameless window whose top 30 px are an empty title bar.
 class FramelessWindow final : public QWidget
@@ -323,14 +291,14 @@ void TestWindowLayer::aboveOnShownWindowIsRequestedWithoutRecreating()
     QVERIFY(watcher.isOpen());
 
     platform::setStayOnTop(&window, true);
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.sawAboveRequest(id, 1), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawAboveRequest(watcher, id, 1), 3000);
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowHandle()->winId(), WId(id));
     QCOMPARE(window.windowHandle(), handle.data());
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     platform::setStayOnTop(&window, false);
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.sawAboveRequest(id, 0), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawAboveRequest(watcher, id, 0), 3000);
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowHandle()->winId(), WId(id));
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -342,7 +310,7 @@ void TestWindowLayer::aboveOnShownWindowIsRequestedWithoutRecreating()
     watcher.forget();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.sawAboveRequest(id, 1), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawAboveRequest(watcher, id, 1), 3000);
     QCOMPARE(window.windowHandle()->winId(), WId(id));
 }
 

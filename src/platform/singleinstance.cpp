@@ -1,0 +1,254 @@
+#include "platform/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "brimlet.instance")
+
+const QByteArray frameMagic = QByteArrayLiteral("BRIM");
+constexpr int frameHeaderSize = 12;
+constexpr char ackByte = 'A';
+// A peer that neither finishes its message nor goes away is dropped.
+constexpr int peerTimeoutMs = 5000;
+
+// Whether the peer on the other end of a local socket runs as our user.
+bool peerIsOurUser(QLocalSocket* socket)
+{
+    struct ucred credentials = {};
+    socklen_t size = sizeof(credentials);
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+// Makes `path` a folder that only we may enter: created 0700, or an existing
+// real folder of ours narrowed to 0700.
+bool makePrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid())
+        return false;
+    if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+quint32 readBigEndian(const QByteArray& bytes, int offset)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QByteArray instanceFrame(quint32 instanceId, const QByteArray& message)
+{
+    QByteArray frame = frameMagic;
+    frame.resize(frameHeaderSize);
+    qToBigEndian<quint32>(instanceId, frame.data() + 4);
+    qToBigEndian<quint32>(quint32(message.size()), frame.data() + 8);
+    frame += message;
+    return frame;
+}
+
+bool readInstanceFrame(const QByteArray& buffer, int maxBytes, quint32* instanceId,
+                       QByteArray* message, bool* bad)
+{
+    *bad = false;
+    const int magicSeen = qMin(buffer.size(), frameMagic.size());
+    if (buffer.left(magicSeen) != frameMagic.left(magicSeen)) {
+        *bad = true;
+        return false;
+    }
+    if (buffer.size() < frameHeaderSize)
+        return false;
+    const quint32 length = readBigEndian(buffer, 8);
+    if (length > quint32(maxBytes)) {
+        *bad = true;
+        return false;
+    }
+    if (quint32(buffer.size() - frameHeaderSize) < length)
+        return false;
+    *instanceId = readBigEndian(buffer, 4);
+    *message = buffer.mid(frameHeaderSize, int(length));
+    return true;
+}
+
+QString LocalSingleInstance::runtimeFolder(const QString& name)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        return {};
+    const QString folder = base + QLatin1Char('/') + name;
+    return makePrivateFolder(folder) ? folder : QString();
+}
+
+LocalSingleInstance::LocalSingleInstance(const QString& name, QObject* parent,
+                                         const QString& folder)
+    : SingleInstance(parent)
+{
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = runtimeFolder(name);
+    else if (!makePrivateFolder(dir))
+        dir.clear();
+    if (dir.isEmpty()) {
+        // Without a private folder nobody can find us: run on alone.
+        qCWarning(lcInstance) << "no private runtime folder for" << name
+                              << "; running without single-instance check";
+        m_primary = true;
+        return;
+    }
+    m_socketPath = dir + QLatin1Char('/') + name + QLatin1String(".socket");
+    m_lockPath = dir + QLatin1Char('/') + name + QLatin1String(".lock");
+
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // Never by age: a primary may run for months. A lock whose process is
+    // gone is still taken over (QLockFile checks the process it names).
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        becomePrimary();
+        return;
+    }
+    m_lock.reset();
+    m_instanceId = quint32(QCoreApplication::applicationPid());
+}
+
+LocalSingleInstance::~LocalSingleInstance()
+{
+    if (m_server) {
+        m_server->close();
+        QLocalServer::removeServer(m_socketPath);
+    }
+}
+
+void LocalSingleInstance::becomePrimary()
+{
+    m_primary = true;
+    m_instanceId = 0;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file there is what a dead primary left.
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        qCWarning(lcInstance) << "cannot listen on" << m_socketPath << m_server->errorString();
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &LocalSingleInstance::onNewConnection);
+}
+
+bool LocalSingleInstance::sendMessage(const QByteArray& message, int timeoutMs)
+{
+    if (m_primary || m_socketPath.isEmpty() || message.size() > maxMessageBytes)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const auto remaining = [&clock, timeoutMs] {
+        return int(qMax<qint64>(0, timeoutMs - clock.elapsed()));
+    };
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(remaining()))
+            break;
+        if (remaining() == 0)
+            return false;
+        // The primary holds the lock but may not listen yet.
+        QThread::msleep(5);
+    }
+    socket.write(instanceFrame(m_instanceId, message));
+    while (socket.bytesToWrite() > 0) {
+        if (remaining() == 0 || !socket.waitForBytesWritten(remaining()))
+            return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (remaining() == 0 || !socket.waitForReadyRead(remaining()))
+            return false;
+    }
+    char ack = 0;
+    return socket.getChar(&ack) && ack == ackByte;
+}
+
+void LocalSingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsOurUser(socket)) {
+            qCWarning(lcInstance) << "refused a peer of another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropPeer(socket); });
+        QTimer::singleShot(peerTimeoutMs, socket, [this, socket] {
+            if (m_buffers.contains(socket))
+                socket->abort();
+            dropPeer(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void LocalSingleInstance::onReadyRead(QLocalSocket* socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return;
+    it->append(socket->readAll());
+    quint32 id = 0;
+    QByteArray message;
+    bool bad = false;
+    if (!readInstanceFrame(*it, maxMessageBytes, &id, &message, &bad)) {
+        if (bad) {
+            qCWarning(lcInstance) << "dropped a malformed or oversized message";
+            m_buffers.erase(it);
+            socket->abort();
+        }
+        return;
+    }
+    m_buffers.erase(it);
+    socket->putChar(ackByte);
+    socket->flush();
+    socket->disconnectFromServer();
+    // Queued: the receiver may open dialogs with event loops of their own,
+    // which must not run inside this socket's signal.
+    QMetaObject::invokeMethod(
+        this, [this, id, message] { emit receivedMessage(id, message); }, Qt::QueuedConnection);
+}
+
+void LocalSingleInstance::dropPeer(QLocalSocket* socket)
+{
+    m_buffers.remove(socket);
+    socket->deleteLater();
+}
+
+} // namespace platform
