@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/json.h"
 #include "core/paths.h"
-#include "core/shell.h"
+#include "core/seams.h"
 
 #include <QDebug>
 

@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "core/paths.h"
 #include "core/runatstartup.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/svg.h"
 #include "core/theme.h"
 #include "core/translations.h"

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "core/seams.h"
+
 #include <QList>
 
 class QObject;
 
-// A script engine takes a parentless object that a slot returns to it as its
-// own and deletes it when it collects garbage: a script asking a view for its
-// window() would delete the window. The view slots that return objects pass
-// them through here; the script host installs the hook that marks them as
-// owned by the program (CppOwnership). Without a hook nothing happens.
-using ScriptOwnershipHook = void (*)(QObject* object);
-void setScriptOwnershipHook(ScriptOwnershipHook hook);
-
-void keepFromScripts(QObject* object);
+// The view slots that return objects to scripts pass them through here, so
+// that a script engine never deletes a window it was handed (the script host
+// fills the ScriptOwnershipHook seam of core/seams.h).
 
 template <class T> T* ownedByProgram(T* object)
 {

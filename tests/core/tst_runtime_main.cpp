@@ -2,15 +2,15 @@
 
 QObject* createThreadsTest();
 QObject* createScreensTest();
-QObject* createShellTest();
+QObject* createSeamsTest();
 QObject* createShortcutsTest();
 QObject* createGlobalConfigTest();
 
-// Worker threads, screen placement, shell seams, the shortcut table and the
+// Worker threads, screen placement, the seams, the shortcut table and the
 // global configuration share one executable.
 int main(int argc, char* argv[])
 {
     return testsupport::execTestClasses(argc, argv,
-                                        {createThreadsTest, createScreensTest, createShellTest,
+                                        {createThreadsTest, createScreensTest, createSeamsTest,
                                          createShortcutsTest, createGlobalConfigTest});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell.h"
+#include "core/seams.h"
 
 #include <QList>
 
@@ -24,13 +24,13 @@ public:
 
     explicit StartRecorder(bool result = true)
     {
-        setStartAppHandler(
+        setStartAppHook(
             [this, result](QWidget* parent, const AppInfo* info, int source, bool newWindow) {
                 calls.append({parent, *info, info, source, newWindow});
                 return result;
             });
     }
-    ~StartRecorder() { setStartAppHandler(nullptr); }
+    ~StartRecorder() { setStartAppHook(nullptr); }
 
     StartRecorder(const StartRecorder&) = delete;
     StartRecorder& operator=(const StartRecorder&) = delete;
