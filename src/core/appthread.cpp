@@ -35,11 +35,6 @@ void AppThread::start(QThread::Priority priority)
     QThread::start(priority);
 }
 
-void AppThread::start()
-{
-    QThread::start(QThread::InheritPriority);
-}
-
 void AppThread::run()
 {
     if (!fn)

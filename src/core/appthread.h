@@ -34,8 +34,7 @@ signals:
 
 public slots:
     void finish();
-    void start(QThread::Priority priority);
-    void start();
+    void start(QThread::Priority priority = QThread::InheritPriority);
 
 protected:
     void run() override;

@@ -3,6 +3,7 @@
 #include "core/apptime.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -45,9 +46,9 @@ QList<AppInfo> iconQueue;
 QMutex iconQueueMutex;
 
 QList<WindowRect> windowRects;
-QHash<Qt::MouseButton, QPoint> pressPositions;
-QSet<int> pressedMouseButtons;
+QHash<int, QPoint> pressPositions;
 QPointer<QWidget> clipboardWindow;
+QSet<int> pressedMouseButtons;
 
 const QByteArray emptyBytes;
 
@@ -85,6 +86,38 @@ bool isMouseButtonPressed(Qt::MouseButtons buttons)
     if (buttons == Qt::NoButton && down != Qt::NoButton)
         return false;
     return pressedMouseButtons.contains(int(buttons));
+}
+
+namespace {
+
+class PressedButtonTracker final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Seen once per receiver while a press propagates: a set of buttons
+        // takes that in its stride.
+        if (event->type() == QEvent::MouseButtonPress)
+            pressedMouseButtons.insert(int(static_cast<QMouseEvent*>(event)->button()));
+        else if (event->type() == QEvent::MouseButtonRelease)
+            pressedMouseButtons.remove(int(static_cast<QMouseEvent*>(event)->button()));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void trackPressedButtons(QCoreApplication* app)
+{
+    // One tracker per application object; it goes with the application.
+    static QPointer<PressedButtonTracker> tracker;
+    if (!app || (tracker && tracker->parent() == app))
+        return;
+    tracker = new PressedButtonTracker(app);
+    app->installEventFilter(tracker);
 }
 
 bool isQuitGuardActive()

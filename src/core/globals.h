@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 
+class QCoreApplication;
 class QTextCodec;
 class QWidget;
 
@@ -66,12 +67,17 @@ struct WindowRect
 };
 extern QList<WindowRect> windowRects;
 
-// Press positions (global) of pending clicks, by mouse button.
-extern QHash<Qt::MouseButton, QPoint> pressPositions;
+// Press positions (global) of pending clicks, by mouse button (the
+// Qt::MouseButton value).
+extern QHash<int, QPoint> pressPositions;
 
-// Mouse buttons pressed while the program saw the press; the application
-// object's event hook adds a button on press and removes it on release.
+// Mouse buttons pressed while the program saw the press; the event filter
+// of trackPressedButtons() adds a button on press and removes it on release.
 extern QSet<int> pressedMouseButtons;
+
+// Installs, on the application object, the event filter that keeps
+// pressedMouseButtons; whoever creates the application calls it once.
+void trackPressedButtons(QCoreApplication* app);
 
 // Whether every one of `buttons` is down and the program saw that press
 // (for 0: no button is down). Tells our own presses from ones that began

@@ -131,7 +131,7 @@ void AbsWidget::processMousePress(QMouseEvent* event)
     if (mousePressCallback)
         mousePressCallback(event);
     if (clickCallback)
-        pressPositions[event->button()] = event->globalPos();
+        pressPositions[int(event->button())] = event->globalPos();
 }
 
 void AbsWidget::processMouseRelease(QMouseEvent* event)
@@ -140,7 +140,7 @@ void AbsWidget::processMouseRelease(QMouseEvent* event)
         mouseReleaseCallback(event);
     if (!clickCallback || !view->rect().contains(event->pos()))
         return;
-    const auto press = pressPositions.constFind(event->button());
+    const auto press = pressPositions.constFind(int(event->button()));
     if (press == pressPositions.constEnd())
         return;
     const QPoint delta = event->globalPos() - *press;
@@ -161,7 +161,7 @@ void AbsWidget::processMouseRelease(QMouseEvent* event)
     // view leaves the deletion to Qt, so `this` stays valid here.
     const ClickCallback callback = clickCallback;
     if (callback(event, !delta.isNull()))
-        pressPositions.remove(event->button());
+        pressPositions.remove(int(event->button()));
 }
 
 void AbsWidget::setRightClickHandler(const std::function<bool()>& fn, bool requireNear,

@@ -248,6 +248,30 @@ private slots:
         QCOMPARE(mainWindowWidget(), nullptr);
     }
 
+    // The application's creator installs the tracking that
+    // isMouseButtonPressed reads; only presses the program saw count.
+    void pressedButtonsAreTracked()
+    {
+        pressedMouseButtons.clear();
+        trackPressedButtons(QCoreApplication::instance());
+        trackPressedButtons(QCoreApplication::instance()); // installed once
+        QWidget window;
+        window.resize(100, 100);
+        auto* child = new QWidget(&window);
+        child->setGeometry(10, 10, 50, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mousePress(child, Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(pressedMouseButtons.contains(Qt::RightButton));
+        QTest::mousePress(child, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(pressedMouseButtons, (QSet<int>{Qt::RightButton, Qt::LeftButton}));
+        QTest::mouseRelease(child, Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(pressedMouseButtons, QSet<int>{Qt::LeftButton});
+        QTest::mouseRelease(child, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(pressedMouseButtons.isEmpty());
+    }
+
     void hostsComeFromTheBuildOrTheEnvironment()
     {
         qunsetenv("BRIMLET_SERVICE_HOSTS");

@@ -34,6 +34,10 @@ private slots:
             testsupport::ownMethods(AppThread::staticMetaObject),
             QStringList({"public signal void onTime()", "public slot void finish()",
                          "public slot void start(QThread::Priority)", "public slot void start()"}));
+        // One slot with a default argument: the short form is moc's clone.
+        const QMetaObject& meta = AppThread::staticMetaObject;
+        const QMetaMethod shortForm = meta.method(meta.indexOfSlot("start()"));
+        QVERIFY(shortForm.attributes() & QMetaMethod::Cloned);
     }
 
     void jobDeletesItselfAndLeavesNoThread()

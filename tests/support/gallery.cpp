@@ -16,8 +16,6 @@
 
 #include <memory>
 
-void ensureResourcesRegistered();
-
 namespace testsupport {
 
 namespace {
@@ -63,7 +61,6 @@ int runGallery(int argc, char* argv[], const QVector<GalleryPage>& pages)
 {
     TestEnvironment environment;
     QApplication app(argc, argv);
-    ensureResourcesRegistered();
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
 
     QStringList names;

@@ -931,7 +931,7 @@ void TestView::clickGlobalsNeedAClickCallback()
     sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(20, 10), 1000);
 
     QCOMPARE(hooks, 2);
-    QCOMPARE(pressPositions, (QHash<Qt::MouseButton, QPoint>{{Qt::RightButton, QPoint(7, 8)}}));
+    QCOMPARE(pressPositions, (QHash<int, QPoint>{{Qt::RightButton, QPoint(7, 8)}}));
     QCOMPARE(lastReleaseTimestamp, 900);
     QCOMPARE(lastReleaseButton, int(Qt::LeftButton));
     QVERIFY(isDoubleClick);

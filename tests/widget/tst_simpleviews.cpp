@@ -31,8 +31,6 @@
 #include <memory>
 #include <optional>
 
-void ensureResourcesRegistered();
-
 Q_DECLARE_METATYPE(std::optional<QLine>)
 
 namespace {
@@ -129,7 +127,6 @@ private Q_SLOTS:
 
 void TestSimpleViews::initTestCase()
 {
-    ensureResourcesRegistered();
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
 }
 
