@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <atomic>
+
 MainApplication* mainApp = nullptr;
 MainWindow* mainWindow = nullptr;
 
@@ -13,29 +15,48 @@ namespace {
 QPointer<QObject> appObject;
 QPointer<QWidget> windowWidget;
 
-AppInfoLookupFn appInfoLookup;
-StartAppHookFn startAppHook;
-BuiltInWindowHookFn builtInWindowHook;
-PackageHeaderLookupFn packageHeaderLookup;
-DownloadedToolHookFn downloadedToolHook;
-ScriptOwnershipHookFn scriptOwnershipHook;
-ReportHookFn reportHook;
-UpdateDownloadHookFn updateDownloadHook;
-PendingUpdateHookFn pendingUpdateHook;
-UpdateCheckHookFn updateCheckHook;
-
-// Calls a seam; unset, logs the one line naming it and gives the result
-// type's empty value (false, null, an empty header, nothing).
-template <typename Fn, typename... Args>
-auto callSeam(const Fn& fn, const char* seam, Args&&... args)
+// One seam: its function and the warning it gives while unset, once until
+// it is set again (a seam called on every paint must not fill the log).
+template <typename Fn> class Seam
 {
-    using Result = decltype(fn(std::forward<Args>(args)...));
-    if (!fn) {
-        qWarning("seam %s is not filled", seam);
-        return Result();
+public:
+    explicit Seam(const char* name) : m_name(name) {}
+
+    void set(Fn fn)
+    {
+        m_fn = std::move(fn);
+        m_warned = false;
     }
-    return fn(std::forward<Args>(args)...);
-}
+
+    // Calls the function; unset, gives the result type's empty value (false,
+    // null, an empty header, nothing).
+    template <typename... Args> auto operator()(Args&&... args) const
+    {
+        using Result = decltype(m_fn(std::forward<Args>(args)...));
+        if (!m_fn) {
+            if (!m_warned.exchange(true))
+                qWarning("seam %s is not filled", m_name);
+            return Result();
+        }
+        return m_fn(std::forward<Args>(args)...);
+    }
+
+private:
+    const char* m_name;
+    Fn m_fn;
+    mutable std::atomic<bool> m_warned{false};
+};
+
+Seam<AppInfoLookupFn> appInfoLookup("AppInfoLookup");
+Seam<StartAppHookFn> startAppHook("StartAppHook");
+Seam<BuiltInWindowHookFn> builtInWindowHook("BuiltInWindowHook");
+Seam<PackageHeaderLookupFn> packageHeaderLookup("PackageHeaderLookup");
+Seam<DownloadedToolHookFn> downloadedToolHook("DownloadedToolHook");
+Seam<ScriptOwnershipHookFn> scriptOwnershipHook("ScriptOwnershipHook");
+Seam<ReportHookFn> reportHook("ReportHook");
+Seam<UpdateDownloadHookFn> updateDownloadHook("UpdateDownloadHook");
+Seam<PendingUpdateHookFn> pendingUpdateHook("PendingUpdateHook");
+Seam<UpdateCheckHookFn> updateCheckHook("UpdateCheckHook");
 
 } // namespace
 
@@ -61,29 +82,33 @@ void setMainWindowWidget(QWidget* window)
 
 AppNotifier* appNotifier()
 {
-    // Lives as long as the program; listeners of any lifetime may connect.
-    static AppNotifier* notifier = new AppNotifier;
+    // Lives as long as the program; listeners of any lifetime may connect,
+    // also across threads.
+    static AppNotifier* notifier = [] {
+        qRegisterMetaType<const AppInfo*>("const AppInfo*");
+        return new AppNotifier;
+    }();
     return notifier;
 }
 
 void setAppInfoLookup(AppInfoLookupFn lookup)
 {
-    appInfoLookup = std::move(lookup);
+    appInfoLookup.set(std::move(lookup));
 }
 
 AppInfo* appInfoById(int appId)
 {
-    return callSeam(appInfoLookup, "AppInfoLookup", appId);
+    return appInfoLookup(appId);
 }
 
 void setStartAppHook(StartAppHookFn hook)
 {
-    startAppHook = std::move(hook);
+    startAppHook.set(std::move(hook));
 }
 
 bool startApp(QWidget* parent, const AppInfo* info, int source, bool newWindow)
 {
-    return callSeam(startAppHook, "StartAppHook", parent, info, source, newWindow);
+    return startAppHook(parent, info, source, newWindow);
 }
 
 bool startAppById(QWidget* parent, int appId, int source, bool newWindow)
@@ -100,81 +125,81 @@ bool startAppById(QWidget* parent, int appId, int source, bool newWindow)
 
 void setBuiltInWindowHook(BuiltInWindowHookFn hook)
 {
-    builtInWindowHook = std::move(hook);
+    builtInWindowHook.set(std::move(hook));
 }
 
 QWidget* createBuiltInWindow(int appId)
 {
-    return callSeam(builtInWindowHook, "BuiltInWindowHook", appId);
+    return builtInWindowHook(appId);
 }
 
 void setPackageHeaderLookup(PackageHeaderLookupFn lookup)
 {
-    packageHeaderLookup = std::move(lookup);
+    packageHeaderLookup.set(std::move(lookup));
 }
 
 PackageHeader packageHeaderOf(const QByteArray& fileBytes)
 {
-    return callSeam(packageHeaderLookup, "PackageHeaderLookup", fileBytes);
+    return packageHeaderLookup(fileBytes);
 }
 
 void setDownloadedToolHook(DownloadedToolHookFn hook)
 {
-    downloadedToolHook = std::move(hook);
+    downloadedToolHook.set(std::move(hook));
 }
 
 QWidget* runDownloadedTool(const AppInfo& info)
 {
-    return callSeam(downloadedToolHook, "DownloadedToolHook", info);
+    return downloadedToolHook(info);
 }
 
 void setScriptOwnershipHook(ScriptOwnershipHookFn hook)
 {
-    scriptOwnershipHook = std::move(hook);
+    scriptOwnershipHook.set(std::move(hook));
 }
 
 void keepFromScripts(QObject* object)
 {
     if (object)
-        callSeam(scriptOwnershipHook, "ScriptOwnershipHook", object);
+        scriptOwnershipHook(object);
 }
 
 void setReportHook(ReportHookFn hook)
 {
-    reportHook = std::move(hook);
+    reportHook.set(std::move(hook));
 }
 
 void sendServiceReport(int type, const JSON& fields)
 {
-    return callSeam(reportHook, "ReportHook", type, fields);
+    return reportHook(type, fields);
 }
 
 void setUpdateDownloadHook(UpdateDownloadHookFn hook)
 {
-    updateDownloadHook = std::move(hook);
+    updateDownloadHook.set(std::move(hook));
 }
 
 bool downloadProgramUpdate(QWidget* parent)
 {
-    return callSeam(updateDownloadHook, "UpdateDownloadHook", parent);
+    return updateDownloadHook(parent);
 }
 
 void setPendingUpdateHook(PendingUpdateHookFn hook)
 {
-    pendingUpdateHook = std::move(hook);
+    pendingUpdateHook.set(std::move(hook));
 }
 
 bool applyPendingUpdate(bool retry)
 {
-    return callSeam(pendingUpdateHook, "PendingUpdateHook", retry);
+    return pendingUpdateHook(retry);
 }
 
 void setUpdateCheckHook(UpdateCheckHookFn hook)
 {
-    updateCheckHook = std::move(hook);
+    updateCheckHook.set(std::move(hook));
 }
 
 bool startUpdateCheck()
 {
-    return callSeam(updateCheckHook, "UpdateCheckHook");
+    return updateCheckHook();
 }

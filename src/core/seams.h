@@ -22,8 +22,9 @@ class QWidget;
 //   void setXxx(XxxFn fn);          // a null function unsets it
 //   <result> callerSideFunction(...);
 // Xxx ends in "Lookup" when the function answers a question and changes
-// nothing, in "Hook" when it acts. Unset, the caller-side function logs one
-// warning naming the seam and returns false, null or an empty value.
+// nothing, in "Hook" when it acts. Unset, the caller-side function returns
+// false, null or an empty value, and logs one warning naming the seam (once,
+// until the seam is set again: some are called on every paint).
 // Notifications are signals of appNotifier(), not seams.
 
 // ---------------------------------------------------------------------------

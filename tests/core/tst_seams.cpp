@@ -216,6 +216,28 @@ private slots:
         QCOMPARE(warnings, 0);
     }
 
+    // A seam called on every paint must not fill the log: one line, until
+    // the seam is set again.
+    void unsetSeamWarnsOnceUntilSetAgain()
+    {
+        setReportHook(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, "seam ReportHook is not filled");
+        sendServiceReport(1, JSON(true));
+        static int warnings = 0;
+        warnings = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+                warnings += type == QtWarningMsg ? 1 : 0;
+            });
+        sendServiceReport(1, JSON(true));
+        sendServiceReport(1, JSON(true));
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 0);
+        setReportHook(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, "seam ReportHook is not filled");
+        sendServiceReport(1, JSON(true));
+    }
+
     void notificationsComeFromOneObject()
     {
         AppNotifier* notifier = appNotifier();
