@@ -10,6 +10,8 @@ struct AppInfo
     int id = 0;
     QString name;
     qint32 time = 0;
+    // The lowest build code of the program that can run the tool.
+    qint32 require = 0;
     // A resource path (":res/...") or an icon file name, optionally followed
     // by "#" and a decimal version number.
     QString icon;

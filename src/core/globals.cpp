@@ -42,6 +42,7 @@ QString updateName;
 QString updateDesc;
 QString updateUrl;
 
+int maxDownloadIconCount = 16;
 QList<AppInfo> iconQueue;
 QMutex iconQueueMutex;
 

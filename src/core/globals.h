@@ -55,6 +55,10 @@ extern QString updateName;
 extern QString updateDesc;
 extern QString updateUrl;
 
+// How many icon downloads the queue keeps waiting at most (16 at start); it is
+// only ever raised.
+extern int maxDownloadIconCount;
+
 // App records whose icons wait for download; guarded by iconQueueMutex.
 extern QList<AppInfo> iconQueue;
 extern QMutex iconQueueMutex;

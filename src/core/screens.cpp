@@ -120,3 +120,15 @@ bool isRectOnScreen(const QRect& rect, const QRect& screen, int margin, int inse
            isPointInRect(rect.right(), rect.top(), screen.adjusted(margin, 0, 0, -margin), 0) ||
            isPointInRect(rect.left(), rect.bottom(), screen.adjusted(0, margin, -margin, 0), 0);
 }
+
+int screenWidth()
+{
+    QScreen* screen = screenUnderCursor();
+    return screen ? screen->geometry().width() : 0;
+}
+
+int screenHeight()
+{
+    QScreen* screen = screenUnderCursor();
+    return screen ? screen->geometry().height() : 0;
+}

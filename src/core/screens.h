@@ -31,3 +31,7 @@ QScreen* screenUnderCursor();
 // Geometry tests (QRect right and bottom are inclusive).
 bool isPointInRect(int x, int y, const QRect& rect, int inset = 0);
 bool isRectOnScreen(const QRect& rect, const QRect& screen, int margin = 0, int inset = 0);
+// The size of the whole (not only the available) geometry of the screen
+// under the mouse pointer; 0 without any screen.
+int screenWidth();
+int screenHeight();

@@ -48,6 +48,18 @@ int truncToInt(double value)
 
 } // namespace
 
+double dpiScale = 1.0;
+
+void followPrimaryScreenDpi()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const auto update = [] { dpiScale = logicalDpi() / 96.0; };
+    update();
+    QObject::connect(primary, &QScreen::logicalDotsPerInchChanged, primary, update);
+}
+
 void setLogicalDpiResolver(LogicalDpiResolver r)
 {
     resolver() = std::move(r);

@@ -28,3 +28,10 @@ int convertUnit(int value, AutoType from, AutoType to, QWidget* view = nullptr);
 // no screen at all). A null resolver restores the screen's own value.
 using LogicalDpiResolver = std::function<double(const QScreen* screen)>;
 void setLogicalDpiResolver(LogicalDpiResolver resolver);
+
+// The primary screen's logical DPI / 96; 1.0 until followPrimaryScreenDpi().
+extern double dpiScale;
+
+// Sets dpiScale from the primary screen now and whenever its logical DPI
+// changes. Once, after the application object exists.
+void followPrimaryScreenDpi();

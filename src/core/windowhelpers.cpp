@@ -1,6 +1,7 @@
 #include "core/windowhelpers.h"
 
 #include "core/screens.h"
+#include "platform/activation.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +19,8 @@ void showWindow(QWidget* window, bool fit, bool activate)
         return;
     if (window->isMinimized())
         handle->show();
+    // As of the user's latest action, such as the hotkey that asked for it:
+    // window managers refuse to focus on behalf of an older one.
     if (activate)
-        handle->requestActivate();
+        platform::activate(window, platform::userEventTime());
 }
