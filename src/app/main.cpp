@@ -1,20 +1,107 @@
+// The composition root: the one place that knows every library. It fills
+// the seams of core/seams.h and runs the program's start, in this order.
 #include "core/appidentity.h"
 #include "core/globalconfig.h"
-#include "core/globals.h"
+#include "core/logoutput.h"
 #include "core/paths.h"
+#include "core/seams.h"
+#include "core/units.h"
+#include "shell/appstart.h"
+#include "shell/commandline.h"
+#include "shell/mainapplication.h"
+#include "shell/mainwindow.h"
+#include "shell/startup.h"
+#include "shell/traymenu.h"
 
-#include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtDebug>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The windows of the built-in tools, by app id; the search and tools
+// libraries add theirs.
+using WindowFactory = std::function<QWidget*()>;
+const QHash<int, WindowFactory>& builtInWindows()
+{
+    static const QHash<int, WindowFactory> factories;
+    return factories;
+}
+
+void fillSeams()
+{
+    setStartAppHook(&startAppWindow);
+    setBuiltInWindowHook([](int appId) -> QWidget* {
+        const WindowFactory factory = builtInWindows().value(appId);
+        if (!factory) {
+            qInfo("no window for built-in tool %d in this build", appId);
+            return nullptr;
+        }
+        return factory();
+    });
+}
+
+void preloadTools()
+{
+    for (const int appId : {1001, 1002, 1003})
+        startAppById(mainWindowWidget(), appId, LaunchPreload, false);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    setAppIdentity();
-    // Data folder, global configuration, theme, language tables, hotkeys.
-    initGlobalConfig();
+    qInstallMessageHandler(messageHandler);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("brimlet.example"));
+    // Both before the application object, which reads them.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 
-    qInfo().noquote() << appName << appVersion << "data folder" << dataDirPath() << "locale"
-                      << localeName;
-    // The shell (tray, main window, main loop) is not part of the program yet.
+    auto app = std::make_unique<MainApplication>(argc, argv);
+    setAppIdentity();
+    const QString args = QCoreApplication::arguments().join(QLatin1Char(' '));
+    if (app->isSecondary()) {
+        app->sendMessage((args + QStringLiteral(" -secondary=1")).toUtf8(), 100);
+        return 0;
+    }
+
+    registerUrlScheme();
+    initGlobalConfig();
+    setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
+    followPrimaryScreenDpi();
+    applyApplicationFont();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")));
+    fillSeams();
+    if (handlePendingUpdate())
+        return 0;
+
+    auto* window = new MainWindow;
+    placeMainWindow(window);
+    QSystemTrayIcon* tray = createTrayIcon(app.get(), window);
+    if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable()))
+        window->show();
+    QTimer::singleShot(180, app.get(), &preloadTools);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(app.get(), &MainApplication::receivedMessage, app.get(),
+                     [](quint32 instanceId, const QByteArray& message) {
+                         handleCommandLine(instanceId, QString::fromUtf8(message));
+                     });
+    handleCommandLine(app->instanceId(), args);
+    QTimer::singleShot(0, app.get(), [] { qInfo("ready"); });
+
+    runMainLoop();
+
+    tray->hide();
+    const QString program = QCoreApplication::applicationFilePath();
+    delete window;
+    app.reset();
+    if (rebootFlag)
+        restartProgram(program);
     return 0;
 }

@@ -5,7 +5,12 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -40,5 +45,59 @@ inline void clickDialogButton(AppDialog* dialog, const QString& text)
     }
     QFAIL(qPrintable("no button " + text));
 }
+
+// Answers the program's dialogs as a user would, so that a test that opens a
+// blocking one never hangs: every 10 ms each newly shown dialog is recorded
+// and, when `answerIf` says so (all by default), confirmed or cancelled.
+class DialogAnswerer final : public QObject
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString message;
+        QPointer<AppDialog> dialog;
+    };
+
+    explicit DialogAnswerer(AppDialog::Result answer = AppDialog::Confirm,
+                            std::function<bool(const AppDialog*)> answerIf = nullptr)
+        : m_answer(answer), m_answerIf(std::move(answerIf))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::look);
+        m_timer.start(10);
+    }
+
+    QList<Seen> seen;
+
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const Seen& s : seen)
+            out << s.title;
+        return out;
+    }
+
+private:
+    void look()
+    {
+        for (AppDialog* dialog : shownDialogs()) {
+            if (m_known.contains(dialog))
+                continue;
+            m_known.insert(dialog);
+            seen << Seen{dialog->title, dialog->message, dialog};
+            if (m_answerIf && !m_answerIf(dialog))
+                continue;
+            if (m_answer == AppDialog::Confirm)
+                dialog->confirm();
+            else
+                dialog->cancel();
+        }
+    }
+
+    AppDialog::Result m_answer;
+    std::function<bool(const AppDialog*)> m_answerIf;
+    QTimer m_timer;
+    QSet<const AppDialog*> m_known;
+};
 
 } // namespace testsupport

@@ -7,19 +7,11 @@
 
 namespace testsupport {
 
-// The entry point of a test executable that holds several test classes: the
-// environment and the application object as BRIMLET_TEST_MAIN makes them,
-// then each class in turn. "-class Name" on the command line runs only that
-// class. The result is the sum of the classes' failures and the windows they
-// left open.
-inline int execTestClasses(int argc, char* argv[],
-                           const QList<std::function<QObject*()>>& makeTests)
+// Runs each test class in turn with the application's `arguments`; "-class
+// Name" among them runs only that class. The result is the sum of the
+// classes' failures and the windows they left open.
+inline int runTestClasses(QStringList arguments, const QList<std::function<QObject*()>>& makeTests)
 {
-    TestEnvironment environment;
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    QApplication app(argc, argv);
-    setAppIdentity();
-    QStringList arguments = app.arguments();
     QString only;
     const int option = arguments.indexOf(QStringLiteral("-class"));
     if (option > 0 && option + 1 < arguments.size()) {
@@ -33,6 +25,19 @@ inline int execTestClasses(int argc, char* argv[],
             failures += QTest::qExec(test.get(), arguments);
     }
     return failures + reportLeakedWindows();
+}
+
+// The entry point of a test executable that holds several test classes: the
+// environment and the application object as BRIMLET_TEST_MAIN makes them,
+// then each class in turn (runTestClasses).
+inline int execTestClasses(int argc, char* argv[],
+                           const QList<std::function<QObject*()>>& makeTests)
+{
+    TestEnvironment environment;
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    setAppIdentity();
+    return runTestClasses(app.arguments(), makeTests);
 }
 
 } // namespace testsupport

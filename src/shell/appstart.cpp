@@ -1,0 +1,269 @@
+#include "shell/appstart.h"
+
+#include "core/codec.h"
+#include "core/fileio.h"
+#include "core/globalconfig.h"
+#include "core/globals.h"
+#include "core/json.h"
+#include "core/logoutput.h"
+#include "core/screens.h"
+#include "core/seams.h"
+#include "core/translations.h"
+#include "core/units.h"
+#include "core/windowhelpers.h"
+#include "shell/packagedownload.h"
+#include "widget/windows/appdialog.h"
+#include "widget/windows/appwindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+constexpr int stickyLauncherId = 1001;
+constexpr int quickSearchId = 1002;
+constexpr int clipboardId = 1003;
+constexpr int snippingToolId = 1004;
+
+// A built-in tool this build lacks, or a tool that needs a newer program:
+// offers the program update.
+void showRequireHigher(QWidget* parent, const QString& title, bool block)
+{
+    QPointer<QWidget> owner(parent);
+    AppDialog* dialog = AppDialog::create(parent, title, tr("tip_require_high"));
+    dialog->addConfirm(tr("Install Update"), [owner] { downloadProgramUpdate(owner); });
+    dialog->addCancel();
+    dialog->make(block);
+}
+
+void showInvalidApp(QWidget* parent)
+{
+    AppDialog::create(parent, tr("Start Failed"), tr("Invalid Brimlet Application"))
+        ->addConfirm()
+        ->make(true);
+}
+
+// The app id of the tool window that holds `parent`, else 0.
+int holderAppId(QWidget* parent)
+{
+    const auto* window = parent ? qobject_cast<const AppWindow*>(parent->window()) : nullptr;
+    return window ? window->appInfo.id : 0;
+}
+
+void report(QWidget* parent, const AppInfo& info, int source, bool newWindow)
+{
+    // By class name: the float icons live in the tools library above.
+    const bool fromFloatIcon = parent && parent->inherits("FloatWidget");
+    sendServiceReport(
+        2, startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent)));
+}
+
+QRect screenUnderCursorGeometry(bool available)
+{
+    QScreen* screen = screenUnderCursor();
+    if (!screen)
+        return {};
+    return available ? screen->availableGeometry() : screen->geometry();
+}
+
+// Places and shows a newly made built-in window as its tool wants.
+void placeBuiltIn(AppWindow* window, int appId, int source)
+{
+    const bool show = source != LaunchPreload;
+    switch (appId) {
+    case stickyLauncherId: {
+        if (window->needShowDefault())
+            window->show();
+        const QSize size = stickyLauncherDefaultSize(screenUnderCursorGeometry(false));
+        const QWidget* main = mainWindowWidget();
+        window->restoreLastWindow(size.width(), size.height(), 48, 0,
+                                  QPoint(main ? main->width() : 0, 0));
+        break;
+    }
+    case quickSearchId:
+        if (show)
+            showWindow(window, true, true);
+        // Offered by the quick search window, which lives above the shell.
+        if (window->metaObject()->indexOfMethod("fitToResults(bool)") >= 0)
+            QMetaObject::invokeMethod(window, "fitToResults", Q_ARG(bool, true));
+        if (window->getLastRect().isNull()) {
+            const QRect area = screenUnderCursorGeometry(true);
+            QRect frame = window->geometry();
+            frame.moveCenter(area.center());
+            window->move(frame.topLeft());
+        }
+        break;
+    case clipboardId: {
+        if (show)
+            showWindow(window, true, true);
+        const QSize size = clipboardDefaultSize(logicalDpi());
+        window->restoreLastWindow(size.width(), size.height());
+        break;
+    }
+    default:
+        if (show)
+            showWindow(window, true, true);
+        break;
+    }
+}
+
+bool startBuiltIn(QWidget* parent, const AppInfo& info, int source)
+{
+    const bool known = info.id >= stickyLauncherId && info.id <= snippingToolId;
+    auto* window = known ? qobject_cast<AppWindow*>(createBuiltInWindow(info.id)) : nullptr;
+    if (!window) {
+        // A preload is silent: nobody asked for the tool yet.
+        if (source != LaunchPreload)
+            showRequireHigher(parent, info.name, false);
+        return false;
+    }
+    placeBuiltIn(window, info.id, source);
+    window->geometrySaving = true;
+    return true;
+}
+
+qint64 fileModifiedMs(const QString& path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
+                     const std::optional<QPoint>& cascade)
+{
+    logDebug(LogContext(), "check update for start app");
+    const QString path = AppWindow::getAppPath(&info);
+    if (readEdbFile(path, true).isEmpty()) {
+        if (info.require > appBuildCode) {
+            showRequireHigher(parent, info.name, false);
+            return false;
+        }
+        if (downloadPackage(parent, info, tr("tip_first_launch")) != PackageDownload::Written)
+            return false;
+    }
+
+    PackageHeader header = packageHeaderOf(readFile(path));
+    if (header.require > appBuildCode) {
+        showRequireHigher(parent, info.name, true);
+        return false;
+    }
+    if (header.id == 0 || header.entries == 0) {
+        showInvalidApp(parent);
+        return false;
+    }
+    if (packageOutdated(info.time, info.require, header.time, fileModifiedMs(path))) {
+        // A failed or cancelled update leaves the package the tool has.
+        downloadPackage(parent, info, tr("updating_dot"));
+    }
+
+    QWidget* made = runDownloadedTool(info);
+    auto* window = qobject_cast<AppWindow*>(made);
+    if (!window) {
+        if (made)
+            made->deleteLater();
+        showInvalidApp(parent);
+        return false;
+    }
+    if (window->needShowDefault())
+        window->show();
+    if (stayTop)
+        window->setTopHint(true, false, false);
+    window->restoreLastWindow();
+    if (newWindow && cascade) {
+        window->move(*cascade);
+        fitWindowToScreen(window, 0, 0);
+    }
+    window->geometrySaving = true;
+    return true;
+}
+
+} // namespace
+
+JSON startReportFields(const AppInfo& info, int source, bool newWindow, bool fromFloatIcon,
+                       int fromAppId)
+{
+    JSON fields(true);
+    fields.put("id", qint64(info.id));
+    fields.put("code", qint64(info.time));
+    fields.put("new", qint64(newWindow ? 1 : 0));
+    fields.put("flag", qint64(fromFloatIcon ? LaunchFromFloatIcon : source));
+    if (fromAppId > 0)
+        fields.put("fid", qint64(fromAppId));
+    return fields;
+}
+
+QPoint nextCascadePoint(const std::optional<QPoint>& cascade, const QPoint& windowPos)
+{
+    if (!cascade || *cascade == windowPos)
+        return windowPos + QPoint(96, 72);
+    return *cascade;
+}
+
+bool packageOutdated(qint32 recordTime, qint32 recordRequire, qint32 packageTime,
+                     qint64 fileModifiedMs)
+{
+    if (recordRequire > appBuildCode)
+        return false;
+    if (packageTime != 0)
+        return packageTime < recordTime;
+    const qint64 fileTime = fileModifiedMs / 1000000;
+    return fileTime != 0 && fileTime < recordTime;
+}
+
+QSize stickyLauncherDefaultSize(const QRect& screen)
+{
+    const int w = screen.width();
+    const int h = screen.height();
+    return {qMax(w, h) / 6, qMin(w, h) / 5};
+}
+
+QSize clipboardDefaultSize(double dpi)
+{
+    return {int(dpi * 240 / 72), int(dpi * 320 / 72)};
+}
+
+QSize mainWindowDefaultSize(double dpi, int screenHeight)
+{
+    const int height = int(qMin(dpi * 689 / 72, screenHeight * 0.75));
+    return {height * 320 / 689, height};
+}
+
+bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWindow)
+{
+    if (!info)
+        return false;
+    if (info->id == 0) {
+        AppDialog::create(parent, tr("Start Failed"), tr("Invalid Brimlet Application"))
+            ->addConfirm()
+            ->make(false);
+        return false;
+    }
+    if (source != LaunchPreload)
+        report(parent, *info, source, newWindow);
+
+    std::optional<QPoint> cascade;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        auto* window = qobject_cast<AppWindow*>(widget);
+        if (!window || window->appInfo.id != info->id || window->invalidApp())
+            continue;
+        if (window->isBusing())
+            return false;
+        if (newWindow && info->id >= firstDownloadedAppId) {
+            cascade = nextCascadePoint(cascade, window->pos());
+            continue;
+        }
+        if (source == LaunchFromHotkey && window->isVisible()) {
+            if (!window->dialog)
+                window->hide();
+            return true;
+        }
+        showWindow(window, true, true);
+        return true;
+    }
+
+    if (info->id < firstDownloadedAppId)
+        return startBuiltIn(parent, *info, source);
+    return startDownloaded(parent, *info, newWindow, cascade);
+}

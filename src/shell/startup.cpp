@@ -1,0 +1,89 @@
+#include "shell/startup.h"
+
+#include "core/codec.h"
+#include "core/fileops.h"
+#include "core/json.h"
+#include "core/paths.h"
+#include "core/screens.h"
+#include "core/seams.h"
+#include "core/units.h"
+#include "platform/autostart.h"
+#include "platform/fonts.h"
+#include "platform/urlscheme.h"
+#include "shell/appstart.h"
+#include "shell/commandline.h"
+#include "widget/windows/appwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QtDebug>
+
+namespace {
+
+constexpr qint64 minPatchSize = 128;
+
+} // namespace
+
+void registerUrlScheme()
+{
+    const QString exec =
+        platform::execLine(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()), {});
+    platform::registerUrlScheme(QStringLiteral("brimlet"), QStringLiteral("Brimlet"), exec);
+}
+
+void applyApplicationFont()
+{
+    const QString family = platform::chooseCjkFamily(platform::installedCjkFamilies());
+    if (family.isEmpty())
+        return;
+    QFont font;
+    font.setFamily(family);
+    QApplication::setFont(font);
+}
+
+bool handlePendingUpdate()
+{
+    const QString folder = dataDirPath() + QStringLiteral("/update");
+    bool keepFolder = false;
+    const QString configPath = folder + QStringLiteral("/config.edb");
+    if (QFileInfo::exists(configPath)) {
+        JSON config(readEdbFile(configPath, true));
+        if (config.isObject() && config.getInt64("type", -1) == 2) {
+            const QFileInfo patch(folder + QStringLiteral("/patch.zip"));
+            if (patch.exists() && patch.size() >= minPatchSize &&
+                patch.size() == config.getInt64("size", -1)) {
+                if (applyPendingUpdate(false))
+                    return true;
+                keepFolder = true;
+            }
+        }
+    }
+    if (!keepFolder && QFileInfo::exists(folder) && !deleteDir(folder))
+        qWarning().noquote() << "cannot delete" << folder;
+    return false;
+}
+
+bool showMainWindowAtStart(const QString& args, bool trayAvailable)
+{
+    return argValue(args, QStringLiteral("--mode=")) != QLatin1String("startup") || !trayAvailable;
+}
+
+void placeMainWindow(QWidget* window)
+{
+    auto* appWindow = qobject_cast<AppWindow*>(window);
+    if (!appWindow)
+        return;
+    const QSize size = mainWindowDefaultSize(logicalDpi(), screenHeight());
+    appWindow->restoreLastWindow(size.width(), size.height());
+}
+
+void restartProgram(const QString& program)
+{
+    QThread::msleep(100);
+    qDebug("start reboot");
+    QProcess::startDetached(program, {QStringLiteral("--mode=reboot")}, QDir::currentPath());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QSystemTrayIcon;
+class QWidget;
+
+// Steps of the primary instance's start, in the order main runs them.
+
+// Makes this program the handler of "brimlet:" URLs (its desktop entry and
+// the default in mimeapps.list); failures are logged, never fatal.
+void registerUrlScheme();
+
+// The application font: a CJK-capable family when one is installed.
+void applyApplicationFont();
+
+// A downloaded update waiting in the data folder's "update": handed to the
+// updater when complete (true: the program must end now); an incomplete or
+// mismatched one is deleted.
+bool handlePendingUpdate();
+
+// Whether the main window shows at start: not with "--mode=startup", unless
+// no system tray could take the icon (the program must stay reachable).
+bool showMainWindowAtStart(const QString& args, bool trayAvailable);
+
+// Sizes the main window (the saved geometry, else the default size centred).
+void placeMainWindow(QWidget* window);
+
+// Starts `program` again with "--mode=reboot" after the old process let go.
+void restartProgram(const QString& program);

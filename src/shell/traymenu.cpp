@@ -1,0 +1,84 @@
+#include "shell/traymenu.h"
+
+#include "core/appshortcut.h"
+#include "core/globals.h"
+#include "core/seams.h"
+#include "core/translations.h"
+#include "core/windowhelpers.h"
+#include "shell/mainapplication.h"
+#include "widget/containers/appmenu.h"
+#include "widget/windows/appdialog.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QPointer<QSystemTrayIcon> trayIcon;
+
+} // namespace
+
+QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent)
+{
+    auto* tray = new QSystemTrayIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")), parent);
+    tray->setToolTip(tr("app_name"));
+    auto* menu = new AppMenu(menuParent);
+    // The one menu of the tray lives as long as its window, closed or not.
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    buildTrayMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { buildTrayMenu(menu); });
+    tray->setContextMenu(menu);
+    QObject::connect(tray, &QSystemTrayIcon::activated, tray,
+                     [](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             showWindow(mainWindowWidget(), true, true);
+                     });
+    tray->show();
+    trayIcon = tray;
+    return tray;
+}
+
+void addToolAction(QMenu* menu, const QString& name, int appId)
+{
+    QAction* action = menu->addAction(tr(name));
+    const AppShortcut* hotkey = findAppShortcut(appId);
+    action->setShortcut(hotkey ? hotkey->shortcut() : QKeySequence());
+    QObject::connect(action, &QAction::triggered, menu,
+                     [appId] { startAppById(mainWindowWidget(), appId, LaunchFromTray, false); });
+}
+
+void buildTrayMenu(QMenu* menu)
+{
+    menu->clear();
+    QAction* show = menu->addAction(tr("Show"));
+    QObject::connect(show, &QAction::triggered, menu,
+                     [] { showWindow(mainWindowWidget(), true, true); });
+    menu->addSeparator();
+    addToolAction(menu, QStringLiteral("Quick Search"), 1002);
+    addToolAction(menu, QStringLiteral("Clipboard History"), 1003);
+    addToolAction(menu, QStringLiteral("Snipping Tool"), 1004);
+    menu->addSeparator();
+    QAction* quit = menu->addAction(tr("Quit"));
+    // Queued: the menu closes before a confirmation or the end.
+    QObject::connect(
+        quit, &QAction::triggered, menu, [] { quitFromTray(isQuitGuardActive()); },
+        Qt::QueuedConnection);
+}
+
+void quitFromTray(bool askFirst)
+{
+    if (askFirst) {
+        AppDialog* dialog =
+            AppDialog::create(mainWindowWidget(), tr("Operation Confirm"),
+                              trWithArg(QStringLiteral("reg_tip_quit_app"), appName));
+        dialog->addConfirm(tr("Quit"));
+        dialog->addCancel();
+        if (dialog->make(true) != AppDialog::Confirm)
+            return;
+    }
+    runFlag = false;
+    if (trayIcon)
+        trayIcon->hide();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,213 @@
+#include "core/codec.h"
+#include "support/testenvironment.h"
+#include "support/xkeys.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+const QString program = QStringLiteral(BRIMLET_PROGRAM);
+
+// One run of the real program, its output read as it comes.
+class Brimlet final
+{
+public:
+    explicit Brimlet(const QStringList& args)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+    }
+    ~Brimlet()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    // Waits up to `timeoutMs` for a line containing `text`, from where the
+    // last wait stopped; true when one came.
+    bool waitFor(const QString& text, int timeoutMs = 15000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            readAvailable();
+            for (; m_seen < m_output.size(); ++m_seen) {
+                if (m_output.at(m_seen).contains(text)) {
+                    ++m_seen;
+                    return true;
+                }
+            }
+            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+        }
+    }
+
+    // How many lines so far contain `text`.
+    int count(const QString& text)
+    {
+        readAvailable();
+        int n = 0;
+        for (const QString& line : qAsConst(m_output))
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+    QString output() const { return m_output.join(QString()); }
+    QProcess& process() { return m_process; }
+
+private:
+    void readAvailable()
+    {
+        while (m_process.canReadLine())
+            m_output << QString::fromLocal8Bit(m_process.readLine());
+    }
+
+    QProcess m_process;
+    QStringList m_output;
+    int m_seen = 0;
+};
+
+// The ids of the visible windows titled exactly `name` (of any process).
+QStringList visibleWindows(const QString& name)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), '^' + name + '$'});
+    xdotool.waitForFinished(10000);
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Stands in for a system tray: owns the tray selection, so the program
+// sees a tray and may start hidden. It embeds nothing.
+class TrayStandIn final
+{
+public:
+    TrayStandIn() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
+        const Atom selection = XInternAtom(m_display, name.constData(), False);
+        m_owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, selection, m_owner, CurrentTime);
+        XSync(m_display, False);
+    }
+    ~TrayStandIn()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display; }
+
+private:
+    Display* m_display;
+    Window m_owner = 0;
+};
+
+} // namespace
+
+class TestProgram final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // Each test starts its own primary.
+        QDir(QDir::homePath() + "/.Brimlet").removeRecursively();
+    }
+
+    // Started with the session: only the tray icon; a second start hands
+    // its command line over and ends, and the first shows its window.
+    void startsHiddenAndTakesASecondStart()
+    {
+        TrayStandIn tray;
+        QVERIFY(tray.isOpen());
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
+        // The preload 180 ms later asks for the three built-in tools.
+        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1003")));
+
+        QProcess second;
+        second.start(program, QStringList());
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAll().contains("ready"));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+
+        // Its log lines also went to the data folder.
+        QFile log(QDir::homePath() + "/.Brimlet/log/brimlet.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("] I/main: ready\n"));
+    }
+
+    // Without a tray the program never hides: nobody could reach it.
+    void withoutATrayTheWindowShows()
+    {
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+    }
+
+    void hotkeyReachesTheStartPath()
+    {
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1003")));
+        QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 1); // the preload
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
+        QVERIFY2(first.waitFor(QStringLiteral("no window for built-in tool 1002")),
+                 qPrintable(first.output()));
+    }
+
+    // A second start naming a tool hands it to the first, which looks the
+    // tool up. No catalogue fills the lookup in this build, so the tool is
+    // unknown and the second start's "-secondary=1" shows the main window.
+    // (A known tool leaves the window alone: see the command-line tests.)
+    void secondStartWithAnAppId()
+    {
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QProcess second;
+        second.start(program, {"--appid=" + encodeEdbString(QStringLiteral("2005"))});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        // No catalogue in this build yet: the lookup says so.
+        QVERIFY2(first.waitFor(QStringLiteral("seam AppInfoLookup is not filled")),
+                 qPrintable(first.output()));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+    }
+
+    void killedPrimaryIsTakenOver()
+    {
+        {
+            Brimlet first({QStringLiteral("--mode=startup")});
+            QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+            first.process().kill();
+            QVERIFY(first.process().waitForFinished(10000));
+        }
+        Brimlet next({QStringLiteral("--mode=startup")});
+        QVERIFY2(next.waitFor(QStringLiteral("I/main: ready")), qPrintable(next.output()));
+    }
+};
+
+BRIMLET_TEST_MAIN(TestProgram)
+#include "tst_program.moc"

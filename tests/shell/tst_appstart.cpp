@@ -1,0 +1,550 @@
+#include "core/codec.h"
+#include "core/fileio.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/json.h"
+#include "core/seams.h"
+#include "core/translations.h"
+#include "shell/appstart.h"
+#include "shell/packagedownload.h"
+#include "support/fixturehttpserver.h"
+#include "support/showndialogs.h"
+#include "widget/windows/appwindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using testsupport::FixtureHttpServer;
+using testsupport::FixtureResponse;
+
+Q_DECLARE_METATYPE(testsupport::FixtureResponse)
+
+using testsupport::DialogAnswerer;
+
+namespace {
+
+// A tool window as the factories make it, with the answers the start path
+// asks for.
+class ToolWindow final : public AppWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ToolWindow(int appId, bool showDefault = false) : AppWindow(record(appId))
+    {
+        m_showDefault = showDefault;
+        resize(200, 150);
+    }
+
+    static AppInfo record(int appId)
+    {
+        AppInfo info;
+        info.id = appId;
+        return info;
+    }
+
+    bool busy = false;
+    int fits = 0;
+
+public slots:
+    bool needShowDefault() override { return m_showDefault; }
+    bool isBusing() override { return busy; }
+    void fitToResults(bool) { ++fits; }
+
+private:
+    bool m_showDefault = false;
+};
+
+// The package format of these tests, read by the test's own header check:
+// "BPAK <id> <entries> END" (END standing for a whole file) in a storage
+// container, as real packages are stored.
+QByteArray plainPackage(int id, int entries = 1, bool complete = true)
+{
+    return "BPAK " + QByteArray::number(id) + ' ' + QByteArray::number(entries) +
+           (complete ? " END" : "");
+}
+
+QByteArray package(int id, int entries = 1, bool complete = true)
+{
+    QByteArray bytes = plainPackage(id, entries, complete);
+    encodeEdb(bytes, false);
+    return bytes;
+}
+
+QByteArray decoded(QByteArray bytes)
+{
+    return decodeEdb(bytes) ? bytes : QByteArray();
+}
+
+PackageHeader readTestHeader(const QByteArray& bytes)
+{
+    PackageHeader header;
+    const QList<QByteArray> parts = decoded(bytes).split(' ');
+    if (parts.size() < 3 || parts.at(0) != "BPAK")
+        return header;
+    header.id = parts.at(1).toInt();
+    header.entries = parts.at(2).toInt();
+    header.complete = parts.size() >= 4 && parts.at(3) == "END";
+    return header;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The open tool window of `appId` (the last one made), or null.
+ToolWindow* toolWindow(int appId)
+{
+    ToolWindow* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ToolWindow*>(widget);
+        if (window && window->appInfo.id == appId)
+            found = window;
+    }
+    return found;
+}
+
+// Deletes every window and dialog the start path made; a dialog that is a
+// window's child goes with its window.
+void closeToolWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<AppWindow*>(widget))
+            windows << widget;
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
+} // namespace
+
+class TestAppStart final : public QObject
+{
+    Q_OBJECT
+
+    QList<std::pair<int, QJsonObject>> m_reports; // type, fields
+    QList<int> m_made;                            // built-in windows asked for
+    QList<QByteArray> m_ran;                      // package bytes each tool ran with
+    std::unique_ptr<FixtureHttpServer> m_server;
+    AppInfo m_notes;
+    QString m_savedBase;
+
+    QString notesPath() const { return AppWindow::getAppPath(&m_notes); }
+
+private slots:
+    void init()
+    {
+        m_reports.clear();
+        m_made.clear();
+        m_ran.clear();
+        setStartAppHook(&startAppWindow);
+        setReportHook([this](int type, const JSON& fields) {
+            m_reports << std::make_pair(
+                type, QJsonDocument::fromJson(fields.toString().toUtf8()).object());
+        });
+        setBuiltInWindowHook([this](int appId) -> QWidget* {
+            m_made << appId;
+            return new ToolWindow(appId, appId == 1001);
+        });
+        setPackageHeaderLookup(&readTestHeader);
+        setDownloadedToolHook([this](const AppInfo& info) -> QWidget* {
+            const QByteArray bytes = fileBytes(AppWindow::getAppPath(&info));
+            m_ran << decoded(bytes);
+            if (!readTestHeader(bytes).complete)
+                return nullptr;
+            return new ToolWindow(info.id);
+        });
+        m_server = std::make_unique<FixtureHttpServer>();
+        QVERIFY(m_server->isListening());
+        m_savedBase = baseUrl;
+        baseUrl = m_server->baseUrl();
+        m_notes = AppInfo();
+        m_notes.id = 2005;
+        m_notes.name = QStringLiteral("Notes");
+        m_notes.time = 10;
+        QFile::remove(notesPath());
+    }
+
+    void cleanup()
+    {
+        closeToolWindows();
+        setStartAppHook(nullptr);
+        setReportHook(nullptr);
+        setBuiltInWindowHook(nullptr);
+        setPackageHeaderLookup(nullptr);
+        setDownloadedToolHook(nullptr);
+        baseUrl = m_savedBase;
+        m_server.reset();
+        stayTop = false;
+    }
+
+    // ----- rules -----
+
+    void reportFields_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("newWindow");
+        QTest::addColumn<bool>("floatIcon");
+        QTest::addColumn<int>("fromAppId");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("grid") << 0 << false << false << 1
+                              << R"({"code":10,"fid":1,"flag":0,"id":2005,"new":0})";
+        QTest::newRow("hotkey, no window")
+            << 2 << false << false << 0 << R"({"code":10,"flag":2,"id":2005,"new":0})";
+        QTest::newRow("float icon whatever the source")
+            << 0 << true << true << 1001 << R"({"code":10,"fid":1001,"flag":5,"id":2005,"new":1})";
+    }
+
+    void reportFields()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, newWindow);
+        QFETCH(bool, floatIcon);
+        QFETCH(int, fromAppId);
+        QFETCH(QString, fields);
+        const JSON json = startReportFields(m_notes, source, newWindow, floatIcon, fromAppId);
+        QCOMPARE(QJsonDocument::fromJson(json.toString().toUtf8()).object(),
+                 QJsonDocument::fromJson(fields.toUtf8()).object());
+    }
+
+    void cascade_data()
+    {
+        QTest::addColumn<QList<QPoint>>("windows");
+        QTest::addColumn<QPoint>("next");
+        QTest::newRow("one window") << QList<QPoint>{{100, 100}} << QPoint(196, 172);
+        QTest::newRow("two in a cascade")
+            << QList<QPoint>{{100, 100}, {196, 172}} << QPoint(292, 244);
+        QTest::newRow("apart: the first one's point stays")
+            << QList<QPoint>{{100, 100}, {500, 400}} << QPoint(196, 172);
+    }
+
+    void cascade()
+    {
+        QFETCH(QList<QPoint>, windows);
+        QFETCH(QPoint, next);
+        std::optional<QPoint> point;
+        for (const QPoint& window : windows)
+            point = nextCascadePoint(point, window);
+        QCOMPARE(*point, next);
+    }
+
+    void outdated_data()
+    {
+        QTest::addColumn<int>("recordTime");
+        QTest::addColumn<int>("recordRequire");
+        QTest::addColumn<int>("packageTime");
+        QTest::addColumn<qint64>("fileMs");
+        QTest::addColumn<bool>("outdated");
+        QTest::newRow("older package") << 11 << 0 << 10 << qint64(0) << true;
+        QTest::newRow("same time") << 10 << 0 << 10 << qint64(0) << false;
+        QTest::newRow("record needs a newer program") << 11 << 7 << 10 << qint64(0) << false;
+        QTest::newRow("time 0: older file")
+            << 1600001 << 0 << 0 << qint64(1600000) * 1000000 << true;
+        QTest::newRow("time 0: same file time")
+            << 1600000 << 0 << 0 << qint64(1600000) * 1000000 << false;
+        QTest::newRow("time 0: no file time") << 5 << 0 << 0 << qint64(999999) << false;
+    }
+
+    void outdated()
+    {
+        QFETCH(int, recordTime);
+        QFETCH(int, recordRequire);
+        QFETCH(int, packageTime);
+        QFETCH(qint64, fileMs);
+        QFETCH(bool, outdated);
+        QCOMPARE(packageOutdated(recordTime, recordRequire, packageTime, fileMs), outdated);
+    }
+
+    void defaultSizes()
+    {
+        // The main window on a 96 DPI screen: 1080 px high gives 810 x 376,
+        // 1440 px gives 918 x 426.
+        QCOMPARE(mainWindowDefaultSize(96, 1080), QSize(376, 810));
+        QCOMPARE(mainWindowDefaultSize(96, 1440), QSize(426, 918));
+        QCOMPARE(mainWindowDefaultSize(144, 1440), QSize(501, 1080)); // the screen limits it
+        QCOMPARE(stickyLauncherDefaultSize(QRect(0, 0, 1920, 1080)), QSize(320, 216));
+        QCOMPARE(stickyLauncherDefaultSize(QRect(0, 0, 1080, 1920)), QSize(320, 216));
+        QCOMPARE(clipboardDefaultSize(96), QSize(320, 426));
+    }
+
+    void acceptedPackages_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("good") << package(2005) << true;
+        QTest::newRow("another tool's") << package(2006) << false;
+        QTest::newRow("cut short") << package(2005, 1, false) << false;
+        QTest::newRow("no entries") << package(2005, 0) << false;
+        QTest::newRow("an error page") << QByteArray("<html>404</html>") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void acceptedPackages()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        QCOMPARE(acceptsPackage(readTestHeader(bytes), 2005), accepted);
+    }
+
+    // ----- built-in tools -----
+
+    void preloadCreatesHiddenAndReportsNothing()
+    {
+        for (const int id : {1001, 1002, 1003, 1004})
+            QVERIFY(startAppById(nullptr, id, LaunchPreload, false));
+        QCOMPARE(m_made, (QList<int>{1001, 1002, 1003, 1004}));
+        QVERIFY(m_reports.isEmpty());
+        for (const int id : {1001, 1002, 1003, 1004}) {
+            ToolWindow* window = toolWindow(id);
+            QVERIFY(window);
+            // Only the sticky launcher shows itself, when its setting says so.
+            QCOMPARE(window->isVisible(), id == 1001);
+            QVERIFY(window->geometrySaving);
+        }
+        QCOMPARE(toolWindow(1002)->fits, 1);
+    }
+
+    void startsReuseOneWindow_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::addColumn<bool>("withDialog");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::newRow("hotkey hides a shown window") << 2 << true << false << false;
+        QTest::newRow("hotkey shows a hidden one") << 2 << false << false << true;
+        QTest::newRow("hotkey leaves a window with a dialog") << 2 << true << true << true;
+        QTest::newRow("tray always shows") << 6 << true << false << true;
+        QTest::newRow("grid shows") << 0 << false << false << true;
+    }
+
+    void startsReuseOneWindow()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, visibleBefore);
+        QFETCH(bool, withDialog);
+        QFETCH(bool, visibleAfter);
+        QVERIFY(startAppById(nullptr, 1002, LaunchPreload, false));
+        ToolWindow* window = toolWindow(1002);
+        QVERIFY(window);
+        window->setVisible(visibleBefore);
+        QPointer<AppDialog> dialog;
+        if (withDialog) {
+            dialog = AppDialog::create(window, "asks", "something");
+            dialog->addConfirm()->make(false);
+        }
+        QVERIFY(startAppById(nullptr, 1002, source, false));
+        QCOMPARE(m_made, QList<int>{1002}); // never a second window
+        QCOMPARE(window->isVisible(), visibleAfter);
+        QCOMPARE(m_reports.size(), 1);
+        QCOMPARE(m_reports.at(0).first, 2);
+        QCOMPARE(m_reports.at(0).second.value("flag").toInt(), source);
+        if (dialog)
+            dialog->finish();
+    }
+
+    void busyWindowRefusesTheStart()
+    {
+        QVERIFY(startAppById(nullptr, 1003, LaunchPreload, false));
+        ToolWindow* window = toolWindow(1003);
+        QVERIFY(window);
+        window->busy = true;
+        QVERIFY(!startAppById(nullptr, 1003, LaunchFromTray, false));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(m_made, QList<int>{1003});
+    }
+
+    void missingBuiltInToolOffersTheUpdate_data()
+    {
+        QTest::addColumn<int>("appId");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("unknown built-in id") << 1500 << 0 << true;
+        QTest::newRow("no factory for it") << 1004 << 2 << true;
+        QTest::newRow("preload stays silent") << 1004 << 1 << false;
+    }
+
+    void missingBuiltInToolOffersTheUpdate()
+    {
+        QFETCH(int, appId);
+        QFETCH(int, source);
+        QFETCH(bool, dialog);
+        setBuiltInWindowHook([](int) { return nullptr; });
+        int updates = 0;
+        setUpdateDownloadHook([&updates](QWidget*) { return ++updates > 0; });
+        DialogAnswerer answerer;
+        QVERIFY(!startAppById(nullptr, appId, source, false));
+        if (dialog) {
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 3000);
+            QCOMPARE(answerer.seen.at(0).message, ::tr("tip_require_high"));
+            QTRY_COMPARE_WITH_TIMEOUT(updates, 1, 3000); // "Install Update"
+        } else {
+            QTest::qWait(50); // nothing comes up: the answerer would see it
+            QVERIFY(answerer.seen.isEmpty());
+        }
+        setUpdateDownloadHook(nullptr);
+    }
+
+    void invalidRecordIsRefused()
+    {
+        DialogAnswerer answerer;
+        AppInfo none;
+        QVERIFY(!startAppWindow(nullptr, &none, 0, false));
+        QVERIFY(!startAppWindow(nullptr, nullptr, 0, false));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Start Failed"}, 3000);
+        QCOMPARE(answerer.seen.at(0).message, QStringLiteral("Invalid Brimlet Application"));
+    }
+
+    // ----- downloaded tools -----
+
+    void firstStartDownloadsThePackage()
+    {
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(50));
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(decoded(fileBytes(notesPath())), plainPackage(2005));
+        QCOMPARE(m_ran, QList<QByteArray>{plainPackage(2005)});
+        QCOMPARE(answerer.titles(), QStringList{"Notes"}); // the download's dialog only
+        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+
+        // Started again: the open window is shown, nothing is fetched.
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(m_ran.size(), 1);
+        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+    }
+
+    void badDownloadsNeverReplaceAPackage_data()
+    {
+        QTest::addColumn<FixtureResponse>("reply");
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("not found") << FixtureResponse::withStatus(404, package(2005)) << true;
+        QTest::newRow("cut short") << FixtureResponse::ok(package(2005, 1, false)) << false;
+        QTest::newRow("another tool's header") << FixtureResponse::ok(package(2006)) << false;
+    }
+
+    void badDownloadsNeverReplaceAPackage()
+    {
+        QFETCH(FixtureResponse, reply);
+        QFETCH(bool, retried);
+        m_server->setRoute("/app/2005.bpak", reply);
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        // A first start: nothing is written, nothing runs, the user is told.
+        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(m_ran.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
+        QCOMPARE(m_server->requestCount("/app/2005.bpak"), retried ? 3 : 1);
+
+        // An update: the working package stays and runs.
+        closeToolWindows();
+        QVERIFY(writeEdbFile(plainPackage(2005) + " old", notesPath(), false));
+        m_notes.time = 11; // newer than the package file's time stamp
+        QFile file(notesPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(qint64(10) * 1000000),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        m_server->clearRequests();
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(m_server->requestCount("/app/2005.bpak"), retried ? 3 : 1);
+        QCOMPARE(decoded(fileBytes(notesPath())), plainPackage(2005) + " old");
+        QCOMPARE(m_ran.constLast(), plainPackage(2005) + " old");
+    }
+
+    void outdatedPackageIsUpdatedBeforeItRuns()
+    {
+        QVERIFY(writeEdbFile(plainPackage(2005) + " old", notesPath(), false));
+        QFile file(notesPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(qint64(9) * 1000000),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)));
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(m_ran, QList<QByteArray>{plainPackage(2005)});
+    }
+
+    void oneDownloadPerToolAtATime()
+    {
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(400));
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        std::optional<bool> second;
+        // The user starts the tool again while its first download runs.
+        QTimer::singleShot(100, [this, &second] {
+            second = startAppWindow(nullptr, &m_notes, LaunchFromView, false);
+        });
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(second.has_value());
+        QVERIFY(!*second);
+        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+        QCOMPARE(m_ran.size(), 1);
+        QCOMPARE(answerer.titles(), QStringList{"Notes"}); // one download dialog
+    }
+
+    void cancelledDownloadLeavesNothing()
+    {
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(3000));
+        DialogAnswerer answerer(AppDialog::Cancel);
+        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(notesPath()));
+        QCOMPARE(answerer.titles(), QStringList{"Notes"}); // no failure shown
+    }
+
+    void packagesNeedingANewerProgramDoNotRun()
+    {
+        setPackageHeaderLookup([](const QByteArray& bytes) {
+            PackageHeader header = readTestHeader(bytes);
+            header.require = 99;
+            return header;
+        });
+        QVERIFY(writeFile(package(2005), notesPath()));
+        DialogAnswerer answerer(AppDialog::Cancel);
+        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(m_ran.isEmpty());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).message, ::tr("tip_require_high"));
+    }
+
+    void newWindowsCascade()
+    {
+        QVERIFY(writeFile(package(2005), notesPath()));
+        m_notes.time = 0;
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        ToolWindow* first = toolWindow(2005);
+        QVERIFY(first);
+        first->move(100, 100);
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, true));
+        QCOMPARE(m_ran.size(), 2);
+        ToolWindow* second = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ToolWindow*>(widget);
+            if (window && window != first && window->appInfo.id == 2005)
+                second = window;
+        }
+        QVERIFY(second);
+        QCOMPARE(second->pos(), QPoint(196, 172));
+        QCOMPARE(first->pos(), QPoint(100, 100));
+    }
+};
+
+QObject* createAppStartTest()
+{
+    return new TestAppStart;
+}
+
+#include "tst_appstart.moc"
