@@ -3,7 +3,7 @@
 #include "catalog/desktopentry.h"
 #include "core/appinfo.h"
 #include "core/fileops.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "match/pinyin.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "catalog/launcherbean.h"
 #include "core/appthread.h"
 #include "core/fileops.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/translations.h"
 #include "platform/launcher.h"
 #include "widget/windows/appdialog.h"

@@ -1,6 +1,6 @@
 #include "catalog/desktopentry.h"
 #include "catalog/launcherbean.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/svg.h"
 #include "widget/windows/appwindow.h"
 

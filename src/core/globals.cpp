@@ -48,7 +48,6 @@ QMutex iconQueueMutex;
 
 QList<WindowRect> windowRects;
 QHash<int, QPoint> pressPositions;
-QPointer<QWidget> clipboardWindow;
 QSet<int> pressedMouseButtons;
 
 const QByteArray emptyBytes;

@@ -88,10 +88,6 @@ void trackPressedButtons(QCoreApplication* app);
 // elsewhere.
 bool isMouseButtonPressed(Qt::MouseButtons buttons);
 
-// The clipboard history window (owned by the tools library), set by its
-// constructor; null before it exists. Windows below the tools read it.
-extern QPointer<QWidget> clipboardWindow;
-
 // What the package reader hands out for a missing entry.
 extern const QByteArray emptyBytes;
 

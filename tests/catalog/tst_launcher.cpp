@@ -3,7 +3,7 @@
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/svg.h"
 #include "support/recordinglauncher.h"
 #include "support/showndialogs.h"

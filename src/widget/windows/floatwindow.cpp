@@ -7,6 +7,7 @@
 #include "widget/windows/appdialog.h"
 #include "widget/windows/windowshadow.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QLayout>
@@ -54,6 +55,21 @@ private:
 QColor floatRootColor(bool dark)
 {
     return dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white);
+}
+
+// The clipboard history's app id.
+constexpr int clipboardAppId = 1003;
+
+// Whether an open window of the tool `appId` is shown.
+bool isToolWindowVisible(int appId)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        const auto* window = qobject_cast<const AppWindow*>(widget);
+        if (window && window->appInfo.id == appId && window->isVisible())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -285,7 +301,9 @@ void FloatWindow::raiseDialog()
         dialog->dialog->raise();
         return;
     }
-    if (clipboardWindow && clipboardWindow->isVisible())
+    // Over a shown clipboard history (a tool window above the others) the
+    // dialog stays where it is.
+    if (isToolWindowVisible(clipboardAppId))
         return;
     dialog->raise();
 }

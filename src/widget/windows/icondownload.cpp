@@ -3,6 +3,7 @@
 #include "core/codec.h"
 #include "core/fileio.h"
 #include "core/globals.h"
+#include "core/seams.h"
 #include "net/nethelper.h"
 #include "widget/windows/appwindow.h"
 
@@ -15,12 +16,8 @@
 
 namespace {
 
-constexpr int defaultMaxDownloadIconCount = 16;
-
 // Guarded by iconQueueMutex, like the queue itself.
 bool iconDownloadBusy = false;
-AppIconReadyHandler iconReadyHandler;
-MaxDownloadIconCount maxIconCountSource;
 
 void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
 {
@@ -29,8 +26,8 @@ void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
         // A server that answers with an error page must not replace the icon.
         if (isIconBody(body, path.contains(QLatin1String(".svg")))) {
             writeFile(body, path);
-            if (iconReadyHandler)
-                iconReadyHandler(&record);
+            // The record is the queue's copy, alive for this emission only.
+            emit appNotifier()->appIconReady(&record);
         } else {
             qWarning() << "icon of app" << record.id << "is no picture; not stored";
         }
@@ -82,16 +79,6 @@ bool isIconBody(const QByteArray& body, bool svg)
     return image.loadFromData(payload);
 }
 
-void setAppIconReadyHandler(AppIconReadyHandler handler)
-{
-    iconReadyHandler = std::move(handler);
-}
-
-void setMaxDownloadIconCountSource(MaxDownloadIconCount source)
-{
-    maxIconCountSource = std::move(source);
-}
-
 void queueIconDownload(const AppInfo& info)
 {
     bool queued = false;
@@ -121,8 +108,7 @@ void downloadNextIcon()
         if (iconDownloadBusy || iconQueue.isEmpty())
             return;
         iconDownloadBusy = true;
-        const int limit = maxIconCountSource ? maxIconCountSource() : defaultMaxDownloadIconCount;
-        while (iconQueue.size() > limit + 1)
+        while (iconQueue.size() > maxDownloadIconCount + 1)
             iconQueue.removeFirst();
         if (iconQueue.isEmpty()) {
             iconDownloadBusy = false;

@@ -5,11 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 // The queue of app icons waiting for download (iconQueue in core/globals.h):
 // one request at a time on the GUI thread; a stored icon is one the service
-// answered with a picture.
+// answered with a picture. It keeps at most maxDownloadIconCount requests
+// waiting (core/globals.h) and tells appNotifier()->appIconReady after each
+// stored icon (core/seams.h).
 
 // The icon's name without its "#" version mark: its name on the service.
 QString appIconName(const AppInfo& info);
@@ -31,11 +31,3 @@ void queueIconDownload(const AppInfo& info);
 
 // Starts the next download of the icon queue unless one is running.
 void downloadNextIcon();
-
-// The shell's side of the icon queue: told after an icon file was stored
-// (the record is the queue's copy and lives for that call only, so listeners
-// match it by id), and asked how many requests to keep.
-using AppIconReadyHandler = std::function<void(const AppInfo* info)>;
-void setAppIconReadyHandler(AppIconReadyHandler handler);
-using MaxDownloadIconCount = std::function<int()>;
-void setMaxDownloadIconCountSource(MaxDownloadIconCount source);

@@ -1,7 +1,7 @@
 #include "widget/windows/toolbar.h"
 
 #include "core/globals.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/stylesheet.h"
 #include "core/svg.h"
 #include "core/translations.h"

@@ -2,7 +2,7 @@
 #include "core/codec.h"
 #include "core/json.h"
 #include "core/paths.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/translations.h"
 #include "widget/display/toaster.h"
 #include "widget/inputs/baselineinput.h"

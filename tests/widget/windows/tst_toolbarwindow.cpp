@@ -5,7 +5,7 @@
 #include "core/apptime.h"
 #include "core/fileutil.h"
 #include "core/globals.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "platform/windowlayer.h"
 #include "widget/containers/appmenu.h"
 #include "widget/windows/baseaction.h"
@@ -116,7 +116,7 @@ void TestToolbarWindow::cleanup()
 {
     platform::setSystemMoves(nullptr);
     popupClosedPending = false;
-    setStartAppHandler(nullptr);
+    setStartAppHook(nullptr);
     setAppInfoLookup(nullptr);
 }
 
@@ -268,7 +268,7 @@ void TestToolbarWindow::menuButtonForDownloadedTools()
     // (app id, source, new window) of each start.
     QVector<QVector<int>> starts;
     QWidget* startParent = nullptr;
-    setStartAppHandler([&](QWidget* parent, const AppInfo* info, int source, bool newWindow) {
+    setStartAppHook([&](QWidget* parent, const AppInfo* info, int source, bool newWindow) {
         startParent = parent;
         starts << QVector<int>{info->id, source, int(newWindow)};
         return true;

@@ -422,7 +422,9 @@ private slots:
         server.setRoute("/v1/icon/good.png", FixtureResponse::ok(container(pngBytes())));
         server.setRoute("/v1/icon/bad.png", FixtureResponse::ok("<html>error</html>"));
         QList<int> ready;
-        setAppIconReadyHandler([&ready](const AppInfo* info) { ready << info->id; });
+        const QMetaObject::Connection listening =
+            connect(appNotifier(), &AppNotifier::appIconReady,
+                    [&ready](const AppInfo* info) { ready << info->id; });
 
         AppInfo good = appRecord(2101, QStringLiteral("good.png#3"));
         AppInfo bad = appRecord(2102, QStringLiteral("bad.png"));
@@ -451,7 +453,7 @@ private slots:
         QVERIFY(iconQueue.isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(), 2);
-        setAppIconReadyHandler(nullptr);
+        disconnect(listening);
     }
 
     // With room for one request more than the limit, the oldest requests go
@@ -463,7 +465,7 @@ private slots:
         for (int i = 1; i <= 4; ++i)
             server.setRoute(QStringLiteral("/v1/icon/t%1.png").arg(i),
                             FixtureResponse::ok(container(pngBytes())));
-        setMaxDownloadIconCountSource([] { return 1; });
+        maxDownloadIconCount = 1;
         {
             QMutexLocker lock(&iconQueueMutex);
             for (int i = 1; i <= 4; ++i)
@@ -476,7 +478,7 @@ private slots:
         for (const auto& request : server.requests())
             requested << request.path;
         QCOMPARE(requested, QStringList({"/v1/icon/t3.png", "/v1/icon/t4.png"}));
-        setMaxDownloadIconCountSource(nullptr);
+        maxDownloadIconCount = 16;
     }
 
     // An icon file older than the version its name asks for is fetched again;
