@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/seams.h"
 #include "core/units.h"
+#include "script/toolrunner.h"
 #include "shell/appstart.h"
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
@@ -36,6 +37,9 @@ const QHash<int, WindowFactory>& builtInWindows()
 void fillSeams()
 {
     setStartAppHook(&startAppWindow);
+    setPackageHeaderLookup(&toolPackageHeader);
+    setDownloadedToolHook(&startToolWindow);
+    setScriptOwnershipHook(&keepFromScriptEngines);
     setBuiltInWindowHook([](int appId) -> QWidget* {
         const WindowFactory factory = builtInWindows().value(appId);
         if (!factory) {

@@ -9,6 +9,7 @@ QObject* createMainApplicationTest();
 QObject* createTrayMenuTest();
 QObject* createAppStartTest();
 QObject* createStartupTest();
+QObject* createToolStartTest();
 
 // The shell's classes share one executable whose application object is the
 // program's own, with a stand-in for the single-instance layer.
@@ -19,7 +20,7 @@ int main(int argc, char* argv[])
     MainApplication app(argc, argv, new testsupport::RecordingInstance(true));
     setAppIdentity();
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
-    return testsupport::runTestClasses(app.arguments(),
-                                       {createCommandLineTest, createMainApplicationTest,
-                                        createTrayMenuTest, createAppStartTest, createStartupTest});
+    return testsupport::runTestClasses(
+        app.arguments(), {createCommandLineTest, createMainApplicationTest, createTrayMenuTest,
+                          createAppStartTest, createStartupTest, createToolStartTest});
 }

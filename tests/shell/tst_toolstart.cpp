@@ -1,0 +1,207 @@
+// The start path of downloaded tools with the real package reader and script
+// window behind its seams, as the program fills them.
+#include "core/fileio.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/seams.h"
+#include "script/jswindow.h"
+#include "script/toolrunner.h"
+#include "shell/appstart.h"
+#include "shell/packagedownload.h"
+#include "support/fixturehttpserver.h"
+#include "support/showndialogs.h"
+#include "support/toolpackages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::DialogAnswerer;
+using testsupport::FixtureHttpServer;
+using testsupport::FixtureResponse;
+
+namespace {
+
+constexpr int notesId = 2005;
+
+// A package of the notes tool whose script leaves a mark in its engine.
+QByteArray notesPackage(int time = 10, int id = notesId)
+{
+    return testsupport::toolPackageFile(
+        id,
+        {{"main.js", "var ran = 0; function main() { ran = " + QByteArray::number(time) + "; }"}},
+        "\"time\":" + QByteArray::number(time));
+}
+
+QByteArray cutShort(QByteArray file)
+{
+    // A reply that broke off: the container's end is missing.
+    file.chop(file.size() / 3);
+    return file;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<JSWindow*> toolWindows()
+{
+    QList<JSWindow*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<JSWindow*>(widget))
+            found << window;
+    }
+    return found;
+}
+
+// The value the script of `window` left in "ran", -1 when it never ran.
+int scriptMark(JSWindow* window)
+{
+    if (!window || !window->engine)
+        return -1;
+    return window->engine->globalObject().property(QStringLiteral("ran")).toInt();
+}
+
+} // namespace
+
+class TestToolStart final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FixtureHttpServer> m_server;
+    AppInfo m_notes;
+    QString m_savedBase;
+
+    QString notesPath() const { return AppWindow::getAppPath(&m_notes); }
+
+private slots:
+    void init()
+    {
+        setPackageHeaderLookup(&toolPackageHeader);
+        setDownloadedToolHook(&startToolWindow);
+        m_server = std::make_unique<FixtureHttpServer>();
+        QVERIFY(m_server->isListening());
+        m_savedBase = baseUrl;
+        baseUrl = m_server->baseUrl();
+        m_notes = AppInfo();
+        m_notes.id = notesId;
+        m_notes.name = QStringLiteral("Notes");
+        m_notes.time = 10;
+        QFile::remove(notesPath());
+    }
+
+    void cleanup()
+    {
+        qDeleteAll(toolWindows());
+        setPackageHeaderLookup(nullptr);
+        setDownloadedToolHook(nullptr);
+        baseUrl = m_savedBase;
+        m_server.reset();
+    }
+
+    // What the reader tells the download about a reply decides whether it
+    // may replace the package file.
+    void readerDecidesWhatIsStored_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the tool's package") << notesPackage() << true;
+        QTest::newRow("another tool's") << notesPackage(10, 2006) << false;
+        QTest::newRow("cut short") << cutShort(notesPackage()) << false;
+        QTest::newRow("no entries") << testsupport::toolPackageFile(notesId, {}) << false;
+        QTest::newRow("header without id")
+            << testsupport::toolPackageFile(R"({"name":"x"})", {{"main.js", ""}}) << false;
+        QTest::newRow("an error page") << QByteArray("<html>Not Found</html>") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void readerDecidesWhatIsStored()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, accepted);
+        QCOMPARE(acceptsPackage(toolPackageHeader(reply), notesId), accepted);
+    }
+
+    void headerFields()
+    {
+        const PackageHeader header = toolPackageHeader(testsupport::toolPackageFile(
+            notesId, {{"main.js", ""}, {"ui.json", "{}"}}, R"("time":1600000,"require":7)"));
+        QVERIFY(header.complete);
+        QCOMPARE(header.id, notesId);
+        QCOMPARE(header.time, 1600000);
+        QCOMPARE(header.require, 7);
+        QCOMPARE(header.entries, 2);
+    }
+
+    void firstStartDownloadsAndRunsTheTool()
+    {
+        const QByteArray served = notesPackage();
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(served).delayed(50));
+        DialogAnswerer answerer(AppDialog::Cancel,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(fileBytes(notesPath()), served);
+        const QList<JSWindow*> windows = toolWindows();
+        QCOMPARE(windows.size(), 1);
+        QCOMPARE(scriptMark(windows.first()), 10);
+        QVERIFY(windows.first()->isVisible());
+        QCOMPARE(answerer.titles(), QStringList{"Notes"}); // the download's dialog only
+    }
+
+    void badRepliesNeitherStoreNorRun_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("cut short") << cutShort(notesPackage());
+        QTest::newRow("another tool's") << notesPackage(10, 2006);
+    }
+
+    void badRepliesNeitherStoreNorRun()
+    {
+        QFETCH(QByteArray, reply);
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(reply));
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(toolWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
+    }
+
+    // A package file that holds another tool (copied by hand, say) is
+    // refused by the script window; no window is left behind.
+    void foreignPackageOnDiskIsRefused()
+    {
+        QVERIFY(testsupport::writeToolPackage(notesPath(), notesPackage(10, 2099)));
+        DialogAnswerer answerer;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to app 2099"));
+        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QTRY_VERIFY_WITH_TIMEOUT(toolWindows().isEmpty(), 3000);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).message, QStringLiteral("Invalid Brimlet Application"));
+    }
+
+    void outdatedPackageIsReplacedBeforeItRuns()
+    {
+        QVERIFY(testsupport::writeToolPackage(notesPath(), notesPackage(9)));
+        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(notesPackage(10)));
+        DialogAnswerer answerer(AppDialog::Cancel,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QCOMPARE(toolWindows().size(), 1);
+        QCOMPARE(scriptMark(toolWindows().first()), 10);
+        QCOMPARE(toolWindows().first()->package.time, 10);
+    }
+};
+
+QObject* createToolStartTest()
+{
+    return new TestToolStart;
+}
+
+#include "tst_toolstart.moc"
