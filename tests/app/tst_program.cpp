@@ -177,23 +177,20 @@ private slots:
                  qPrintable(first.output()));
     }
 
-    // A second start naming a tool hands it to the first, which looks the
-    // tool up. No catalogue fills the lookup in this build, so the tool is
-    // unknown and the second start's "-secondary=1" shows the main window.
-    // (A known tool leaves the window alone: see the command-line tests.)
-    void secondStartWithAnAppId()
+    // A second start naming a tool no catalogue knows: the first ignores
+    // the id and still honours the second start's "-secondary=1". (A known
+    // tool leaves the window alone: see the command-line tests.)
+    void secondStartWithAnUnknownAppId()
     {
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QProcess second;
-        second.start(program, {"--appid=" + encodeEdbString(QStringLiteral("2005"))});
+        second.start(program, {"--appid=" + encodeEdbString(QStringLiteral("2999"))});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
-        // No catalogue in this build yet: the lookup says so.
-        QVERIFY2(first.waitFor(QStringLiteral("seam AppInfoLookup is not filled")),
-                 qPrintable(first.output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        QVERIFY(first.process().state() == QProcess::Running);
     }
 
     void killedPrimaryIsTakenOver()
