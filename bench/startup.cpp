@@ -80,7 +80,8 @@ double startPrimary(QProcess& primary)
     primary.start(program, {QStringLiteral("--mode=startup")});
     while (clock.elapsed() < 30000) {
         while (primary.canReadLine()) {
-            if (primary.readLine().contains("I/main: ready"))
+            // "I/main: ready", or "I/: ready" from a build without sources.
+            if (primary.readLine().trimmed().endsWith(": ready"))
                 return clock.nsecsElapsed() / 1e6;
         }
         primary.waitForReadyRead(50);
