@@ -6,7 +6,7 @@
 
 void setAppIdentity()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Brimlet"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Brimlet"));
     QCoreApplication::setApplicationVersion(appVersion);
 }

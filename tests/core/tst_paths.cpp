@@ -83,7 +83,7 @@ private:
 
 void TestPaths::identityIsSet()
 {
-    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Brimlet"));
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Corvel"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Brimlet"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.2"));
     QCOMPARE(appVersion, QStringLiteral("1.2"));
