@@ -6,8 +6,6 @@ class SVG;
 
 // The build code of this program, stored as "code" in the global configuration.
 constexpr int appBuildCode = 6;
-// The build date of this program, yyyymmdd.
-constexpr int appBuildDate = 20211027;
 
 // Drawn for apps without an icon of their own; made by initGlobalConfig.
 extern SVG* defaultAppIcon;

@@ -2,7 +2,6 @@
 
 #include "core/codec.h"
 #include "core/fileio.h"
-#include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/json.h"
 #include "core/logoutput.h"
@@ -135,7 +134,7 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
     logDebug(LogContext(), "check update for start app");
     const QString path = AppWindow::getAppPath(&info);
     if (readEdbFile(path, true).isEmpty()) {
-        if (info.require > appBuildCode) {
+        if (info.require > buildCode) {
             showRequireHigher(parent, info.name, false);
             return false;
         }
@@ -144,7 +143,7 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
     }
 
     PackageHeader header = packageHeaderOf(readFile(path));
-    if (header.require > appBuildCode) {
+    if (header.require > buildCode) {
         showRequireHigher(parent, info.name, true);
         return false;
     }
@@ -203,7 +202,7 @@ QPoint nextCascadePoint(const std::optional<QPoint>& cascade, const QPoint& wind
 bool packageOutdated(qint32 recordTime, qint32 recordRequire, qint32 packageTime,
                      qint64 fileModifiedMs)
 {
-    if (recordRequire > appBuildCode)
+    if (recordRequire > buildCode)
         return false;
     if (packageTime != 0)
         return packageTime < recordTime;
