@@ -7,6 +7,7 @@
 #include "core/translations.h"
 #include "shell/appstart.h"
 #include "shell/packagedownload.h"
+#include "shelltesting.h"
 #include "support/fixturehttpserver.h"
 #include "support/showndialogs.h"
 #include "widget/windows/appwindow.h"
@@ -22,8 +23,8 @@
 #include <memory>
 #include <optional>
 
-using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
+using testsupport::NotesToolFixture;
 
 Q_DECLARE_METATYPE(testsupport::FixtureResponse)
 
@@ -136,11 +137,7 @@ class TestAppStart final : public QObject
     QList<std::pair<int, QJsonObject>> m_reports; // type, fields
     QList<int> m_made;                            // built-in windows asked for
     QList<QByteArray> m_ran;                      // package bytes each tool ran with
-    std::unique_ptr<FixtureHttpServer> m_server;
-    AppInfo m_notes;
-    QString m_savedBase;
-
-    QString notesPath() const { return AppWindow::getAppPath(&m_notes); }
+    std::unique_ptr<NotesToolFixture> m_tool;
 
 private slots:
     void init()
@@ -165,15 +162,8 @@ private slots:
                 return nullptr;
             return new ToolWindow(info.id);
         });
-        m_server = std::make_unique<FixtureHttpServer>();
-        QVERIFY(m_server->isListening());
-        m_savedBase = baseUrl;
-        baseUrl = m_server->baseUrl();
-        m_notes = AppInfo();
-        m_notes.id = 2005;
-        m_notes.name = QStringLiteral("Notes");
-        m_notes.time = 10;
-        QFile::remove(notesPath());
+        m_tool = std::make_unique<NotesToolFixture>();
+        QVERIFY(m_tool->server.isListening());
     }
 
     void cleanup()
@@ -184,8 +174,7 @@ private slots:
         setBuiltInWindowHook(nullptr);
         setPackageHeaderLookup(nullptr);
         setDownloadedToolHook(nullptr);
-        baseUrl = m_savedBase;
-        m_server.reset();
+        m_tool.reset();
         stayTop = false;
     }
 
@@ -213,7 +202,7 @@ private slots:
         QFETCH(bool, floatIcon);
         QFETCH(int, fromAppId);
         QFETCH(QString, fields);
-        const JSON json = startReportFields(m_notes, source, newWindow, floatIcon, fromAppId);
+        const JSON json = startReportFields(m_tool->notes, source, newWindow, floatIcon, fromAppId);
         QCOMPARE(QJsonDocument::fromJson(json.toString().toUtf8()).object(),
                  QJsonDocument::fromJson(fields.toUtf8()).object());
     }
@@ -409,19 +398,19 @@ private slots:
 
     void firstStartDownloadsThePackage()
     {
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(50));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(50));
         DialogAnswerer answerer(AppDialog::Confirm,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QCOMPARE(decoded(fileBytes(notesPath())), plainPackage(2005));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QCOMPARE(decoded(fileBytes(m_tool->packagePath())), plainPackage(2005));
         QCOMPARE(m_ran, QList<QByteArray>{plainPackage(2005)});
         QCOMPARE(answerer.titles(), QStringList{"Notes"}); // the download's dialog only
-        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+        QCOMPARE(m_tool->server.requestCount("/app/2005.bpak"), 1);
 
         // Started again: the open window is shown, nothing is fetched.
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QCOMPARE(m_ran.size(), 1);
-        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+        QCOMPARE(m_tool->server.requestCount("/app/2005.bpak"), 1);
     }
 
     void badDownloadsNeverReplaceAPackage_data()
@@ -437,71 +426,71 @@ private slots:
     {
         QFETCH(FixtureResponse, reply);
         QFETCH(bool, retried);
-        m_server->setRoute("/app/2005.bpak", reply);
+        m_tool->server.setRoute("/app/2005.bpak", reply);
         DialogAnswerer answerer(AppDialog::Confirm,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
         // A first start: nothing is written, nothing runs, the user is told.
-        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(m_tool->packagePath()));
         QVERIFY(m_ran.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
-        QCOMPARE(m_server->requestCount("/app/2005.bpak"), retried ? 3 : 1);
+        QCOMPARE(m_tool->server.requestCount("/app/2005.bpak"), retried ? 3 : 1);
 
         // An update: the working package stays and runs.
         closeToolWindows();
-        QVERIFY(writeEdbFile(plainPackage(2005) + " old", notesPath(), false));
-        m_notes.time = 11; // newer than the package file's time stamp
-        QFile file(notesPath());
+        QVERIFY(writeEdbFile(plainPackage(2005) + " old", m_tool->packagePath(), false));
+        m_tool->notes.time = 11; // newer than the package file's time stamp
+        QFile file(m_tool->packagePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(qint64(10) * 1000000),
                                  QFileDevice::FileModificationTime));
         file.close();
-        m_server->clearRequests();
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QCOMPARE(m_server->requestCount("/app/2005.bpak"), retried ? 3 : 1);
-        QCOMPARE(decoded(fileBytes(notesPath())), plainPackage(2005) + " old");
+        m_tool->server.clearRequests();
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QCOMPARE(m_tool->server.requestCount("/app/2005.bpak"), retried ? 3 : 1);
+        QCOMPARE(decoded(fileBytes(m_tool->packagePath())), plainPackage(2005) + " old");
         QCOMPARE(m_ran.constLast(), plainPackage(2005) + " old");
     }
 
     void outdatedPackageIsUpdatedBeforeItRuns()
     {
-        QVERIFY(writeEdbFile(plainPackage(2005) + " old", notesPath(), false));
-        QFile file(notesPath());
+        QVERIFY(writeEdbFile(plainPackage(2005) + " old", m_tool->packagePath(), false));
+        QFile file(m_tool->packagePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(qint64(9) * 1000000),
                                  QFileDevice::FileModificationTime));
         file.close();
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)));
         DialogAnswerer answerer(AppDialog::Confirm,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QCOMPARE(m_ran, QList<QByteArray>{plainPackage(2005)});
     }
 
     void oneDownloadPerToolAtATime()
     {
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(400));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(400));
         DialogAnswerer answerer(AppDialog::Confirm,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
         std::optional<bool> second;
         // The user starts the tool again while its first download runs.
         QTimer::singleShot(100, [this, &second] {
-            second = startAppWindow(nullptr, &m_notes, LaunchFromView, false);
+            second = startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false);
         });
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QVERIFY(second.has_value());
         QVERIFY(!*second);
-        QCOMPARE(m_server->requestCount("/app/2005.bpak"), 1);
+        QCOMPARE(m_tool->server.requestCount("/app/2005.bpak"), 1);
         QCOMPARE(m_ran.size(), 1);
         QCOMPARE(answerer.titles(), QStringList{"Notes"}); // one download dialog
     }
 
     void cancelledDownloadLeavesNothing()
     {
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(3000));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(package(2005)).delayed(3000));
         DialogAnswerer answerer(AppDialog::Cancel);
-        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(m_tool->packagePath()));
         QCOMPARE(answerer.titles(), QStringList{"Notes"}); // no failure shown
     }
 
@@ -512,9 +501,9 @@ private slots:
             header.require = 99;
             return header;
         });
-        QVERIFY(writeFile(package(2005), notesPath()));
+        QVERIFY(writeFile(package(2005), m_tool->packagePath()));
         DialogAnswerer answerer(AppDialog::Cancel);
-        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QVERIFY(m_ran.isEmpty());
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.at(0).message, ::tr("tip_require_high"));
@@ -522,13 +511,13 @@ private slots:
 
     void newWindowsCascade()
     {
-        QVERIFY(writeFile(package(2005), notesPath()));
-        m_notes.time = 0;
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(writeFile(package(2005), m_tool->packagePath()));
+        m_tool->notes.time = 0;
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         ToolWindow* first = toolWindow(2005);
         QVERIFY(first);
         first->move(100, 100);
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, true));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, true));
         QCOMPARE(m_ran.size(), 2);
         ToolWindow* second = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {

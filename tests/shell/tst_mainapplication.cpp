@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "platform/systemtheme.h"
 #include "shell/mainapplication.h"
+#include "shelltesting.h"
 #include "support/ownmethods.h"
 #include "support/recordinginstance.h"
 
@@ -223,14 +224,7 @@ private slots:
         QTimer::singleShot(0, app(), [] {
             QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] {
-            runFlag = false;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(5000);
-        QCOMPARE(runMainLoop(), 0);
+        QCOMPARE(testsupport::runMainLoopGuarded(), 0);
         QVERIFY(!runFlag);
     }
 
@@ -238,14 +232,7 @@ private slots:
     void rebootEndsTheRunLoop()
     {
         QTimer::singleShot(0, app(), &MainApplication::reboot);
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] {
-            runFlag = false;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(5000);
-        QCOMPARE(runMainLoop(), 0);
+        QCOMPARE(testsupport::runMainLoopGuarded(), 0);
         QVERIFY(!runFlag);
         QVERIFY(rebootFlag);
     }
@@ -277,13 +264,6 @@ private slots:
         // The real case: exec() called from inside the running loop.
         runFlag = true;
         int code = 0;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] {
-            runFlag = false;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(5000);
         QTimer::singleShot(0, app(), [&code] {
             QTest::ignoreMessage(QtWarningMsg,
                                  "QCoreApplication::exec: The event loop is already running");
@@ -292,7 +272,7 @@ private slots:
             runFlag = false;
             QCoreApplication::exit(0);
         });
-        runMainLoop();
+        QCOMPARE(testsupport::runMainLoopGuarded(), 0);
         QCOMPARE(code, -1);
     }
 };

@@ -8,6 +8,7 @@
 #include "script/toolrunner.h"
 #include "shell/appstart.h"
 #include "shell/packagedownload.h"
+#include "shelltesting.h"
 #include "support/fixturehttpserver.h"
 #include "support/showndialogs.h"
 #include "support/toolpackages.h"
@@ -21,8 +22,8 @@
 #include <memory>
 
 using testsupport::DialogAnswerer;
-using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
+using testsupport::NotesToolFixture;
 
 namespace {
 
@@ -74,26 +75,15 @@ class TestToolStart final : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FixtureHttpServer> m_server;
-    AppInfo m_notes;
-    QString m_savedBase;
-
-    QString notesPath() const { return AppWindow::getAppPath(&m_notes); }
+    std::unique_ptr<NotesToolFixture> m_tool;
 
 private slots:
     void init()
     {
         setPackageHeaderLookup(&toolPackageHeader);
         setDownloadedToolHook(&startToolWindow);
-        m_server = std::make_unique<FixtureHttpServer>();
-        QVERIFY(m_server->isListening());
-        m_savedBase = baseUrl;
-        baseUrl = m_server->baseUrl();
-        m_notes = AppInfo();
-        m_notes.id = notesId;
-        m_notes.name = QStringLiteral("Notes");
-        m_notes.time = 10;
-        QFile::remove(notesPath());
+        m_tool = std::make_unique<NotesToolFixture>();
+        QVERIFY(m_tool->server.isListening());
     }
 
     void cleanup()
@@ -101,8 +91,7 @@ private slots:
         qDeleteAll(toolWindows());
         setPackageHeaderLookup(nullptr);
         setDownloadedToolHook(nullptr);
-        baseUrl = m_savedBase;
-        m_server.reset();
+        m_tool.reset();
     }
 
     // What the reader tells the download about a reply decides whether it
@@ -142,11 +131,11 @@ private slots:
     void firstStartDownloadsAndRunsTheTool()
     {
         const QByteArray served = notesPackage();
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(served).delayed(50));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(served).delayed(50));
         DialogAnswerer answerer(AppDialog::Cancel,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QCOMPARE(fileBytes(notesPath()), served);
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QCOMPARE(fileBytes(m_tool->packagePath()), served);
         const QList<JSWindow*> windows = toolWindows();
         QCOMPARE(windows.size(), 1);
         QCOMPARE(scriptMark(windows.first()), 10);
@@ -164,11 +153,11 @@ private slots:
     void badRepliesNeitherStoreNorRun()
     {
         QFETCH(QByteArray, reply);
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(reply));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(reply));
         DialogAnswerer answerer(AppDialog::Confirm,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
-        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
-        QVERIFY(!QFileInfo::exists(notesPath()));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QVERIFY(!QFileInfo::exists(m_tool->packagePath()));
         QVERIFY(toolWindows().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
     }
@@ -177,10 +166,10 @@ private slots:
     // refused by the script window; no window is left behind.
     void foreignPackageOnDiskIsRefused()
     {
-        QVERIFY(testsupport::writeToolPackage(notesPath(), notesPackage(10, 2099)));
+        QVERIFY(testsupport::writeToolPackage(m_tool->packagePath(), notesPackage(10, 2099)));
         DialogAnswerer answerer;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to app 2099"));
-        QVERIFY(!startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QTRY_VERIFY_WITH_TIMEOUT(toolWindows().isEmpty(), 3000);
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.at(0).message, QStringLiteral("Invalid Brimlet Application"));
@@ -188,11 +177,11 @@ private slots:
 
     void outdatedPackageIsReplacedBeforeItRuns()
     {
-        QVERIFY(testsupport::writeToolPackage(notesPath(), notesPackage(9)));
-        m_server->setRoute("/app/2005.bpak", FixtureResponse::ok(notesPackage(10)));
+        QVERIFY(testsupport::writeToolPackage(m_tool->packagePath(), notesPackage(9)));
+        m_tool->server.setRoute("/app/2005.bpak", FixtureResponse::ok(notesPackage(10)));
         DialogAnswerer answerer(AppDialog::Cancel,
                                 [](const AppDialog* d) { return !d->message.isEmpty(); });
-        QVERIFY(startAppWindow(nullptr, &m_notes, LaunchFromView, false));
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
         QCOMPARE(toolWindows().size(), 1);
         QCOMPARE(scriptMark(toolWindows().first()), 10);
         QCOMPARE(toolWindows().first()->package.time, 10);

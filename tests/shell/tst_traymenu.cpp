@@ -2,6 +2,7 @@
 #include "core/seams.h"
 #include "shell/mainapplication.h"
 #include "shell/traymenu.h"
+#include "shelltesting.h"
 #include "support/showndialogs.h"
 #include "support/startrecorder.h"
 
@@ -106,14 +107,7 @@ private slots:
     void quitEndsTheProgram()
     {
         QTimer::singleShot(0, [] { quitFromTray(false); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] {
-            runFlag = false;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(5000);
-        QCOMPARE(runMainLoop(), 0);
+        QCOMPARE(testsupport::runMainLoopGuarded(), 0);
         QVERIFY(!runFlag);
     }
 
@@ -140,14 +134,7 @@ private slots:
                 QCoreApplication::exit(7);
             }
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] {
-            runFlag = false;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(5000);
-        code = runMainLoop();
+        code = testsupport::runMainLoopGuarded();
         QCOMPARE(answerer.titles(), QStringList{"Operation Confirm"});
         QCOMPARE(answerer.seen.at(0).message, QStringLiteral("Are you sure to quit Brimlet?"));
         QCOMPARE(code, quits ? 0 : 7);
