@@ -75,9 +75,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // First, so that the start's own lines (a refused URL scheme entry, the
+    // configuration read) are in the file too.
+    setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
     registerUrlScheme();
     initGlobalConfig();
-    setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
     followPrimaryScreenDpi();
     applyApplicationFont();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")));

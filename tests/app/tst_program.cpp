@@ -151,10 +151,13 @@ private slots:
         QVERIFY(!second.readAll().contains("ready"));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
 
-        // Its log lines also went to the data folder.
+        // Its log lines also went to the data folder, from the configuration
+        // read at the start on.
         QFile log(QDir::homePath() + "/.Brimlet/log/brimlet.log");
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("] I/main: ready\n"));
+        const QByteArray lines = log.readAll();
+        QVERIFY(lines.contains("] I/main: ready\n"));
+        QVERIFY2(lines.contains(": locale "), lines.constData());
     }
 
     // Without a tray the program never hides: nobody could reach it.
