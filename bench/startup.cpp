@@ -6,6 +6,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_startup
 
+#include "support/homefolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,25 +29,6 @@ struct Figures
     const char* name;
     std::vector<double> ms;
 };
-
-// A home of its own for the program, so that its data folder and its
-// single-instance socket are the benchmark's.
-void useHome(const QString& home)
-{
-    const auto folder = [&home](const char* name) {
-        const QString path = home + '/' + QLatin1String(name);
-        QDir().mkpath(path);
-        return path.toLocal8Bit();
-    };
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folder(".config"));
-    qputenv("XDG_DATA_HOME", folder(".local/share"));
-    qputenv("XDG_CACHE_HOME", folder(".cache"));
-    const QByteArray runtime = folder("runtime");
-    QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime);
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -124,7 +107,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir home;
-    useHome(home.path());
+    // A home of its own: the program's data folder and single-instance socket
+    // are the benchmark's.
+    testsupport::useHomeFolders(home.path());
     qputenv("QT_QPA_PLATFORM", "xcb");
     const QString data = home.path() + QStringLiteral("/.Brimlet");
 
