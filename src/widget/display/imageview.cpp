@@ -18,7 +18,7 @@
 
 ImageView::ImageView(QWidget* parent) : BaseLabel(parent)
 {
-    registerImageType();
+    registerImageDataType();
     setObjectName(QStringLiteral("Image"));
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     // Replaces the label's own text menu.
@@ -31,7 +31,7 @@ ImageView::~ImageView()
     delete m_movie;
 }
 
-void ImageView::setImage(const Image& image)
+void ImageView::setImage(const ImageData& image)
 {
     dropMovie();
     if (!image.pixmap.isNull()) {

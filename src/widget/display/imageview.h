@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/display/image.h"
+#include "widget/display/imagedata.h"
 #include "widget/text/baselabel.h"
 
 #include <QByteArray>
@@ -34,7 +34,7 @@ Q_SIGNALS:
     void onSave();
 
 public Q_SLOTS:
-    void setImage(const Image& image);
+    void setImage(const ImageData& image);
     // maxSize < 0 shows the picture as it is; otherwise its longer side is
     // scaled to maxSize, unless autoScale and it already fits.
     void setPixmap(const QPixmap& pixmap, int maxSize = -1, bool autoScale = false);

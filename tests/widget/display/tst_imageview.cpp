@@ -225,7 +225,7 @@ void TestImageView::cleanup()
 void TestImageView::scriptInterface()
 {
     QCOMPARE(testsupport::ownMethods(ImageView::staticMetaObject),
-             QStringList({"public signal void onSave()", "public slot void setImage(Image)",
+             QStringList({"public signal void onSave()", "public slot void setImage(ImageData)",
                           "public slot void setPixmap(QPixmap,int,bool)",
                           "public slot void setPixmap(QPixmap,int)",
                           "public slot void setPixmap(QPixmap)",
@@ -340,22 +340,22 @@ void TestImageView::setData()
 
 void TestImageView::setImage()
 {
-    QVERIFY(QMetaType::type("Image") != QMetaType::UnknownType);
+    QVERIFY(QMetaType::type("ImageData") != QMetaType::UnknownType);
     m_view->setData(makeGif(QSize(4, 3), {Qt::red}), QStringLiteral("gif"));
     QVERIFY(m_view->movie());
 
     // Called by name, as a script does.
     QImage image(7, 3, QImage::Format_RGB32);
     image.fill(Qt::cyan);
-    const Image fromScript{QPixmap(), image};
-    QVERIFY(QMetaObject::invokeMethod(m_view, "setImage", Q_ARG(Image, fromScript)));
+    const ImageData fromScript{QPixmap(), image};
+    QVERIFY(QMetaObject::invokeMethod(m_view, "setImage", Q_ARG(ImageData, fromScript)));
     QCOMPARE(m_view->movie(), nullptr);
     QCOMPARE(shownSize(*m_view), QSize(7, 3));
     QCOMPARE(m_view->lastPixmap().size(), QSize(7, 3));
 
-    m_view->setImage(Image{filled(QSize(2, 9), Qt::red), image}); // the pixmap wins
+    m_view->setImage(ImageData{filled(QSize(2, 9), Qt::red), image}); // the pixmap wins
     QCOMPARE(shownSize(*m_view), QSize(2, 9));
-    m_view->setImage(Image{});
+    m_view->setImage(ImageData{});
     QCOMPARE(shownSize(*m_view), QSize(2, 9));
 }
 
