@@ -84,7 +84,7 @@ void Toaster::show(int timeout)
     });
     // A time shorter than both fades (scripts pass any) must still close the
     // toast: a negative interval would never fire.
-    timer->start(qMax(0, timeout - 2 * kFadeMs));
+    timer->start(qMax(0, qMax(timeout, 0) - 2 * kFadeMs));
 }
 
 void Toaster::paintEvent(QPaintEvent* e)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -774,6 +775,7 @@ void TestMenus::toastDeletesItself_data()
     QTest::newRow("shorter than the fades") << 100 << 0 << 280;
     QTest::newRow("zero") << 0 << 0 << 280;
     QTest::newRow("negative") << -500 << 0 << 280;
+    QTest::newRow("most negative") << INT_MIN << 0 << 280;
 }
 
 void TestMenus::toastDeletesItself()
