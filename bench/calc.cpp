@@ -1,9 +1,11 @@
-// The calculator and the digit-text functions: 100,000 mixed expressions, and
-// add, multiply and toHex on 10,000-digit numbers. Targets: at most 5 us per
+// The calculator and the digit-text functions: 100,000 mixed expressions (as
+// the calculator reads them and as users type them), and add, multiply and
+// toHex on 10,000-digit numbers. Targets: at most 5 us per
 // simple expression, at most 10 ms per 10,000-digit operation.
 
 #include "calc/calculator.h"
 #include "calc/decimalstring.h"
+#include "calc/expressiontext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +42,11 @@ const char* const kMixed[] = {
     "sin#4",
 };
 const char* const kSimple[] = {"1+2*3", "12/4-1", "(1+2)*3", "2^10", "7%3"};
+// As users type them into the search or a tool passes them to evalExpression.
+const char* const kTyped[] = {
+    "1 + 2 × 3", "（1+2）÷3", "sin 30° + cos(60°)", "2pi", "e^2", "exp(1) - e", "√16 + 5！",
+    "ceil(2.5) * 【1+1】",
+};
 
 // Nanoseconds per evaluation of `count` expressions cycling through `list`.
 template <std::size_t N>
@@ -58,6 +65,28 @@ double nanosPerExpression(const char* const (&list)[N], int count, int* failures
         } catch (const std::exception&) {
             ++*failures;
         }
+    }
+    const double nanos = double(timer.nsecsElapsed()) / count;
+    if (length == 0)
+        std::printf("(no results)\n");
+    return nanos;
+}
+
+// Nanoseconds per evalExpression of typed texts (format, constants,
+// evaluate, trim).
+template <std::size_t N>
+double nanosPerTypedExpression(const char* const (&list)[N], int count, int* failures)
+{
+    QList<QString> texts;
+    for (const char* text : list)
+        texts.append(QString::fromUtf8(text));
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t length = 0;
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        length += std::size_t(evalExpression(texts.at(i % int(N)), -1, &ok).size());
+        *failures += ok ? 0 : 1;
     }
     const double nanos = double(timer.nsecsElapsed()) / count;
     if (length == 0)
@@ -110,6 +139,11 @@ int main(int argc, char* argv[])
                 failures);
     row("simple expression (evaluate + trim)", simple, "us", 5);
     row("mixed expression (evaluate + trim)", mixed, "us", 5);
+    int typedFailures = 0;
+    row("typed expression (evalExpression)",
+        nanosPerTypedExpression(kTyped, kExpressions, &typedFailures) / 1000, "us", 5);
+    if (typedFailures > 0)
+        std::printf("%d typed expressions failed\n", typedFailures);
 
     QRandomGenerator random(19);
     const QString a = randomDigits(random, kDigits);
