@@ -2,6 +2,7 @@
 #include "core/fileops.h"
 #include "core/fileutil.h"
 #include "core/paths.h"
+#include "support/fileconditions.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -10,68 +11,25 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
+
+using testsupport::FileSizeLimit;
+using testsupport::ScopedPath;
+using testsupport::writeScript;
 
 bool writeText(const QString& path, const QByteArray& text)
 {
     return writeFile(text, path);
 }
 
-// Makes every write beyond `bytes` fail (EFBIG) while it lives: a full disk
-// that also holds for root.
-class FileSizeLimit final
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 dev_t deviceOf(const QString& path)
 {
     struct stat st
     {};
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
-}
-
-// PATH pointing at a folder of stand-in programs while it lives.
-class ScopedPath final
-{
-public:
-    explicit ScopedPath(const QString& folder) : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(folder) + ':' + m_old);
-    }
-    ~ScopedPath() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
-bool writeScript(const QString& path, const QByteArray& text)
-{
-    return writeText(path, text) &&
-           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 const QByteArray bigText(64 * 1024, 'x');

@@ -100,4 +100,24 @@ private:
     QSet<const AppDialog*> m_known;
 };
 
+// Clicks `text` in the next dialog that shows, noting its message in
+// `message` when given: for a dialog that a blocking call shows (run that
+// call under a LoopWatchdog).
+inline void answerNextDialog(const QString& text, QString* message = nullptr)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, text, message] {
+        AppDialog* dialog = shownDialog();
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (message)
+            *message = dialog->message;
+        clickDialogButton(dialog, text);
+    });
+    poll->start();
+}
+
 } // namespace testsupport
