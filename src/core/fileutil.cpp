@@ -75,8 +75,8 @@ QString pathFromUrl(const QUrl& url)
 
 QString pathFromUrlText(const QString& text)
 {
-    if (text.startsWith(QLatin1String("file:///")))
-        return text.mid(8);
+    // "file:///home/a" names the absolute path "/home/a": only the scheme
+    // and the empty host go.
     if (text.startsWith(QLatin1String("file://")))
         return text.mid(7);
     return text;

@@ -32,7 +32,8 @@ bool copyPath(const QString& source, const QString& target, bool force);
 // A local path from a URL: QUrl::toLocalFile without one trailing separator
 // (a one-character path keeps it); empty for a URL that is not local.
 QString pathFromUrl(const QUrl& url);
-// A text with a leading "file:///" (8 characters) or "file://" (7) cut.
+// A text with a leading "file://" cut: "file:///home/a" gives "/home/a",
+// "file://server/x" gives "server/x". Case-sensitive; nothing is decoded.
 QString pathFromUrlText(const QString& text);
 // The text without one trailing "/" or "\" when longer than one character.
 QString pathWithoutSeparator(const QString& path);

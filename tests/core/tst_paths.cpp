@@ -486,7 +486,7 @@ void TestPaths::pathsFromUrls_data()
 
     QTest::newRow("file") << QUrl(QStringLiteral("file:///tmp/a b.txt")) << "/tmp/a b.txt"
                           << "file:///tmp/x"
-                          << "tmp/x";
+                          << "/tmp/x";
     QTest::newRow("folder") << QUrl(QStringLiteral("file:///tmp/dir/")) << "/tmp/dir"
                             << "file://server/x"
                             << "server/x";
@@ -498,7 +498,7 @@ void TestPaths::pathsFromUrls_data()
                                << "FILE:///x";
     QTest::newRow("percent kept in text") << QUrl(QStringLiteral("file:///tmp/a%20b")) << "/tmp/a b"
                                           << "file:///a%20b"
-                                          << "a%20b";
+                                          << "/a%20b";
 }
 
 void TestPaths::pathsFromUrls()
