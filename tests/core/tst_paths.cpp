@@ -532,6 +532,12 @@ void TestPaths::parseColor_data()
     QTest::newRow("empty") << "" << QColor(0, 0, 0);
     QTest::newRow("not hex") << "#zz" << QColor(0, 0, 0);
     QTest::newRow("too long") << "#123456789" << QColor(0, 0, 0);
+    // Only hexadecimal numbers are colour texts here.
+    QTest::newRow("rgb()") << "rgb(255,0,0)" << QColor(0, 0, 0);
+    QTest::newRow("rgba()") << "rgba(255,0,0,128)" << QColor(0, 0, 0);
+    QTest::newRow("a name") << "red" << QColor(0, 0, 0);
+    QTest::newRow("a name of hex digits") << "fed" << QColor(0xff, 0xee, 0xdd);
+    QTest::newRow("0x inside") << "f0x0" << QColor(0, 0xff, 0);
 }
 
 void TestPaths::parseColor()
