@@ -53,6 +53,7 @@ Seam<BuiltInWindowHookFn> builtInWindowHook("BuiltInWindowHook");
 Seam<PackageHeaderLookupFn> packageHeaderLookup("PackageHeaderLookup");
 Seam<DownloadedToolHookFn> downloadedToolHook("DownloadedToolHook");
 Seam<ScriptOwnershipHookFn> scriptOwnershipHook("ScriptOwnershipHook");
+Seam<ScriptReleaseHookFn> scriptReleaseHook("ScriptReleaseHook");
 Seam<ReportHookFn> reportHook("ReportHook");
 Seam<UpdateDownloadHookFn> updateDownloadHook("UpdateDownloadHook");
 Seam<PendingUpdateHookFn> pendingUpdateHook("PendingUpdateHook");
@@ -162,6 +163,17 @@ void keepFromScripts(QObject* object)
 {
     if (object)
         scriptOwnershipHook(object);
+}
+
+void setScriptReleaseHook(ScriptReleaseHookFn hook)
+{
+    scriptReleaseHook.set(std::move(hook));
+}
+
+void releaseToScripts(QObject* object)
+{
+    if (object && !object->parent())
+        scriptReleaseHook(object);
 }
 
 void setReportHook(ReportHookFn hook)

@@ -152,6 +152,13 @@ using ScriptOwnershipHookFn = std::function<void(QObject* object)>;
 void setScriptOwnershipHook(ScriptOwnershipHookFn hook);
 void keepFromScripts(QObject* object);
 
+// The other way: a parentless object the program hands back to the script
+// that made it (a cell taken out of its table) becomes the script's again, to
+// be collected once the script lets go of it.
+using ScriptReleaseHookFn = std::function<void(QObject* object)>;
+void setScriptReleaseHook(ScriptReleaseHookFn hook);
+void releaseToScripts(QObject* object);
+
 // ---------------------------------------------------------------------------
 // The service and program updates.
 

@@ -171,7 +171,11 @@ void TableView::setItem(int row, int column, TableViewItem* newItem)
 
 TableViewItem* TableView::takeItem(int row, int column)
 {
-    return asTableViewItem(QTableWidget::takeItem(row, column));
+    // Out of the table the cell is the script's again: kept for the program
+    // it would never be deleted once the script drops it.
+    TableViewItem* taken = asTableViewItem(QTableWidget::takeItem(row, column));
+    releaseToScripts(taken);
+    return taken;
 }
 
 int TableView::columnWidth() const

@@ -190,7 +190,28 @@ void TestTableView::scriptInterface()
     QCOMPARE(TableView::staticMetaObject.propertyCount(),
              TableView::staticMetaObject.propertyOffset());
 
-    QCOMPARE(testsupport::ownMethods(TableViewItem::staticMetaObject), QStringList());
+    QCOMPARE(testsupport::ownSignatures(TableViewItem::staticMetaObject, QMetaMethod::Slot),
+             QStringList({"setText(QString)",
+                          "text()",
+                          "setToolTip(QString)",
+                          "toolTip()",
+                          "setTextAlignment(int)",
+                          "textAlignment()",
+                          "setFlags(Qt::ItemFlags)",
+                          "getFlags()",
+                          "setEditable(bool)",
+                          "setCheckState(int)",
+                          "setItalic(bool)",
+                          "setWeight(int)",
+                          "setForegroundColor(QString)",
+                          "setForegroundColor(uint)",
+                          "setBackgroundColor(QString)",
+                          "setBackgroundColor(uint)",
+                          "setSelected(bool)",
+                          "isSelected()",
+                          "row()",
+                          "column()",
+                          "setParent(QObject*)"}));
     QCOMPARE(
         testsupport::constructors(TableViewItem::staticMetaObject),
         QStringList({"TableViewItem(TableViewItem)", "TableViewItem(QObject*,int)",
