@@ -46,6 +46,7 @@
 #include <QJsonObject>
 #include <QLayoutItem>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QOperatingSystemVersion>
 #include <QPalette>
 #include <QQmlEngine>
@@ -57,6 +58,8 @@
 #include <QTextEdit>
 #include <QTextOption>
 #include <QVariantMap>
+
+#include <climits>
 
 Q_DECLARE_METATYPE(QTextOption::WrapMode)
 
@@ -174,9 +177,52 @@ const QVector<ScriptConstructor>& scriptConstructors()
 
 void installScriptConstructors(QJSEngine* engine)
 {
+    // WORKAROUND: Qt 5.15's script engine dereferences a null object when no
+    // invokable constructor can take a `new` call's arguments (too few of
+    // them, or a parameter type it does not know), crashing the program on
+    // a tool's mistake. Each global is therefore a function that refuses
+    // such a call with a TypeError and hands every other to the class.
+    QJSValue guard = engine->evaluate(QStringLiteral(R"((function (meta, fewest, name) {
+        function construct() {
+            if (arguments.length < fewest)
+                throw new TypeError(name + ": no constructor takes " + arguments.length +
+                                    " arguments");
+            return Reflect.construct(meta, arguments);
+        }
+        Object.getOwnPropertyNames(meta).forEach(function (key) {
+            if (!(key in construct))
+                construct[key] = meta[key];
+        });
+        construct.prototype = meta;
+        return construct;
+    }))"));
     QJSValue global = engine->globalObject();
-    for (const ScriptConstructor& c : scriptConstructors())
-        global.setProperty(QLatin1String(c.name), engine->newQMetaObject(c.metaObject));
+    for (const ScriptConstructor& c : scriptConstructors()) {
+        const int fewest = fewestConstructorArguments(*c.metaObject);
+        global.setProperty(QLatin1String(c.name),
+                           guard.call({engine->newQMetaObject(c.metaObject),
+                                       fewest == INT_MAX ? QJSValue(qInf()) : QJSValue(fewest),
+                                       QString::fromLatin1(c.name)}));
+    }
+}
+
+int fewestConstructorArguments(const QMetaObject& meta)
+{
+    int fewest = INT_MAX;
+    for (int i = 0; i < meta.constructorCount(); ++i) {
+        const QMetaMethod constructor = meta.constructor(i);
+        bool callable = true;
+        for (int p = 0; p < constructor.parameterCount() && callable; ++p) {
+            if (constructor.parameterType(p) != QMetaType::UnknownType)
+                continue;
+            // The engine reads an enumeration of the class as a number.
+            const QByteArray name = constructor.parameterTypes().at(p);
+            callable = meta.indexOfEnumerator(name.mid(name.lastIndexOf(':') + 1)) >= 0;
+        }
+        if (callable)
+            fewest = qMin(fewest, constructor.parameterCount());
+    }
+    return fewest;
 }
 
 void registerScriptTypes()

@@ -15,7 +15,12 @@ struct ScriptConstructor
     const QMetaObject* metaObject;
 };
 const QVector<ScriptConstructor>& scriptConstructors();
+// A script's `new` that no invokable constructor can take throws a
+// TypeError.
 void installScriptConstructors(QJSEngine* engine);
+// The fewest arguments a script's `new` must pass for one of the class's
+// invokable constructors to take it; INT_MAX when none can be called.
+int fewestConstructorArguments(const QMetaObject& meta);
 
 // Once per process, before the first engine: the argument and result types
 // of the script-visible methods, C++ ownership of objects the views hand to

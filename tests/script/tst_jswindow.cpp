@@ -9,6 +9,7 @@
 #include "widget/inputs/basebutton.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
+#include "widget/windows/baseaction.h"
 
 #include <QDir>
 #include <QPointer>
@@ -56,6 +57,7 @@ private slots:
     void buttonClickRunsHandler();
     void globalsAndFacts();
     void constructorGlobals();
+    void constructorCallsNoClassCanTake();
     void missingMainDoesNothing();
     void invalidPackagesNeverRun_data();
     void invalidPackagesNeverRun();
@@ -146,7 +148,7 @@ void TestJSWindow::constructorGlobals()
     QCOMPARE(QString(table.first().name), QStringLiteral("BaseLabel"));
     QCOMPARE(QString(table.last().name), QStringLiteral("DownloadProgressBar"));
     for (const ScriptConstructor& c : table)
-        QVERIFY2(tool.global(c.name).isQMetaObject(), c.name);
+        QVERIFY2(tool.global(c.name).isCallable(), c.name);
     for (const char* notGlobal :
          {"GridLayout", "BaseComboView", "BaseAction", "BaseWidget", "BaseInput", "BasePlainInput"})
         QVERIFY2(tool.global(notGlobal).isUndefined(), notGlobal);
@@ -172,6 +174,44 @@ void TestJSWindow::constructorGlobals()
              QStringLiteral("BasePlainInput"));
     QCOMPARE(QString(made.property(4).toQObject()->metaObject()->className()),
              QStringLiteral("AppDialog"));
+}
+
+// Calls that no invokable constructor takes (too few arguments) are a
+// tool's mistake: a TypeError for it, never a crash of the program.
+void TestJSWindow::constructorCallsNoClassCanTake()
+{
+    RunningTool tool(2005, "function main() {}");
+    QVERIFY(tool.ran);
+    for (const ScriptConstructor& c : scriptConstructors()) {
+        const int fewest = fewestConstructorArguments(*c.metaObject);
+        QVERIFY2(fewest <= 2, c.name);
+        if (fewest == 0)
+            continue;
+        const QJSValue refused = tool.eval(QStringLiteral("new %1()").arg(c.name));
+        QVERIFY2(refused.isError(), c.name);
+        QCOMPARE(refused.property("name").toString(), QStringLiteral("TypeError"));
+    }
+    QCOMPARE(fewestConstructorArguments(BaseAction::staticMetaObject), 2);
+    QCOMPARE(fewestConstructorArguments(BaseButton::staticMetaObject), 0);
+
+    // Everything else reaches the class as before, enumerations and
+    // instanceof included.
+    const QJSValue made = tool.eval(R"(
+        var caught = "";
+        try { new Toaster(); } catch (e) { caught = e.message; }
+        var action = new Action(mainView, 1);
+        var dialog = new Dialog(mainView);
+        [caught, action instanceof Action, dialog instanceof Dialog, action instanceof Dialog,
+         AppDialog.Cancel, typeof action.objectName];
+    )");
+    QVERIFY2(!made.isError(), qPrintable(made.toString()));
+    QVERIFY(made.property(0).toString().startsWith(QLatin1String("Toaster:")));
+    QVERIFY(made.property(1).toBool());
+    QVERIFY(made.property(2).toBool());
+    QVERIFY(!made.property(3).toBool());
+    QCOMPARE(made.property(4).toInt(), int(AppDialog::Cancel));
+    QCOMPARE(made.property(5).toString(), QStringLiteral("string"));
+    QVERIFY(qobject_cast<BaseAction*>(tool.global("action").toQObject()));
 }
 
 void TestJSWindow::missingMainDoesNothing()
