@@ -3,6 +3,11 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "net/nethelper.h"
+#include "script/dataarray.h"
+#include "script/file.h"
+#include "script/image.h"
+#include "script/settings.h"
+#include "script/timers.h"
 #include "view/scriptownership.h"
 #include "view/viewbridge.h"
 #include "widget/containers/appmenu.h"
@@ -13,6 +18,7 @@
 #include "widget/containers/tabview.h"
 #include "widget/display/divider.h"
 #include "widget/display/downloadprogressbar.h"
+#include "widget/display/imagedata.h"
 #include "widget/display/imageview.h"
 #include "widget/display/loadingtext.h"
 #include "widget/display/loadingview.h"
@@ -26,6 +32,7 @@
 #include "widget/inputs/dateedit.h"
 #include "widget/inputs/slideview.h"
 #include "widget/itemviews/tableview.h"
+#include "widget/itemviews/tableviewitem.h"
 #include "widget/layouts/flowlayout.h"
 #include "widget/layouts/framelayout.h"
 #include "widget/layouts/gridlayout.h"
@@ -83,6 +90,14 @@ QMargins marginsFromMap(const QVariantMap& map)
         map.value(QStringLiteral("right")).toInt(), map.value(QStringLiteral("bottom")).toInt());
 }
 
+// A script passes its Image object where a view takes a picture.
+ImageData imageDataOf(QObject* object)
+{
+    if (const auto* image = qobject_cast<Image*>(object))
+        return ImageData{image->pixmap(), image->image()};
+    return ImageData{};
+}
+
 bool registerOnce()
 {
     qRegisterMetaType<QScreen*>("QScreen*");
@@ -103,9 +118,18 @@ bool registerOnce()
     qRegisterMetaType<QStyle::StandardPixmap>("StandardPixmap");
     qRegisterMetaType<QFont::Weight>("Weight");
     qRegisterMetaType<QPalette::ColorRole>("ColorRole");
+    qRegisterMetaType<Image*>("Image*");
+    qRegisterMetaType<File*>("File*");
+    qRegisterMetaType<DataArray*>("DataArray*");
+    qRegisterMetaType<TableViewItem*>("TableViewItem*");
+    registerImageDataType();
+    QMetaType::registerConverter<QObject*, ImageData>(imageDataOf);
 
     setScriptOwnershipHook(
         [](QObject* object) { QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership); });
+    setScriptReleaseHook([](QObject* object) {
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
+    });
 
     // A script sees a returned QMargins (contentsPaddings) only through its
     // text: JSON with left, top, right and bottom, so JSON.parse reads it.
@@ -119,10 +143,6 @@ bool registerOnce()
 
 const QVector<ScriptConstructor>& scriptConstructors()
 {
-    // The next script objects (Timer, ElapsedTimer, Image, File, Settings,
-    // DataArray, TableViewItem) take their places in this order when they
-    // exist: after Toaster, and between AppMenu's Menu and
-    // DownloadProgressBar.
     static const QVector<ScriptConstructor> table = {
         {"BaseLabel", &BaseLabel::staticMetaObject},
         {"DropLabel", &DropLabel::staticMetaObject},
@@ -152,6 +172,8 @@ const QVector<ScriptConstructor>& scriptConstructors()
         {"RadioView", &RadioButton::staticMetaObject},
         {"CheckBox", &CheckBox::staticMetaObject},
         {"Toaster", &Toaster::staticMetaObject},
+        {"Timer", &Timer::staticMetaObject},
+        {"ElapsedTimer", &ElapsedTimer::staticMetaObject},
         {"DateTimeEdit", &DateTimeEdit::staticMetaObject},
         {"DateEdit", &DateEdit::staticMetaObject},
         {"TimeEdit", &TimeEdit::staticMetaObject},
@@ -170,6 +192,11 @@ const QVector<ScriptConstructor>& scriptConstructors()
         {"Action", &BaseAction::staticMetaObject},
         {"AppMenu", &AppMenu::staticMetaObject},
         {"Menu", &AppMenu::staticMetaObject},
+        {"Image", &Image::staticMetaObject},
+        {"File", &File::staticMetaObject},
+        {"Settings", &Settings::staticMetaObject},
+        {"DataArray", &DataArray::staticMetaObject},
+        {"TableViewItem", &TableViewItem::staticMetaObject},
         {"DownloadProgressBar", &DownloadProgressBar::staticMetaObject},
     };
     return table;

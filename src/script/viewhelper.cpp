@@ -1,25 +1,47 @@
+// ViewHelper: construction, layout and view glue, texts.
 #include "script/viewhelper.h"
 
-#include "core/apptime.h"
-#include "core/fileutil.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
 #include "core/translations.h"
-#include "net/nethelper.h"
 #include "script/jsfunction.h"
-#include "script/scriptwatchdog.h"
-#include "view/scriptownership.h"
-#include "widget/display/toaster.h"
+#include "view/abswidget.h"
+#include "view/autosize.h"
+#include "widget/inputs/basebutton.h"
 #include "widget/inputs/baseinput.h"
 #include "widget/inputs/baselineinput.h"
+#include "widget/text/baselabel.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QClipboard>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QBoxLayout>
 #include <QJSEngine>
-#include <QThread>
+#include <QLayout>
+#include <QWidget>
+
+namespace {
+
+// Qt adds lengths up without overflow checks and keeps a widget's margins in
+// 16 bits: a script's "1e9pt" must not reach it.
+constexpr int maxLayoutLength = 0x7FFF;
+
+// A size text in px on the primary screen; values below 1 as they stand.
+int layoutLength(const QString& text, int lowest)
+{
+    return qBound(lowest, sizeInPixels(AutoSize(text)), maxLayoutLength);
+}
+
+void applyMargins(QObject* target, const QMargins& margins)
+{
+    if (auto* layout = qobject_cast<QLayout*>(target))
+        layout->setContentsMargins(margins);
+    else if (auto* widget = qobject_cast<QWidget*>(target))
+        widget->setContentsMargins(margins);
+}
+
+AbsWidget* absWidget(QObject* target)
+{
+    return dynamic_cast<AbsWidget*>(target);
+}
+
+} // namespace
 
 ViewHelper::ViewHelper(QJSEngine* engine, QObject* parent) : QObject(parent), engine(engine)
 {
@@ -29,6 +51,112 @@ ViewHelper::ViewHelper(QJSEngine* engine, QObject* parent) : QObject(parent), en
 ViewHelper::ViewHelper(QJSEngine* engine) : ViewHelper(engine, nullptr) {}
 
 ViewHelper::ViewHelper() : ViewHelper(nullptr, nullptr) {}
+
+void ViewHelper::addWidget(QBoxLayout* layout, QWidget* widget, int stretch)
+{
+    if (layout && widget)
+        layout->addWidget(widget, stretch);
+}
+
+void ViewHelper::addLayout(QBoxLayout* layout, QLayout* child, int stretch)
+{
+    if (!layout || !child)
+        return;
+    // A layout put inside itself or inside one of its own children would make
+    // Qt's layout pass recurse for ever.
+    for (const QObject* outer = layout; outer; outer = outer->parent()) {
+        if (outer == child)
+            return;
+    }
+    layout->addLayout(child, stretch);
+}
+
+void ViewHelper::addStretch(QBoxLayout* layout, int stretch)
+{
+    if (layout)
+        layout->addStretch(stretch);
+}
+
+void ViewHelper::setsSpacing(QLayout* layout, int spacing)
+{
+    if (layout)
+        layout->setSpacing(qBound(-1, spacing, maxLayoutLength));
+}
+
+void ViewHelper::setSpacing(QLayout* layout, const QString& spacing)
+{
+    if (layout)
+        layout->setSpacing(layoutLength(spacing, -1));
+}
+
+void ViewHelper::setMargins(QObject* target, const QString& margin)
+{
+    const int m = layoutLength(margin, 0);
+    applyMargins(target, QMargins(m, m, m, m));
+}
+
+void ViewHelper::setMargins(QObject* target, const QString& left, const QString& top,
+                            const QString& right, const QString& bottom)
+{
+    applyMargins(target, QMargins(layoutLength(left, 0), layoutLength(top, 0),
+                                  layoutLength(right, 0), layoutLength(bottom, 0)));
+}
+
+void ViewHelper::setWidth(QObject* target, const QString& value)
+{
+    if (AbsWidget* view = absWidget(target))
+        view->setWidth(AutoSize(value));
+}
+
+void ViewHelper::setHeight(QObject* target, const QString& value)
+{
+    if (AbsWidget* view = absWidget(target))
+        view->setHeight(AutoSize(value));
+}
+
+void ViewHelper::setSize(QObject* target, const QString& width, const QString& height)
+{
+    if (AbsWidget* view = absWidget(target)) {
+        view->setWidth(AutoSize(width));
+        view->setHeight(AutoSize(height));
+    }
+}
+
+void ViewHelper::setText(QWidget* widget, const QString& text)
+{
+    if (auto* line = qobject_cast<BaseLineInput*>(widget))
+        line->setText(text);
+    else if (auto* input = qobject_cast<BaseInput*>(widget))
+        input->setText(text);
+    else if (auto* label = qobject_cast<BaseLabel*>(widget))
+        label->setText(text);
+    else if (auto* button = qobject_cast<BaseButton*>(widget))
+        button->setText(text);
+}
+
+void ViewHelper::setHint(QWidget* widget, const QString& text)
+{
+    if (auto* line = qobject_cast<BaseLineInput*>(widget))
+        line->setPlaceholderText(text);
+    else if (auto* input = qobject_cast<BaseInput*>(widget))
+        input->setPlaceholderText(text);
+}
+
+void ViewHelper::setAcceptRichText(QWidget* widget, bool on)
+{
+    if (auto* input = qobject_cast<BaseInput*>(widget))
+        input->setAcceptRichText(on);
+}
+
+void ViewHelper::setStyleSheet(QWidget* widget, const QString& style)
+{
+    if (!widget)
+        return;
+    QString sheet = style;
+    if (sheet.contains(QLatin1String("#id")))
+        sheet.replace(QLatin1String("#id"), QLatin1Char('#') + widget->objectName());
+    widget->setStyleSheet(sheet);
+}
 
 void ViewHelper::setOnClick(QWidget* widget, const QString& text)
 {
@@ -47,22 +175,6 @@ void ViewHelper::setOnChange(QWidget* widget, const QString& text)
         bindScriptFunction(input, &QTextEdit::textChanged, engine, text);
 }
 
-void ViewHelper::setClipboardData(const QString& valueStr)
-{
-    QApplication::clipboard()->setText(valueStr);
-}
-
-void ViewHelper::copy(const QString& valueStr)
-{
-    QApplication::clipboard()->clear();
-    setClipboardData(valueStr);
-}
-
-void ViewHelper::toast(const QString& text, QWidget* parent, int duration)
-{
-    Toaster::make(text, parent, duration);
-}
-
 QString ViewHelper::getAppRes(const QString& key)
 {
     return ::tr(key);
@@ -71,86 +183,4 @@ QString ViewHelper::getAppRes(const QString& key)
 QString ViewHelper::getRes(const QString& text)
 {
     return ::tr(text);
-}
-
-QPixmap ViewHelper::getPixmap(const QString& fileName, int maxSize)
-{
-    return scaleDownToMax(QPixmap(fileName), maxSize);
-}
-
-QString ViewHelper::getSelectFileName(const QString& caption, const QString& dir,
-                                      const QString& filter)
-{
-    const QString title = caption.isEmpty() ? ::tr("Select File") : caption;
-    const QString path =
-        QFileDialog::getOpenFileName(nullptr, title, pathInLastDir(dir, lastDir), filter);
-    if (!path.isEmpty())
-        rememberLastDir(QFileInfo(path).absolutePath());
-    return path;
-}
-
-QString ViewHelper::getPath(const QUrl& url)
-{
-    return pathFromUrl(url);
-}
-
-QString ViewHelper::getPath(const QString& path)
-{
-    return pathFromUrlText(path);
-}
-
-NetHelper* ViewHelper::getNetHelper(QObject* parent)
-{
-    // It deletes itself once it has reported; a script's garbage collection
-    // must not delete it before.
-    return ownedByProgram(new NetHelper(parent, true));
-}
-
-qint64 ViewHelper::getElapsedTime()
-{
-    return appElapsedTime();
-}
-
-void ViewHelper::sleep(int ms)
-{
-    if (ms <= 0)
-        return;
-    const ScriptSleep sleeping;
-    QThread::msleep(ulong(ms));
-}
-
-QString pathInLastDir(const QString& dir, const QString& lastDir)
-{
-    if (dir.contains(QLatin1Char('/')) || dir.contains(QLatin1Char('\\')))
-        return dir;
-    if (dir.isEmpty())
-        return lastDir;
-    if (lastDir.endsWith(QLatin1Char('/')) || lastDir.endsWith(QLatin1Char('\\')))
-        return lastDir + dir;
-    return lastDir + QLatin1Char('/') + dir;
-}
-
-void rememberLastDir(const QString& folder)
-{
-    if (folder.isEmpty())
-        return;
-    const bool changed = folder != lastDir;
-    lastDir = folder;
-    if (changed) {
-        globalConfig.put("lastDir", folder);
-        saveGlobalConfig();
-    }
-}
-
-QPixmap scaleDownToMax(const QPixmap& pixmap, int maxSize)
-{
-    const int w = pixmap.width();
-    const int h = pixmap.height();
-    if (maxSize <= 0 || qMax(w, h) <= maxSize)
-        return pixmap;
-    if (w > h)
-        return pixmap.scaledToWidth(maxSize, Qt::FastTransformation);
-    if (h > w)
-        return pixmap.scaledToHeight(maxSize, Qt::FastTransformation);
-    return pixmap.scaled(maxSize, maxSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }

@@ -5,12 +5,40 @@
 #include "support/toolpackages.h"
 #include "widget/windows/appwindow.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJSEngine>
+#include <QPixmap>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
 
 namespace scripttest {
+
+// A whole file's bytes; empty when it cannot be read.
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a file, creating its folder; false when it cannot.
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A pixmap of one colour.
+inline QPixmap filled(const QSize& size, const QColor& colour)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(colour);
+    return pixmap;
+}
 
 // A tool record of a downloaded tool.
 inline AppInfo toolRecord(int id)
@@ -59,5 +87,19 @@ struct RunningTool
 
     bool ran = false;
 };
+
+// The window of `info` with its package stored, run and shown as the tool
+// start path shows it: deleted when closed.
+inline QPointer<JSWindow> openClosingTool(int id, const QByteArray& mainJs)
+{
+    const AppInfo info = toolRecord(id);
+    storePackage(info, {{"main.js", mainJs}});
+    QPointer<JSWindow> window = new JSWindow(&info, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    window->run();
+    window->show();
+    return window;
+}
+
 
 } // namespace scripttest

@@ -144,7 +144,7 @@ void TestJSWindow::constructorGlobals()
     RunningTool tool(2003, "function main() {}");
     QVERIFY(tool.ran);
     const auto& table = scriptConstructors();
-    QCOMPARE(table.size(), 47);
+    QCOMPARE(table.size(), 54);
     QCOMPARE(QString(table.first().name), QStringLiteral("BaseLabel"));
     QCOMPARE(QString(table.last().name), QStringLiteral("DownloadProgressBar"));
     for (const ScriptConstructor& c : table)
