@@ -668,11 +668,12 @@ void TestScriptObjects::collectedWhenReleased()
     QVERIFY(!tracker.objects.at(0));
 }
 
-// Every method a script can reach on these objects and on ViewHelper, called
-// with values of the wrong type, empty, negative and huge: each returns (or
-// throws a script error) and the sanitizers find nothing. The working folder
-// is a temporary one, so paths such as ".." stay inside it. Blocking dialogs,
-// waits, starts of programs and of the browser are left out.
+// Every constructor of these objects and every method a script can reach on
+// them and on ViewHelper, called with values of the wrong type, empty,
+// negative and huge: each returns (or throws a script error) and the
+// sanitizers find nothing. The working folder is a temporary one, so paths
+// such as ".." stay inside it. Blocking dialogs, waits, starts of programs
+// and of the browser are left out.
 void TestScriptObjects::oddArgumentsFromScripts()
 {
     const QString work = m_dir->filePath(QStringLiteral("a/b"));
@@ -696,6 +697,19 @@ void TestScriptObjects::oddArgumentsFromScripts()
                        new Settings("odd.ini"), new ElapsedTimer(), new Timer(),
                        new TableViewItem(null, "cell")];
         var calls = 0;
+        ["Image", "File", "DataArray", "Timer", "ElapsedTimer", "Settings",
+         "TableViewItem"].forEach(function (name) {
+            var make = this[name];
+            for (var count = 0; count <= 5; ++count) {
+                values.forEach(function (value, i) {
+                    var args = [];
+                    for (var k = 0; k < count; ++k)
+                        args.push(values[(i + k * 5) % values.length]);
+                    try { Reflect.construct(make, args); } catch (e) {}
+                    ++calls;
+                });
+            }
+        }, this);
         objects.forEach(function (object) {
             for (var name in object) {
                 if (typeof object[name] !== "function" || skipped.indexOf(name) >= 0)
