@@ -137,7 +137,9 @@ public Q_SLOTS:
     static QByteArray parseCodec(const QByteArray& data, const QString& source,
                                  const QString& target);
     static bool openUrl(const QUrl& url, QWidget* parent = nullptr);
-    static NetHelper* getNetHelper(QObject* parent = nullptr);
+    // It deletes itself once it has reported; without a parent it goes with
+    // the tool's window at the latest.
+    NetHelper* getNetHelper(QObject* parent = nullptr);
     static qint64 getElapsedTime();
     static QStringList allAddressesString();
     static QList<QScreen*> screens();

@@ -122,8 +122,12 @@ bool ViewHelper::openUrl(const QUrl& url, QWidget*)
 
 NetHelper* ViewHelper::getNetHelper(QObject* parent)
 {
-    // It deletes itself once it has reported; a script's garbage collection
-    // must not delete it before.
+    // A helper the script never starts never reports, so never deletes
+    // itself: without a parent it would outlive its tool for good, and a
+    // reply arriving after the tool closed would call into its gone script.
+    if (!parent)
+        parent = toolWindowOf(this);
+    // The script's garbage collection must not delete it before it reports.
     return ownedByProgram(new NetHelper(parent, true));
 }
 
