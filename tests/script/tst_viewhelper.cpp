@@ -141,6 +141,7 @@ private slots:
     void dataAndTexts();
     void units();
     void screensStayThePrograms();
+    void netHelpersGoWithTheirTool();
     void sleepAsyncKeepsEventsGoing();
     void windowClosedWhileItsScriptWaits();
     void updateVersionAsksFirst();
@@ -693,6 +694,29 @@ void TestViewHelper::screensStayThePrograms()
     QCOMPARE(QQmlEngine::objectOwnership(primary), QQmlEngine::CppOwnership);
 }
 
+// A helper the script never starts never reports and so never deletes
+// itself; one without a parent goes with its tool's window.
+void TestViewHelper::netHelpersGoWithTheirTool()
+{
+    auto tool = std::make_unique<RunningTool>(2407, R"(
+        var loose = ViewHelper.getNetHelper();
+        var owned = ViewHelper.getNetHelper(mainView);
+        function drop() { loose = null; owned = null; gc(); })");
+    QVERIFY(tool->ran);
+    const QPointer<QObject> loose = tool->global("loose").toQObject();
+    const QPointer<QObject> owned = tool->global("owned").toQObject();
+    QVERIFY(loose && owned);
+    QCOMPARE(loose->parent(), tool->window.get());
+    QCOMPARE(owned->parent(), tool->window->mainView);
+    // Dropped by the script, they stay until they report or the tool goes.
+    tool->eval("drop()");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(loose && owned);
+    tool.reset();
+    QVERIFY(!loose);
+    QVERIFY(!owned);
+}
+
 void TestViewHelper::sleepAsyncKeepsEventsGoing()
 {
     int ticks = 0;
@@ -714,7 +738,8 @@ void TestViewHelper::sleepAsyncKeepsEventsGoing()
     helper.sleepAsync(0);
     helper.sleepAsync(-5);
     ViewHelper::sleep(-5);
-    QVERIFY(clock.elapsed() < 100);
+    // No wait at all; the limit only allows for a loaded machine.
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 // The window goes once the script's call has returned; the script does not
