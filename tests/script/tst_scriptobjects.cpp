@@ -10,9 +10,11 @@
 #include "support/testenvironment.h"
 #include "widget/display/imagedata.h"
 #include "widget/display/imageview.h"
+#include "widget/display/toaster.h"
 #include "widget/itemviews/tableview.h"
 #include "widget/itemviews/tableviewitem.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -729,6 +731,11 @@ void TestScriptObjects::oddArgumentsFromScripts()
     )js");
     qInstallMessageHandler(previous);
     QDir::setCurrent(oldCurrent);
+    // Toasts shown for as long as a huge duration asks are not waited for.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Toaster*>(window))
+            delete window;
+    }
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QVERIFY(result.toInt() > 5000);
 }
