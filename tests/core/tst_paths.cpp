@@ -10,6 +10,7 @@
 #include "core/screens.h"
 #include "core/windowhelpers.h"
 #include "platform/windowlayer.h"
+#include "support/filebytes.h"
 #include "support/testenvironment.h"
 
 #include <QClipboard>
@@ -23,23 +24,8 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(text) == text.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 class TestPaths : public QObject
 {
@@ -133,7 +119,7 @@ void TestPaths::settingsFolderThatCannotBeCreated()
     const QString folder = dataDirPath() + QStringLiteral("/bdb");
     QDir(dataDirPath()).removeRecursively();
     QVERIFY(QDir().mkpath(dataDirPath()));
-    QVERIFY(writeText(folder, "in the way"));
+    QVERIFY(writeBytes(folder, "in the way"));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(" create path fail: ") + folder));
     const QString path = globalConfigPath();
     QVERIFY(path.startsWith(folder + QLatin1Char('/')));
@@ -271,7 +257,7 @@ void TestPaths::readingFiles()
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("text.txt"));
     const QByteArray utf8 = "line \xe4\xb8\xad\r\nnext";
-    QVERIFY(writeText(path, utf8));
+    QVERIFY(writeBytes(path, utf8));
     QCOMPARE(readFile(path), utf8);
     QCOMPARE(readTextFile(path), QString::fromUtf8("line \xe4\xb8\xad\nnext"));
 
@@ -286,7 +272,7 @@ void TestPaths::writeFileReplacesWholeFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("deep/er/data.bin"));
     QVERIFY(writeFile(QByteArray(5000, 'a'), path));
-    QCOMPARE(readAll(path), QByteArray(5000, 'a'));
+    QCOMPARE(readBytes(path), QByteArray(5000, 'a'));
 
     // The old file is replaced by a complete new one, never rewritten in
     // place: a reader that has it open still sees all of the old content.
@@ -294,7 +280,7 @@ void TestPaths::writeFileReplacesWholeFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QVERIFY(writeFile("bb", 2, path));
     QCOMPARE(old.readAll(), QByteArray(5000, 'a'));
-    QCOMPARE(readAll(path), QByteArray("bb"));
+    QCOMPARE(readBytes(path), QByteArray("bb"));
     QVERIFY(writeFile(nullptr, 0, path));
     QCOMPARE(QFileInfo(path).size(), 0);
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("deep/er"))).entryList(QDir::Files | QDir::Hidden),
@@ -432,7 +418,7 @@ void TestPaths::copyPathFiles()
 {
     const QString source = m_dir.filePath(QStringLiteral("copy/source.txt"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("copy"))));
-    QVERIFY(writeText(source, "source"));
+    QVERIFY(writeBytes(source, "source"));
 
     QVERIFY(copyPath(source, source, false));
     QVERIFY(copyPath(source, m_dir.filePath(QStringLiteral("copy/./source.txt")), false));
@@ -441,15 +427,15 @@ void TestPaths::copyPathFiles()
 
     // An existing target is replaced even without force.
     const QString target = m_dir.filePath(QStringLiteral("copy/target.txt"));
-    QVERIFY(writeText(target, "old target, longer"));
+    QVERIFY(writeBytes(target, "old target, longer"));
     QVERIFY(copyPath(source, target, false));
-    QCOMPARE(readAll(target), QByteArray("source"));
+    QCOMPARE(readBytes(target), QByteArray("source"));
 
     // A missing target folder is made only with force.
     const QString nested = m_dir.filePath(QStringLiteral("copy/new/folder/t.txt"));
     QVERIFY(!copyPath(source, nested, false));
     QVERIFY(copyPath(source, nested, true));
-    QCOMPARE(readAll(nested), QByteArray("source"));
+    QCOMPARE(readBytes(nested), QByteArray("source"));
 }
 
 void TestPaths::copyPathFolders()
@@ -457,16 +443,16 @@ void TestPaths::copyPathFolders()
     const QString source = m_dir.filePath(QStringLiteral("tree"));
     QVERIFY(QDir().mkpath(source + QStringLiteral("/sub/deeper")));
     QVERIFY(QDir().mkpath(source + QStringLiteral("/empty")));
-    QVERIFY(writeText(source + QStringLiteral("/a.txt"), "a"));
-    QVERIFY(writeText(source + QStringLiteral("/.hidden"), "h"));
-    QVERIFY(writeText(source + QStringLiteral("/sub/deeper/b.txt"), "b"));
+    QVERIFY(writeBytes(source + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(writeBytes(source + QStringLiteral("/.hidden"), "h"));
+    QVERIFY(writeBytes(source + QStringLiteral("/sub/deeper/b.txt"), "b"));
     QVERIFY(QFile::link(source, source + QStringLiteral("/sub/loop")));
 
     const QString target = m_dir.filePath(QStringLiteral("tree-copy"));
     QVERIFY(!copyPath(source, target, false)); // files cannot land without force
     QVERIFY(copyPath(source, target, true));
-    QCOMPARE(readAll(target + QStringLiteral("/a.txt")), QByteArray("a"));
-    QCOMPARE(readAll(target + QStringLiteral("/sub/deeper/b.txt")), QByteArray("b"));
+    QCOMPARE(readBytes(target + QStringLiteral("/a.txt")), QByteArray("a"));
+    QCOMPARE(readBytes(target + QStringLiteral("/sub/deeper/b.txt")), QByteArray("b"));
     QVERIFY(!QFile::exists(target + QStringLiteral("/.hidden")));
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("/empty")));
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("/sub/loop")));

@@ -1,4 +1,5 @@
 #include "core/svg.h"
+#include "support/filebytes.h"
 #include "support/imagebytes.h"
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
@@ -9,16 +10,12 @@
 
 namespace {
 
+using testsupport::writeBytes;
+
 // A document that fills its whole 40 x 20 canvas.
 const QString wideSvg = QStringLiteral(
     "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 40 20'>"
     "<rect width='40' height='20' fill='#0000ff'/></svg>");
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Opaque pixels of the image, and whether all of them have `color`.
 int opaquePixels(const QImage& image, const QColor& color, bool* allMatch)

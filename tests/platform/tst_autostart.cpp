@@ -1,4 +1,5 @@
 #include "platform/autostart.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,21 +9,6 @@
 class TestAutostart final : public QObject
 {
     Q_OBJECT
-
-private:
-    static QByteArray readAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void writeAll(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
 
 private slots:
     void cleanup()
@@ -74,8 +60,9 @@ private slots:
     void readsExecOfTheMainGroupOnly()
     {
         const QString path = platform::autostartEntryPath();
-        writeAll(path, "[Desktop Action Other]\nExec=/wrong\n"
-                       "[Desktop Entry]\nName=Brimlet\nExecFoo=/wrong\nExec = \"/right\" -x\n");
+        QVERIFY(testsupport::writeBytes(
+            path, "[Desktop Action Other]\nExec=/wrong\n"
+                  "[Desktop Entry]\nName=Brimlet\nExecFoo=/wrong\nExec = \"/right\" -x\n"));
         QCOMPARE(platform::readExecValue(path), QString("\"/right\" -x"));
         QCOMPARE(platform::readExecValue(path + ".missing"), QString());
     }
@@ -87,7 +74,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
 
         QVERIFY(platform::setAutostartEntry(true, exec));
-        const QByteArray written = readAll(path);
+        const QByteArray written = testsupport::readBytes(path);
         QVERIFY(written.startsWith("[Desktop Entry]\n"));
         QVERIFY(written.contains("\nType=Application\n"));
         QVERIFY(written.contains("\nExec=" + exec.toUtf8() + "\n"));
@@ -104,9 +91,9 @@ private slots:
         const QString path = platform::autostartEntryPath();
         const QString exec = platform::execLine("/usr/bin/brimlet", {"--mode=startup"});
         const QByteArray own = "[Desktop Entry]\nExec=" + exec.toUtf8() + "\nComment=kept\n";
-        writeAll(path, own);
+        QVERIFY(testsupport::writeBytes(path, own));
         QVERIFY(platform::setAutostartEntry(true, exec));
-        QCOMPARE(readAll(path), own);
+        QCOMPARE(testsupport::readBytes(path), own);
 
         // Another program path is replaced by the current one.
         const QString moved = platform::execLine("/opt/new/brimlet", {"--mode=startup"});

@@ -2,6 +2,7 @@
 
 #include "core/appinfo.h"
 #include "script/jswindow.h"
+#include "support/filebytes.h"
 #include "support/toolpackages.h"
 #include "widget/windows/appwindow.h"
 
@@ -17,20 +18,8 @@
 
 namespace scripttest {
 
-// A whole file's bytes; empty when it cannot be read.
-inline QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Writes a file, creating its folder; false when it cannot.
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // A pixmap of one colour.
 inline QPixmap filled(const QSize& size, const QColor& colour)
@@ -100,6 +89,5 @@ inline QPointer<JSWindow> openClosingTool(int id, const QByteArray& mainJs)
     window->show();
     return window;
 }
-
 
 } // namespace scripttest

@@ -1,6 +1,7 @@
 #include "support/toolpackages.h"
 
 #include "core/codec.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,10 +49,7 @@ QByteArray toolPackageFile(int appId, const QList<PackageEntry>& entries,
 
 bool writeToolPackage(const QString& path, const QByteArray& fileBytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(fileBytes) == fileBytes.size();
+    return writeBytes(path, fileBytes);
 }
 
 } // namespace testsupport
