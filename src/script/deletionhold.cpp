@@ -1,5 +1,8 @@
 #include "script/deletionhold.h"
 
+#include "widget/windows/appwindow.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QTimer>
@@ -48,3 +51,13 @@ bool DeletionHold::eventFilter(QObject* watched, QEvent* event)
     m_held = true;
     return true;
 }
+
+ToolWindowsHold::ToolWindowsHold()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<AppWindow*>(window))
+            m_holds.push_back(std::make_unique<DeletionHold>(window));
+    }
+}
+
+ToolWindowsHold::~ToolWindowsHold() = default;

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 class QEvent;
 
 // A deleteLater() posted while a nested event loop runs is carried out in
@@ -28,4 +31,19 @@ private:
     QPointer<QObject> m_target;
     bool m_outermost = false;
     bool m_held = false;
+};
+
+// Holds back the deletion of every tool window while it lives: for modal
+// dialogs shown by functions that do not know whose script waits for them.
+// A tool's timer may close its window meanwhile.
+class ToolWindowsHold final
+{
+public:
+    ToolWindowsHold();
+    ~ToolWindowsHold();
+    ToolWindowsHold(const ToolWindowsHold&) = delete;
+    ToolWindowsHold& operator=(const ToolWindowsHold&) = delete;
+
+private:
+    std::vector<std::unique_ptr<DeletionHold>> m_holds;
 };

@@ -5,6 +5,7 @@
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/translations.h"
+#include "script/deletionhold.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -44,6 +45,7 @@ QStringList remembered(const QStringList& paths)
 QString ViewHelper::getSaveFileName(const QString& caption, const QString& dir,
                                     const QString& filter)
 {
+    const ToolWindowsHold hold;
     return remembered(
         QFileDialog::getSaveFileName(nullptr, caption, pathInLastDir(dir, lastDir), filter));
 }
@@ -51,18 +53,21 @@ QString ViewHelper::getSaveFileName(const QString& caption, const QString& dir,
 QString ViewHelper::getSelectFileName(const QString& caption, const QString& dir,
                                       const QString& filter)
 {
+    const ToolWindowsHold hold;
     return remembered(QFileDialog::getOpenFileName(nullptr, orDefault(caption, "Select File"),
                                                    pathInLastDir(dir, lastDir), filter));
 }
 
 QStringList ViewHelper::getSelectFileNames(const QString& caption, const QString& dir)
 {
+    const ToolWindowsHold hold;
     return remembered(QFileDialog::getOpenFileNames(nullptr, orDefault(caption, "Select File"),
                                                     pathInLastDir(dir, lastDir)));
 }
 
 QString ViewHelper::getSelectDirName(const QString& caption, const QString& dir)
 {
+    const ToolWindowsHold hold;
     return remembered(QFileDialog::getExistingDirectory(
         nullptr, orDefault(caption, "Select Folder"), pathInLastDir(dir, lastDir)));
 }
@@ -80,7 +85,11 @@ QStringList ViewHelper::getSelectDirNames(const QString&, const QString&)
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (auto* tree = dialog->findChild<QTreeView*>())
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    bool accepted = false;
+    {
+        const ToolWindowsHold hold;
+        accepted = dialog->exec() == QDialog::Accepted;
+    }
     if (!dialog)
         return QStringList();
     const QStringList folders = accepted ? dialog->selectedFiles() : QStringList();
@@ -109,7 +118,11 @@ QString ViewHelper::getColorText(int role)
 QColor ViewHelper::getColor(const QString& initColor)
 {
     const QColor start = initColor.isEmpty() ? QColor(Qt::white) : ::parseColor(initColor);
-    const QColor chosen = QColorDialog::getColor(start, nullptr);
+    QColor chosen;
+    {
+        const ToolWindowsHold hold;
+        chosen = QColorDialog::getColor(start, nullptr);
+    }
     if (chosen.isValid())
         qDebug() << "color" << chosen.redF() << chosen.greenF() << chosen.blueF();
     return chosen;

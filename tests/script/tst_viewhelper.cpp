@@ -144,6 +144,7 @@ private slots:
     void netHelpersGoWithTheirTool();
     void sleepAsyncKeepsEventsGoing();
     void windowClosedWhileItsScriptWaits();
+    void windowClosedWhileItsDialogIsOpen();
     void updateVersionAsksFirst();
     void startApp();
 
@@ -766,6 +767,38 @@ void TestViewHelper::windowClosedWhileItsScriptWaits()
     QCOMPARE(window->engine->globalObject().property("inner").toInt(), 0);
     QCOMPARE(window->engine->globalObject().property("after").toInt(), 0);
     QTRY_VERIFY(!window);
+}
+
+// A tool's window closed while the tool's file or colour dialog is open (by
+// a timer of the tool) goes once the dialog is over, not under the script
+// that waits for the dialog.
+void TestViewHelper::windowClosedWhileItsDialogIsOpen()
+{
+    const auto closeDuring = [](const char* call, auto answer) {
+        const QPointer<JSWindow> window = openClosingTool(2408, "function main() {}");
+        QVERIFY(window && window->engine);
+        answer(window);
+        {
+            const testsupport::LoopWatchdog watchdog;
+            window->engine->evaluate(QString::fromLatin1(call));
+        }
+        QVERIFY(window);
+        QTRY_VERIFY(!window);
+    };
+    closeDuring("ViewHelper.getSelectFileName()", [](QPointer<JSWindow> window) {
+        answerModal<QFileDialog>([window](QFileDialog* dialog) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dialog->reject();
+        });
+    });
+    closeDuring("ViewHelper.getColor()", [](QPointer<JSWindow> window) {
+        answerModal<QColorDialog>([window](QColorDialog* dialog) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dialog->reject();
+        });
+    });
 }
 
 void TestViewHelper::updateVersionAsksFirst()
