@@ -4,13 +4,12 @@
 #include "core/apptime.h"
 #include "core/desktop.h"
 #include "core/fileutil.h"
-#include "core/shell.h"
+#include "core/seams.h"
 #include "core/units.h"
 #include "net/nethelper.h"
 #include "script/deletionhold.h"
 #include "script/digest.h"
 #include "script/scriptpermission.h"
-#include "script/scriptseams.h"
 #include "script/scriptwatchdog.h"
 #include "view/autosize.h"
 #include "view/scriptownership.h"
@@ -189,7 +188,7 @@ bool ViewHelper::updateVersion()
     const DeletionHold hold(window);
     if (!askForTool(this, "tip_tool_update", QString()))
         return false;
-    return startUpdateDownload(window);
+    return downloadProgramUpdate(window);
 }
 
 bool ViewHelper::startApp(int id)

@@ -1,7 +1,7 @@
 #include "core/globals.h"
 #include "core/translations.h"
 #include "script/image.h"
-#include "script/scriptseams.h"
+#include "core/seams.h"
 #include "script/viewhelper.h"
 #include "scripttools.h"
 #include "support/fileconditions.h"
@@ -804,7 +804,7 @@ void TestViewHelper::windowClosedWhileItsDialogIsOpen()
 void TestViewHelper::updateVersionAsksFirst()
 {
     QList<QWidget*> downloads;
-    setUpdateDownload([&downloads](QWidget* parent) {
+    setUpdateDownloadHook([&downloads](QWidget* parent) {
         downloads.append(parent);
         return true;
     });
@@ -863,9 +863,9 @@ void TestViewHelper::updateVersionAsksFirst()
     QCOMPARE(downloads.size(), 1);
 
     // Nobody to download yet.
-    setUpdateDownload(nullptr);
+    setUpdateDownloadHook(nullptr);
     testsupport::answerNextDialog(::tr("Allow"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no update download")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seam UpdateDownloadHook is not filled")));
     {
         const testsupport::LoopWatchdog watchdog;
         QVERIFY(!tool.eval("ViewHelper.updateVersion()").toBool());
