@@ -1,40 +1,32 @@
 #include "search/searchseams.h"
 
-#include <QDebug>
+#include "core/seam.h"
 
 #include <utility>
 
 namespace {
 
-LauncherItemsLookupFn launcherItemsLookup;
-InstalledToolsLookupFn installedToolsLookup;
+Seam<LauncherItemsLookupFn> launcherItemsLookup("LauncherItemsLookup");
+Seam<InstalledToolsLookupFn> installedToolsLookup("InstalledToolsLookup");
 
 } // namespace
 
 void setLauncherItemsLookup(LauncherItemsLookupFn lookup)
 {
-    launcherItemsLookup = std::move(lookup);
+    launcherItemsLookup.set(std::move(lookup));
 }
 
 QStringList launcherItemPaths()
 {
-    if (!launcherItemsLookup) {
-        qWarning() << "no launcher items: LauncherItemsLookup is not set";
-        return {};
-    }
     return launcherItemsLookup();
 }
 
 void setInstalledToolsLookup(InstalledToolsLookupFn lookup)
 {
-    installedToolsLookup = std::move(lookup);
+    installedToolsLookup.set(std::move(lookup));
 }
 
 QVector<InstalledTool> installedTools()
 {
-    if (!installedToolsLookup) {
-        qWarning() << "no installed tools: InstalledToolsLookup is not set";
-        return {};
-    }
     return installedToolsLookup();
 }
