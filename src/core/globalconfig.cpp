@@ -143,8 +143,8 @@ void initGlobalConfig()
         globalConfig.put("installT", globalConfigTimeStamp());
         dirty = true;
     }
-    if (!globalConfig.contains("code") || globalConfig.getInt64("code", -1) != appBuildCode) {
-        globalConfig.put("code", qint64(appBuildCode));
+    if (!globalConfig.contains("code") || globalConfig.getInt64("code", -1) != buildCode) {
+        globalConfig.put("code", qint64(buildCode));
         globalConfig.put("updateT", globalConfigTimeStamp());
         dirty = true;
     }

@@ -4,9 +4,6 @@
 
 class SVG;
 
-// The build code of this program, stored as "code" in the global configuration.
-constexpr int appBuildCode = 6;
-
 // Drawn for apps without an icon of their own; made by initGlobalConfig.
 extern SVG* defaultAppIcon;
 

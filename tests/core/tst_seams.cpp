@@ -149,6 +149,19 @@ private slots:
             setScriptOwnershipHook(nullptr);
             return kept == &object;
         });
+        QTest::newRow("ScriptReleaseHook") << "ScriptReleaseHook" << SeamCall([] {
+            setScriptReleaseHook(nullptr);
+            QObject object;
+            releaseToScripts(&object);
+            return true;
+        }) << SeamCall([] {
+            QObject* released = nullptr;
+            setScriptReleaseHook([&released](QObject* object) { released = object; });
+            QObject object;
+            releaseToScripts(&object);
+            setScriptReleaseHook(nullptr);
+            return released == &object;
+        });
         QTest::newRow("ReportHook") << "ReportHook" << SeamCall([] {
             setReportHook(nullptr);
             sendServiceReport(2, JSON(true));
