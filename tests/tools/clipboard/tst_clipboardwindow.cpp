@@ -132,6 +132,7 @@ void ClipboardWindowTest::initTestCase()
 void ClipboardWindowTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    QFile::remove(appConfigPath(Clipboard::appId)); // each test from the defaults
     m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
     QCOMPARE(clipboardWindow.data(), static_cast<QWidget*>(m_window.get()));
 }
@@ -406,13 +407,19 @@ void ClipboardWindowTest::settingsDisableAsksFirst()
         QVERIFY(dialog);
         auto* enable = dialog->findChild<CheckBox*>("enable");
         QCOMPARE(enable->text(), QStringLiteral("Enable Clipboard History"));
-        // Cancelled: recording stays on.
-        testsupport::answerNextDialog("Cancel");
-        enable->click();
+        const auto isDisableQuestion = [](const AppDialog* d) {
+            return d->message == QStringLiteral("Are you sure to disable Clipboard History?");
+        };
+        {
+            // Cancelled: recording stays on.
+            testsupport::DialogAnswerer answer(AppDialog::Cancel, isDisableQuestion);
+            enable->click();
+            QVERIFY(answer.titles().contains("Operation Confirm"));
+        }
         QVERIFY(enable->isChecked());
         QVERIFY(m_window->history->settings.enabled);
         // Confirmed: off, and stored at once.
-        testsupport::answerNextDialog("OK");
+        testsupport::DialogAnswerer answer(AppDialog::Confirm, isDisableQuestion);
         enable->click();
         QVERIFY(!enable->isChecked());
         QVERIFY(!m_window->history->settings.enabled);
@@ -468,6 +475,16 @@ void ClipboardWindowTest::screenshots()
         QCoreApplication::processEvents();
         const QString path = QStringLiteral("/tmp/clipboard_%1.png").arg(dark ? "dark" : "light");
         QVERIFY(m_window->grab().save(path));
+        QTimer::singleShot(300, this, [dark] {
+            AppDialog* dialog = testsupport::shownDialog();
+            QVERIFY(dialog);
+            const QString page =
+                QStringLiteral("/tmp/clipboard_settings_%1.png").arg(dark ? "dark" : "light");
+            QVERIFY(dialog->grab().save(page));
+            dialog->confirm();
+        });
+        testsupport::LoopWatchdog watchdog(10000);
+        m_window->showSettings();
         m_window->hide();
     }
 }
