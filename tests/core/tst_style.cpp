@@ -415,7 +415,7 @@ void TestStyle::colorStrings_data()
     QTest::newRow("three digits") << "#888" << QColor(136, 136, 136, 255);
     QTest::newRow("eight digits") << "#80FF0000" << QColor(255, 0, 0, 128);
     QTest::newRow("four digits") << "#8f00" << QColor(255, 0, 0, 136);
-    QTest::newRow("0x form") << "0x00ff00" << QColor(0, 255, 0, 255);
+    QTest::newRow("0x form") << "0xff8000" << QColor(255, 128, 0, 255);
     // Decided by the value: "000123" is the short form.
     QTest::newRow("leading zeros") << "#000123" << QColor(17, 34, 51, 255);
     QTest::newRow("no number") << "#zz" << QColor(0, 0, 0, 255);
