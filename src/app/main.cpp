@@ -13,6 +13,7 @@
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/traymenu.h"
+#include "tools/clipboard/clipboardwindow.h"
 
 #include <QHash>
 #include <QIcon>
@@ -30,7 +31,10 @@ namespace {
 using WindowFactory = std::function<QWidget*()>;
 const QHash<int, WindowFactory>& builtInWindows()
 {
-    static const QHash<int, WindowFactory> factories;
+    static const QHash<int, WindowFactory> factories{
+        // clipboard history
+        {Clipboard::appId, [] { return new Clipboard; }},
+    };
     return factories;
 }
 

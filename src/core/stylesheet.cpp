@@ -2,6 +2,7 @@
 
 #include "core/units.h"
 
+#include <QColor>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -71,4 +72,32 @@ void applyStyleSheet(QWidget* view, const QString& style)
     if (!view)
         return;
     view->setStyleSheet(expandStyleSheet(style, view->objectName()));
+}
+
+QColor parseColorString(QString text)
+{
+    text.remove(QLatin1Char('#'));
+    text.remove(QLatin1String("0x"));
+    text.remove(QLatin1String("0X"));
+    bool ok = false;
+    const quint64 v = text.toULongLong(&ok, 16);
+    const quint64 value = ok ? v : 0;
+    int a = 255;
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    if (value <= 0xFFFF) {
+        if (value > 0xFFF)
+            a = int((value >> 12) & 0xF) * 17;
+        r = int((value >> 8) & 0xF) * 17;
+        g = int((value >> 4) & 0xF) * 17;
+        b = int(value & 0xF) * 17;
+    } else {
+        if (value > 0xFFFFFF)
+            a = int((value >> 24) & 0xFF);
+        r = int((value >> 16) & 0xFF);
+        g = int((value >> 8) & 0xFF);
+        b = int(value & 0xFF);
+    }
+    return QColor(r, g, b, a);
 }

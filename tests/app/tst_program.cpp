@@ -141,7 +141,7 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
         // The preload 180 ms later asks for the three built-in tools.
-        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1003")));
+        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
 
         QProcess second;
         second.start(program, QStringList());
@@ -173,11 +173,31 @@ private slots:
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1003")));
+        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
         QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 1); // the preload
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
         QVERIFY2(first.waitFor(QStringLiteral("no window for built-in tool 1002")),
                  qPrintable(first.output()));
+    }
+
+    // The clipboard history is made by the preload and shown by its hotkey;
+    // the hotkey again hides it.
+    void clipboardHotkeyShowsTheHistory()
+    {
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
+        QTest::qWait(300);
+        QVERIFY(visibleWindows(QStringLiteral("Clipboard History")).isEmpty());
+        testsupport::pressKeys({QStringLiteral("ctrl+grave")});
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).size(), 1,
+                                  10000);
+        QVERIFY(!first.output().contains("built-in tool 1003"));
+        QTest::qWait(200);
+        testsupport::pressKeys({QStringLiteral("ctrl+grave")});
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).isEmpty(),
+                                 10000);
     }
 
     // A second start naming a tool no catalogue knows: the first ignores

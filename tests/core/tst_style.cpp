@@ -25,6 +25,8 @@ private slots:
 
     void styleSheetExpansion_data();
     void styleSheetExpansion();
+    void colorStrings_data();
+    void colorStrings();
     void convertUnitAtDpi_data();
     void convertUnitAtDpi();
     void conversionsUseTheScreensDpi();
@@ -403,6 +405,26 @@ void TestStyle::chineseFontDrawsChinese()
         }
     }
     QVERIFY(chinese > 100);
+}
+
+void TestStyle::colorStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("six digits") << "#888888" << QColor(136, 136, 136, 255);
+    QTest::newRow("three digits") << "#888" << QColor(136, 136, 136, 255);
+    QTest::newRow("eight digits") << "#80FF0000" << QColor(255, 0, 0, 128);
+    QTest::newRow("four digits") << "#8f00" << QColor(255, 0, 0, 136);
+    QTest::newRow("0x form") << "0xff8000" << QColor(255, 128, 0, 255);
+    // Decided by the value: "000123" is the short form.
+    QTest::newRow("leading zeros") << "#000123" << QColor(17, 34, 51, 255);
+    QTest::newRow("no number") << "#zz" << QColor(0, 0, 0, 255);
+}
+
+void TestStyle::colorStrings()
+{
+    QFETCH(QString, text);
+    QTEST(parseColorString(text), "colour");
 }
 
 BRIMLET_TEST_MAIN(TestStyle)

@@ -1,0 +1,386 @@
+#include "tools/clipboard/clipboardhistory.h"
+
+#include "core/appthread.h"
+#include "core/apptime.h"
+#include "core/globals.h"
+#include "tools/clipboard/clipformats.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QMimeData>
+#include <QThread>
+#include <QTimer>
+#include <QtDebug>
+
+ClipboardHistory::ClipboardHistory(const QString& databasePath,
+                                   const ClipboardSettings& settings, QObject* parent)
+    : QObject(parent), settings(settings), m_storage(databasePath)
+{
+}
+
+ClipboardHistory::~ClipboardHistory()
+{
+    qDeleteAll(items);
+}
+
+void ClipboardHistory::open()
+{
+    m_storage.syncSchema();
+    loadHistory([this](ClipData* row) {
+        onHistoryRow(*row);
+        return true;
+    });
+}
+
+bool ClipboardHistory::loadHistory(const std::function<bool(ClipData*)>& callback)
+{
+    try {
+        m_storage.loadHistory([&callback](const ClipData& row) {
+            callback(const_cast<ClipData*>(&row));
+        });
+    } catch (const std::exception& e) {
+        // What was read stays; the rest of the table is not shown.
+        qDebug("load failed %s", e.what());
+    }
+    return true;
+}
+
+void ClipboardHistory::onHistoryRow(const ClipData& row)
+{
+    auto* record = new ClipData;
+    record->id = row.id;
+    record->hash = row.hash;
+    record->pinned = row.pinned;
+    record->hasImage = row.hasImage;
+    record->hasExtra = row.hasExtra;
+    record->text = row.text;
+    items.prepend(record);
+}
+
+bool ClipboardHistory::modifyClipData(qint64 id, const std::function<bool(ClipData*)>& callback)
+{
+    try {
+        const std::unique_ptr<ClipData> row = m_storage.loadRow(id);
+        return callback(row.get());
+    } catch (const std::exception& e) {
+        qDebug("error %s", e.what());
+    }
+    return callback(nullptr);
+}
+
+void ClipboardHistory::updateClipData(const ClipData& record)
+{
+    m_storage.updateRow(record);
+}
+
+bool ClipboardHistory::insertClipData(ClipData* record)
+{
+    record->createT = currentMSecsSinceEpoch();
+    record->updateT = record->createT;
+    try {
+        record->setId(m_storage.insertRow(*record));
+        return true;
+    } catch (const std::exception& e) {
+        qDebug("insert failed %s", e.what());
+    } catch (...) {
+        qDebug("unknown exception");
+    }
+    return false;
+}
+
+void ClipboardHistory::removeClipData(qint64 id)
+{
+    try {
+        m_storage.removeRow(id);
+    } catch (const std::exception& e) {
+        qDebug("remove failed %s", e.what());
+    }
+}
+
+QByteArray ClipboardHistory::thumbnail(qint64 id)
+{
+    try {
+        return m_storage.thumbnail(id);
+    } catch (const std::exception& e) {
+        qDebug("thumbnail failed %s", e.what());
+    }
+    return {};
+}
+
+bool ClipboardHistory::clipDataChange()
+{
+    if (!settings.enabled)
+        return false;
+    // A capture time in the future also counts as too recent.
+    const qint64 since = currentMSecsSinceEpoch(lastCapture);
+    if (since < captureGuardMs)
+        return false;
+    const qint64 generation = ++changeGeneration;
+    QTimer::singleShot(captureQuietMs, this, [this, generation] {
+        if (changeGeneration == generation)
+            checkClipData();
+    });
+    return true;
+}
+
+bool ClipboardHistory::checkClipData()
+{
+    auto* r = new ClipData;
+    if (!captureMimeData(r)) {
+        delete r;
+        return false;
+    }
+    lastCapture = currentMSecsSinceEpoch();
+    if (r->hash == lastHash) {
+        delete r;
+        return false;
+    }
+    lastHash = r->hash;
+    r->hasImage = !r->thumbnail.isEmpty();
+    r->hasExtra = !r->data.isEmpty();
+
+    bool inserted = false;
+    ClipData* old = nullptr;
+    for (ClipData* o : qAsConst(items)) {
+        if (o->hash == r->hash) {
+            old = o;
+            break;
+        }
+    }
+    if (old) {
+        r->setId(old->id);
+        r->pinned = old->pinned;
+        r->updateT = currentMSecsSinceEpoch();
+        const qint64 updateT = r->updateT;
+        const bool touched = modifyClipData(r->id, [this, updateT](ClipData* row) {
+            if (!row)
+                return false;
+            row->updateT = updateT;
+            updateClipData(*row);
+            return true;
+        });
+        if (!touched)
+            qDebug("update failed %lld", r->hash);
+        items.removeOne(old);
+        delete old;
+        items.prepend(r);
+    } else {
+        items.prepend(r);
+        inserted = insertClipData(r);
+        if (!inserted) {
+            // A record without a row would stand for this content forever
+            // and every later copy of it would touch a row that is not
+            // there: it goes, and the same content can be captured again.
+            items.removeOne(r);
+            delete r;
+            r = nullptr;
+            lastHash = -1;
+        }
+    }
+    if (r)
+        r->dropPayloads();
+    trim();
+    emit itemsChanged();
+    return inserted;
+}
+
+bool ClipboardHistory::captureMimeData(ClipData* record)
+{
+    record->hash = 0;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard->mimeData(QClipboard::Clipboard);
+    if (!mime) {
+        qDebug("null mimeData ");
+        return false;
+    }
+    // An owner that is still setting up lists no formats yet: look again.
+    QElapsedTimer waited;
+    waited.start();
+    while (mime && mime->formats().isEmpty()) {
+        if (waited.elapsed() >= 300)
+            return false;
+        QThread::msleep(30);
+        mime = clipboard->mimeData(QClipboard::Clipboard);
+    }
+    if (!mime)
+        return false;
+    QImage image;
+    if (!readMimeContent(mime, settings, record, &image))
+        return false;
+    if (!image.isNull())
+        startImageEncoding(record, image);
+    return true;
+}
+
+void ClipboardHistory::startImageEncoding(ClipData* record, const QImage& image)
+{
+    auto job = std::make_shared<ImageJob>();
+    job->id = record->id;
+    job->owner = record;
+    record->imageJob = job;
+    record->imagePending = true;
+    std::shared_ptr<std::atomic<int>> running = m_runningEncodings;
+    ++*running;
+    AppThread::runAsync([this, job, image, running] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        // The row id comes once the GUI thread stored the record.
+        QElapsedTimer waited;
+        waited.start();
+        while (job->id < 0 && !job->cancelled && waited.elapsed() <= 1000)
+            QThread::msleep(30);
+        // The record's destructor cancels the job, and the history deletes
+        // its records first: only a live job may reach `this`.
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, job, png] {
+                if (!job->cancelled)
+                    storeEncodedImage(job, png);
+            },
+            Qt::QueuedConnection);
+        --*running;
+    });
+}
+
+void ClipboardHistory::storeEncodedImage(const std::shared_ptr<ImageJob>& job,
+                                         const QByteArray& png)
+{
+    ClipData* record = job->owner;
+    if (record->id < 0)
+        return;
+    const bool stored = modifyClipData(record->id, [this, &png](ClipData* row) {
+        if (!row)
+            return false;
+        row->image = png;
+        updateClipData(*row);
+        return true;
+    });
+    if (stored)
+        record->imagePending = false;
+}
+
+void ClipboardHistory::trim()
+{
+    int excess = items.size() - settings.maxCount;
+    for (int i = items.size() - 1; i >= 0 && excess > 0; --i) {
+        ClipData* record = items.at(i);
+        if (record->pinned)
+            continue;
+        items.removeAt(i);
+        removeClipData(record->id);
+        delete record;
+        --excess;
+    }
+}
+
+void ClipboardHistory::togglePin(ClipData* record)
+{
+    record->pinned = !record->pinned;
+    const bool pinned = record->pinned;
+    modifyClipData(record->id, [this, pinned](ClipData* row) {
+        if (!row)
+            return false;
+        row->pinned = pinned;
+        updateClipData(*row);
+        return true;
+    });
+    emit itemsChanged();
+}
+
+void ClipboardHistory::removeRecord(ClipData* record)
+{
+    removeClipData(record->id);
+    items.removeOne(record);
+    emit itemsChanged();
+    delete record;
+}
+
+bool ClipboardHistory::clearClipData()
+{
+    // Every unpinned record goes, also one whose image is still encoding:
+    // its row is deleted below, and its encoding is dropped with it.
+    for (int i = items.size() - 1; i >= 0; --i) {
+        if (!items.at(i)->pinned)
+            delete items.takeAt(i);
+    }
+    bool ok = true;
+    try {
+        m_storage.removeUnpinned();
+    } catch (const std::exception& e) {
+        qDebug("remove failed %s", e.what());
+        ok = false;
+    }
+    emit itemsChanged();
+    return ok;
+}
+
+bool ClipboardHistory::deleteAllClipData()
+{
+    qDeleteAll(items);
+    items.clear();
+    bool ok = true;
+    try {
+        m_storage.removeAll();
+    } catch (const std::exception& e) {
+        qDebug("delete failed %s", e.what());
+        ok = false;
+    }
+    emit itemsChanged();
+    return ok;
+}
+
+bool ClipboardHistory::hasPinnedItem() const
+{
+    for (const ClipData* record : items) {
+        if (record->pinned)
+            return true;
+    }
+    return false;
+}
+
+bool ClipboardHistory::copyClipData(ClipData* item, QMimeData* target)
+{
+    return modifyClipData(item->id, [this, item, target](ClipData* row) {
+        return restoreClipData(target, item, row);
+    });
+}
+
+bool ClipboardHistory::restoreClipData(QMimeData* target, ClipData* item, const ClipData* row)
+{
+    if (!row) {
+        qDebug("can't find clip data history hash: %llu", quint64(item->hash));
+        return false;
+    }
+    // Set first: the clipboard changes below are this restore, not captures.
+    lastHash = item->hash;
+    lastCapture = currentMSecsSinceEpoch();
+    QMimeData* mime = target;
+    if (!mime) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        mime = globalMimeData(true);
+    }
+    if (!row->text.isEmpty())
+        mime->setText(clipText(row->text));
+    if (!row->image.isEmpty()) {
+        QByteArray bytes = row->image;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        mime->setImageData(QImageReader(&buffer).read());
+    }
+    for (const ClipFormat& format : splitFormats(row->formats, row->data))
+        mime->setData(format.key, format.payload);
+
+    const int at = items.indexOf(item);
+    if (at > 0)
+        items.move(at, 0);
+    lastCapture = currentMSecsSinceEpoch();
+    if (!target)
+        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    emit itemsChanged();
+    return true;
+}

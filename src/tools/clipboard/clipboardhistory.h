@@ -1,0 +1,86 @@
+#pragma once
+
+#include "tools/clipboard/clipboardstorage.h"
+#include "tools/clipboard/clipdata.h"
+#include "tools/clipboard/clipsettings.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QMimeData;
+
+// The history behind the clipboard window: the records in memory (newest
+// first), the table they are stored in, and the capture of clipboard
+// changes. Lives on the GUI thread; only the PNG encoding of a captured
+// image runs on a worker thread, which hands its bytes back here.
+class ClipboardHistory final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ClipboardHistory(const QString& databasePath, const ClipboardSettings& settings,
+                     QObject* parent = nullptr);
+    ~ClipboardHistory() override;
+
+    ClipboardSettings settings;
+    QList<ClipData*> items; // owned, newest first
+    qint64 lastHash = -1;   // of the last captured or restored content
+    qint64 lastCapture = 0; // ms since the epoch
+    qint64 changeGeneration = 0;
+
+    ClipboardStorage& storage() { return m_storage; }
+
+    // Opens the table (Part of the window's construction) and loads it.
+    void open();
+
+    bool loadHistory(const std::function<bool(ClipData*)>& callback);
+    void onHistoryRow(const ClipData& row);
+    // Loads the row `id` and hands it (or null) to `callback`; the result is
+    // the callback's.
+    bool modifyClipData(qint64 id, const std::function<bool(ClipData*)>& callback);
+    void updateClipData(const ClipData& record);
+    bool insertClipData(ClipData* record);
+    void removeClipData(qint64 id);
+    QByteArray thumbnail(qint64 id);
+
+    // Capture.
+    bool clipDataChange();
+    bool checkClipData();
+    bool captureMimeData(ClipData* record);
+    void trim();
+
+    // Changes of the window.
+    void togglePin(ClipData* record);
+    void removeRecord(ClipData* record);
+    bool clearClipData();
+    bool deleteAllClipData();
+    bool hasPinnedItem() const;
+
+    // Restore: the row of `item` into `target`, or onto the system clipboard
+    // when `target` is null. False when the row is gone.
+    bool copyClipData(ClipData* item, QMimeData* target);
+    bool restoreClipData(QMimeData* target, ClipData* item, const ClipData* row);
+
+    // Whether an image encoding is still running (tests and the benchmark).
+    int runningEncodings() const { return *m_runningEncodings; }
+
+signals:
+    // `items` changed: the window rebuilds what it shows before it paints.
+    void itemsChanged();
+
+private:
+    void startImageEncoding(ClipData* record, const QImage& image);
+    void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
+
+    ClipboardStorage m_storage;
+    std::shared_ptr<std::atomic<int>> m_runningEncodings = std::make_shared<std::atomic<int>>(0);
+};
+
+// Debounce and repeat rules of the capture, in ms.
+constexpr qint64 captureGuardMs = 360;
+constexpr int captureQuietMs = 180;

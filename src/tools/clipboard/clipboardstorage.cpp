@@ -1,0 +1,234 @@
+#include "tools/clipboard/clipboardstorage.h"
+
+#include "tools/clipboard/clipdata.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace {
+
+// The declared table. Its text is compared with the stored one to find a
+// table of another shape.
+const char createTableSql[] =
+    "CREATE TABLE \"clipboard\" ("
+    "\"id\" INTEGER PRIMARY KEY NOT NULL, "
+    "\"hash\" INTEGER UNIQUE NOT NULL, "
+    "\"createT\" INTEGER NOT NULL, "
+    "\"updateT\" INTEGER UNIQUE NOT NULL, "
+    "\"pinned\" INTEGER NOT NULL, "
+    "\"text\" TEXT DEFAULT (0) NOT NULL, "
+    "\"hasImage\" INTEGER DEFAULT (0) NOT NULL, "
+    "\"image\" BLOB DEFAULT (0) NOT NULL, "
+    "\"thumbnail\" BLOB DEFAULT (0) NOT NULL, "
+    "\"hasExtra\" INTEGER DEFAULT (0) NOT NULL, "
+    "\"formats\" TEXT DEFAULT (0) NOT NULL, "
+    "\"data\" BLOB DEFAULT (0) NOT NULL)";
+
+const char* const columnNames[] = {"id",       "hash",  "createT",   "updateT",
+                                   "pinned",   "text",  "hasImage",  "image",
+                                   "thumbnail", "hasExtra", "formats", "data"};
+
+// Binds every column but id from `record`, parameters 1 to 11 in declared order.
+void bindColumns(SqliteStatement& s, const ClipData& record)
+{
+    s.bind(1, record.hash)
+        .bind(2, record.createT)
+        .bind(3, record.updateT)
+        .bind(4, record.pinned ? 1 : 0)
+        .bindText(5, record.text)
+        .bind(6, record.hasImage ? 1 : 0)
+        .bindBlob(7, record.image)
+        .bindBlob(8, record.thumbnail)
+        .bind(9, record.hasExtra ? 1 : 0)
+        .bindText(10, record.formats)
+        .bindBlob(11, record.data);
+}
+
+} // namespace
+
+ClipboardStorage::ClipboardStorage(QString path) : m_path(std::move(path)) {}
+
+bool ClipboardStorage::syncSchema()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            m_db.open(m_path);
+            createOrMigrate();
+            return true;
+        } catch (const StorageError& error) {
+            m_db.close();
+            qDebug("clipboard database: %s", error.what());
+            if (!error.damaged() || attempt > 0 || !moveAside())
+                return false;
+        }
+    }
+    return false;
+}
+
+bool ClipboardStorage::moveAside()
+{
+    QString target = m_path + QStringLiteral(".broken");
+    for (int n = 1; QFile::exists(target); ++n)
+        target = m_path + QStringLiteral(".broken") + QString::number(n);
+    if (!QFile::rename(m_path, target)) {
+        qWarning("clipboard database: cannot keep the damaged file aside as %s", qPrintable(target));
+        return false;
+    }
+    // Its journal belongs to it, not to the new file.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString journal = m_path + QLatin1String(suffix);
+        if (QFile::exists(journal))
+            QFile::rename(journal, target + QLatin1String(suffix));
+    }
+    m_brokenPath = target;
+    qWarning("clipboard database was damaged: kept aside as %s", qPrintable(target));
+    return true;
+}
+
+void ClipboardStorage::createOrMigrate()
+{
+    QByteArray stored;
+    {
+        SqliteStatement s(m_db.handle(),
+                          "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        s.bindText(1, "clipboard");
+        if (s.step())
+            stored = s.bytes(0);
+    }
+    if (stored == createTableSql)
+        return;
+    SqliteTransaction transaction(m_db);
+    if (stored.isEmpty()) {
+        m_db.exec(createTableSql);
+        transaction.commit();
+        return;
+    }
+    // Another shape: copy the columns both have into the declared table. The
+    // names put into SQL are ours, never the file's.
+    QStringList oldColumns;
+    {
+        SqliteStatement s(m_db.handle(), "SELECT name FROM pragma_table_info(?)");
+        s.bindText(1, "clipboard");
+        while (s.step())
+            oldColumns << QString::fromUtf8(s.bytes(0));
+    }
+    QStringList common;
+    for (const char* name : columnNames) {
+        if (oldColumns.contains(QLatin1String(name)))
+            common << QStringLiteral("\"%1\"").arg(QLatin1String(name));
+    }
+    m_db.exec("DROP TABLE IF EXISTS \"clipboard_sync\"");
+    QByteArray create(createTableSql);
+    create.replace("\"clipboard\"", "\"clipboard_sync\"");
+    m_db.exec(create.constData());
+    if (!common.isEmpty()) {
+        const QByteArray list = common.join(QLatin1Char(',')).toUtf8();
+        const QByteArray copy = "INSERT OR IGNORE INTO \"clipboard_sync\" (" + list + ") SELECT " +
+                                list + " FROM \"clipboard\"";
+        m_db.exec(copy.constData());
+    }
+    m_db.exec("DROP TABLE \"clipboard\"");
+    m_db.exec("ALTER TABLE \"clipboard_sync\" RENAME TO \"clipboard\"");
+    transaction.commit();
+}
+
+void ClipboardStorage::loadHistory(const std::function<void(const ClipData&)>& row)
+{
+    SqliteStatement s(m_db.handle(), "SELECT id, hash, text, hasImage, hasExtra, pinned "
+                                     "FROM \"clipboard\" ORDER BY updateT ASC");
+    while (s.step()) {
+        ClipData record;
+        record.id = s.int64(0);
+        record.hash = s.int64(1);
+        record.text = s.bytes(2);
+        record.hasImage = s.int64(3) != 0;
+        record.hasExtra = s.int64(4) != 0;
+        record.pinned = s.int64(5) != 0;
+        row(record);
+    }
+}
+
+std::unique_ptr<ClipData> ClipboardStorage::loadRow(qint64 id)
+{
+    SqliteStatement s(m_db.handle(),
+                      "SELECT id, hash, createT, updateT, pinned, text, hasImage, image, "
+                      "thumbnail, hasExtra, formats, data FROM \"clipboard\" WHERE id = ?");
+    s.bind(1, id);
+    if (!s.step())
+        return nullptr;
+    auto record = std::make_unique<ClipData>();
+    record->id = s.int64(0);
+    record->hash = s.int64(1);
+    record->createT = s.int64(2);
+    record->updateT = s.int64(3);
+    record->pinned = s.int64(4) != 0;
+    record->text = s.bytes(5);
+    record->hasImage = s.int64(6) != 0;
+    record->image = s.bytes(7);
+    record->thumbnail = s.bytes(8);
+    record->hasExtra = s.int64(9) != 0;
+    record->formats = s.bytes(10);
+    record->data = s.bytes(11);
+    return record;
+}
+
+void ClipboardStorage::updateRow(const ClipData& record)
+{
+    SqliteTransaction transaction(m_db);
+    SqliteStatement s(m_db.handle(),
+                      "UPDATE \"clipboard\" SET hash = ?1, createT = ?2, updateT = ?3, pinned = ?4, "
+                      "text = ?5, hasImage = ?6, image = ?7, thumbnail = ?8, hasExtra = ?9, "
+                      "formats = ?10, data = ?11 WHERE id = ?12");
+    bindColumns(s, record);
+    s.bind(12, record.id);
+    s.run();
+    transaction.commit();
+}
+
+qint64 ClipboardStorage::insertRow(const ClipData& record)
+{
+    SqliteTransaction transaction(m_db);
+    SqliteStatement s(m_db.handle(),
+                      "INSERT INTO \"clipboard\" (hash, createT, updateT, pinned, text, hasImage, "
+                      "image, thumbnail, hasExtra, formats, data) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    bindColumns(s, record);
+    s.run();
+    const qint64 id = m_db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+void ClipboardStorage::removeRow(qint64 id)
+{
+    SqliteTransaction transaction(m_db);
+    SqliteStatement s(m_db.handle(), "DELETE FROM \"clipboard\" WHERE id = ?");
+    s.bind(1, id).run();
+    transaction.commit();
+}
+
+void ClipboardStorage::removeUnpinned()
+{
+    SqliteTransaction transaction(m_db);
+    m_db.exec("DELETE FROM \"clipboard\" WHERE pinned = 0");
+    transaction.commit();
+}
+
+void ClipboardStorage::removeAll()
+{
+    SqliteTransaction transaction(m_db);
+    m_db.exec("DELETE FROM \"clipboard\"");
+    transaction.commit();
+}
+
+QByteArray ClipboardStorage::thumbnail(qint64 id)
+{
+    SqliteStatement s(m_db.handle(), "SELECT thumbnail FROM \"clipboard\" WHERE id = ?");
+    s.bind(1, id);
+    return s.step() ? s.bytes(0) : QByteArray();
+}

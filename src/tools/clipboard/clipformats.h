@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+struct ClipData;
+struct ClipboardSettings;
+
+// How clipboard format names are read on X11. One rule:
+// - Plain text is the clipboard's text, read once through QMimeData::text();
+//   its variants ("text/plain", "text/plain;charset=utf-8", UTF8_STRING,
+//   STRING, TEXT, COMPOUND_TEXT) are never kept as further formats.
+// - An image is the clipboard's image, read once; "application/x-qt-image"
+//   and every "image/*" variant are never kept as further formats.
+// - Windows format names of the settings map to their MIME names ("rich text
+//   format" is "text/rtf"), both in the type patterns and in what is stored.
+// - Content its source marks as secret ("x-kde-passwordManagerHint" =
+//   "secret", as password managers set it) is not recorded.
+bool isPlainTextFormat(const QString& format);
+bool isImageFormat(const QString& format);
+QString mimeFormatName(const QString& format);
+// The first of `types` that `format` contains, without regard to case, after
+// both were mapped; empty when none does.
+QString matchingClipType(const QString& format, const QStringList& types);
+bool isSecretContent(const QMimeData* mime);
+
+// Images at or above this many pixels are not recorded.
+constexpr qint64 maxImagePixels = 100000000;
+
+// Fills the empty record `r` from `mime` (text, further formats, thumbnail
+// and hash) and puts the full image, when one is recorded, into
+// `fullImage`. True when there is content with a hash other than 0.
+bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
+                     QImage* fullImage);
+
+// The image of `mime` when it is within the size limit, read from its raw
+// bytes only after their header said how large it is; a null image otherwise.
+QImage boundedClipImage(const QMimeData* mime);
+// The thumbnail PNG: the largest size within 128 x 48 px, aspect ratio kept.
+QByteArray thumbnailPng(const QImage& image);

@@ -1,0 +1,493 @@
+#include "core/codec.h"
+#include "core/globals.h"
+#include "core/json.h"
+#include "core/paths.h"
+#include "core/toolwindows.h"
+#include "core/translations.h"
+#include "support/loopwatchdog.h"
+#include "support/recordingkeys.h"
+#include "support/scopedtheme.h"
+#include "support/showndialogs.h"
+#include "support/testenvironment.h"
+#include "tools/clipboard/clipboardhistory.h"
+#include "tools/clipboard/clipboardsettingspage.h"
+#include "tools/clipboard/clipboardview.h"
+#include "tools/clipboard/clipboardwindow.h"
+#include "widget/containers/appmenu.h"
+#include "widget/display/toaster.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/inputs/checkbox.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/itemviews/tableview.h"
+#include "widget/itemviews/tableviewitem.h"
+#include "widget/text/baselabel.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList shownTexts(Clipboard& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.adaptor->itemCount(); ++i)
+        out << clipText(w.adaptor->recordAt(i)->text);
+    return out;
+}
+
+QList<Toaster*> toasts()
+{
+    QList<Toaster*> out;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* t = qobject_cast<Toaster*>(w); t && t->isVisible())
+            out << t;
+    }
+    return out;
+}
+
+void closeToasts()
+{
+    for (Toaster* t : toasts())
+        t->close();
+}
+
+} // namespace
+
+class ClipboardWindowTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void filterByText();
+    void pinnedOnly();
+    void rowTextIsCut_data();
+    void rowTextIsCut();
+    void escapeAndDeactivation();
+    void leftClickPastesBack();
+    void topModeOnlyCopies();
+    void goneRowSendsNoKey();
+    void rowMenu();
+    void imageRowShowsThumbnail();
+    void removeAllKeepsPinnedRows();
+    void settingsRoundTrip();
+    void settingsDisableAsksFirst();
+    void currentTypeRows_data();
+    void currentTypeRows();
+    void screenshots();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Clipboard> m_window;
+    testsupport::RecordingKeys m_keys;
+
+    void capture(const QString& text)
+    {
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        m_window->history->lastCapture = 0;
+        QVERIFY(m_window->checkClipData());
+        QTest::qWait(2);
+    }
+    // Content that is already a record: no new row.
+    void recapture(const QString& text)
+    {
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        m_window->history->lastCapture = 0;
+        QVERIFY(!m_window->checkClipData());
+        QTest::qWait(2);
+    }
+    void fill(const QStringList& texts)
+    {
+        for (const QString& t : texts)
+            capture(t);
+    }
+    RecyclerViewHolder* row(int position)
+    {
+        return m_window->recyclerView->holderAt(position);
+    }
+    void showWindow()
+    {
+        m_window->resize(360, 420);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+    }
+};
+
+void ClipboardWindowTest::initTestCase()
+{
+    runAtStartup = true; // no start-with-the-system offer over the window
+    loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
+}
+
+void ClipboardWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile::remove(appConfigPath(Clipboard::appId)); // each test from the defaults
+    m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
+    QCOMPARE(clipboardWindow.data(), static_cast<QWidget*>(m_window.get()));
+}
+
+void ClipboardWindowTest::cleanup()
+{
+    closeToasts();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->history->runningEncodings(), 0, 10000);
+    QCoreApplication::processEvents();
+    m_window.reset();
+    QVERIFY(!clipboardWindow);
+    QTest::qWait(150); // pastes of the test end on their thread
+}
+
+void ClipboardWindowTest::filterByText()
+{
+    fill({"xabcx", "nothing", "ABC upper", "other"});
+    showWindow();
+    QCOMPARE(shownTexts(*m_window), (QStringList{"other", "ABC upper", "nothing", "xabcx"}));
+    QTest::keyClicks(m_window->searchInput, "aBc");
+    QCOMPARE(shownTexts(*m_window), (QStringList{"ABC upper", "xabcx"}));
+    QCOMPARE(m_window->countLabel->text(), QStringLiteral("2"));
+    m_window->searchInput->clear();
+    QCOMPARE(shownTexts(*m_window).size(), 4);
+    QCOMPARE(m_window->countLabel->text(), QString());
+    // A capture while a filter is shown rebuilds it: no stale record is shown.
+    QTest::keyClicks(m_window->searchInput, "abc");
+    recapture("nothing"); // a repeat: its old record is deleted and replaced
+    capture("new abc");
+    QCOMPARE(shownTexts(*m_window), (QStringList{"new abc", "ABC upper", "xabcx"}));
+    QCOMPARE(m_window->countLabel->text(), QStringLiteral("3"));
+}
+
+void ClipboardWindowTest::pinnedOnly()
+{
+    fill({"a", "b", "c"});
+    showWindow();
+    // Nothing pinned: a toast and the full list.
+    QTest::mouseClick(m_window->pinButton, Qt::LeftButton);
+    QVERIFY(!m_window->pinnedMode);
+    QCOMPARE(toasts().size(), 1);
+    QCOMPARE(toasts().at(0)->text(), QStringLiteral("No Pinned Items"));
+    closeToasts();
+    QCOMPARE(shownTexts(*m_window).size(), 3);
+
+    m_window->history->togglePin(m_window->history->items.at(1)); // "b"
+    QTest::keyClicks(m_window->searchInput, "zz");
+    QTest::mouseClick(m_window->pinButton, Qt::LeftButton);
+    QVERIFY(m_window->pinnedMode);
+    QCOMPARE(m_window->searchInput->text(), QString());
+    QCOMPARE(shownTexts(*m_window), QStringList{"b"});
+    // Its strip is orange.
+    auto* holder = static_cast<ClipboardHolder*>(row(0));
+    QVERIFY(holder->pinStrip->styleSheet().contains("#ff9500"));
+    // Typing leaves the pinned-only list.
+    QTest::keyClicks(m_window->searchInput, "c");
+    QVERIFY(!m_window->pinnedMode);
+    QCOMPARE(shownTexts(*m_window), QStringList{"c"});
+}
+
+void ClipboardWindowTest::rowTextIsCut_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("512") << QByteArray(512, 'a') << QString(512, 'a');
+    QTest::newRow("513") << QByteArray(513, 'a') << QString(512, 'a') + "\n...";
+    QTest::newRow("nul") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
+}
+
+void ClipboardWindowTest::rowTextIsCut()
+{
+    QFETCH(QByteArray, text);
+    QTEST(rowText(text), "shown");
+}
+
+void ClipboardWindowTest::escapeAndDeactivation()
+{
+    fill({"a"});
+    showWindow();
+    m_window->searchInput->setFocus();
+    QTest::keyClick(m_window->searchInput, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+    // Deactivation right after Show keeps the window.
+    showWindow();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(m_window.get(), &deactivate);
+    QVERIFY(m_window->isVisible());
+    QTest::qWait(120);
+    QCoreApplication::sendEvent(m_window.get(), &deactivate);
+    QVERIFY(!m_window->isVisible());
+    // Hiding reset the search and the pinned-only mode.
+    QCOMPARE(m_window->searchInput->text(), QString());
+}
+
+void ClipboardWindowTest::leftClickPastesBack()
+{
+    fill({"first", "second"});
+    showWindow();
+    const int before = m_keys.pastes;
+    QTest::mouseClick(row(1), Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
+    QCOMPARE(shownTexts(*m_window).first(), QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 2000);
+    // The restore is no new capture, later either.
+    m_window->history->lastCapture -= 1000;
+    QVERIFY(!m_window->checkClipData());
+    QCOMPARE(m_window->history->items.size(), 2);
+}
+
+void ClipboardWindowTest::topModeOnlyCopies()
+{
+    fill({"first", "second"});
+    showWindow();
+    QTest::mouseClick(m_window->topLabel, Qt::LeftButton);
+    QVERIFY(m_window->isTopHint());
+    QVERIFY(m_window->topBox->styleSheet().contains("#faa725"));
+    const int before = m_keys.pastes;
+    QTest::mouseClick(row(1), Qt::LeftButton);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
+    QTest::qWait(250);
+    QCOMPARE(int(m_keys.pastes), before);
+    // Not saved: the next window starts without it.
+    QVERIFY(!m_window->config.contains("__stay_top"));
+}
+
+void ClipboardWindowTest::goneRowSendsNoKey()
+{
+    fill({"first", "second"});
+    showWindow();
+    m_window->history->storage().removeRow(m_window->history->items.at(1)->id);
+    const int before = m_keys.pastes;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("can't find clip data history hash"));
+    QTest::mouseClick(row(1), Qt::LeftButton);
+    QTest::qWait(250);
+    QCOMPARE(int(m_keys.pastes), before);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+}
+
+void ClipboardWindowTest::rowMenu()
+{
+    fill({"first", "second"});
+    showWindow();
+    QTest::mouseClick(m_window->topLabel, Qt::LeftButton);
+    QTest::mouseClick(row(0), Qt::RightButton);
+    AppMenu* menu = nullptr;
+    QTRY_VERIFY((menu = m_window->findChild<AppMenu*>()) != nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->text();
+    QCOMPARE(entries, (QStringList{"Copy", "Paste", "Pin", "Remove", "Remove All"}));
+    QVERIFY(!menu->actions().at(1)->isEnabled()); // Paste, in stay-on-top mode
+    menu->actions().at(2)->trigger();             // Pin
+    menu->close();
+    QTRY_VERIFY(!m_window->findChild<AppMenu*>());
+    QVERIFY(m_window->history->items.at(0)->pinned);
+    QTest::mouseClick(row(1), Qt::RightButton);
+    QTRY_VERIFY((menu = m_window->findChild<AppMenu*>()) != nullptr);
+    menu->actions().at(3)->trigger(); // Remove "first"
+    menu->close();
+    QCOMPARE(shownTexts(*m_window), QStringList{"second"});
+}
+
+void ClipboardWindowTest::imageRowShowsThumbnail()
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    auto* mime = new QMimeData;
+    mime->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QVERIFY(m_window->checkClipData());
+    showWindow();
+    // Still encoding: a click only says so.
+    if (m_window->history->items.at(0)->imagePending) {
+        QTest::mouseClick(row(0), Qt::LeftButton);
+        QVERIFY(m_window->isVisible());
+    }
+    closeToasts();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->history->items.at(0)->imagePending, 10000);
+    auto* holder = static_cast<ClipboardHolder*>(row(0));
+    QVERIFY(!holder->textLabel->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(holder->textLabel->text(), QString());
+}
+
+void ClipboardWindowTest::removeAllKeepsPinnedRows()
+{
+    fill({"a", "b", "c"});
+    m_window->history->togglePin(m_window->history->items.at(2)); // "a"
+    showWindow();
+    testsupport::DialogAnswerer answer(AppDialog::Confirm);
+    m_window->confirmClear();
+    QCOMPARE(answer.titles(), QStringList{"Operation Confirm"});
+    QCOMPARE(shownTexts(*m_window), QStringList{"a"});
+    ClipboardHistory reloaded(m_dir->filePath("clip.bdb1"), m_window->history->settings);
+    reloaded.open();
+    QCOMPARE(reloaded.items.size(), 1);
+}
+
+void ClipboardWindowTest::settingsRoundTrip()
+{
+    fill({"a", "b"});
+    auto* mime = new QMimeData;
+    mime->setData("application/x-extra", "payload");
+    mime->setText("t");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    showWindow();
+
+    QTimer::singleShot(100, this, [this] {
+        AppDialog* dialog = testsupport::shownDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title, QStringLiteral("Settings"));
+        auto* maxCount = dialog->findChild<BaseLineInput*>("maxCount");
+        auto* maxDataSize = dialog->findChild<BaseLineInput*>("maxDataSize");
+        QCOMPARE(maxCount->text(), QStringLiteral("128"));
+        maxCount->setText("0");
+        maxDataSize->setText("");
+        auto* current = dialog->findChild<TableView*>("currentTypes");
+        auto* support = dialog->findChild<TableView*>("supportTypes");
+        QCOMPARE(support->rowCount(), 5);
+        QList<QTableWidgetItem*> extra = current->findItems("application/x-extra", Qt::MatchExactly);
+        QCOMPARE(extra.size(), 1);
+        // Nothing selected: a toast.
+        QTest::mouseClick(dialog->findChild<BaseButton*>("add"), Qt::LeftButton);
+        QCOMPARE(toasts().size(), 1);
+        current->selectRow(extra.at(0)->row());
+        QTest::mouseClick(dialog->findChild<BaseButton*>("add"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<BaseButton*>("add"), Qt::LeftButton);
+        QCOMPARE(support->rowCount(), 6);
+        // "text/plain" cannot go.
+        support->selectRow(0);
+        QTest::mouseClick(dialog->findChild<BaseButton*>("remove"), Qt::LeftButton);
+        QCOMPARE(support->item(0, 0)->text(), QStringLiteral("text/plain"));
+        dialog->confirm();
+    });
+    testsupport::LoopWatchdog watchdog(10000);
+    QVERIFY(m_window->showSettings());
+    const ClipboardSettings& s = m_window->history->settings;
+    QCOMPARE(s.maxCount, 10);
+    QCOMPARE(s.maxDataSize, 1);
+    QCOMPARE(s.types.last(), QStringLiteral("application/x-extra"));
+    // Stored: the next window reads the same.
+    JSON stored;
+    stored.setText(QString::fromUtf8(readEdbFile(appConfigPath(Clipboard::appId), true)));
+    const ClipboardSettings back = readClipboardSettings(stored);
+    QCOMPARE(back.maxCount, 10);
+    QCOMPARE(back.maxDataSize, 1);
+    QCOMPARE(back.types, s.types);
+
+    // Reset: the defaults, stored as they differ from the list before.
+    QTimer::singleShot(100, this, [] {
+        AppDialog* dialog = testsupport::shownDialog();
+        QVERIFY(dialog);
+        testsupport::DialogAnswerer answer(AppDialog::Confirm, [](const AppDialog* d) {
+            return d->message == QStringLiteral("Are you sure to reset?");
+        });
+        QTest::mouseClick(dialog->findChild<BaseButton*>("reset"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<TableView*>("supportTypes")->rowCount(), 5);
+        dialog->confirm();
+    });
+    QVERIFY(m_window->showSettings());
+    QCOMPARE(m_window->history->settings.types, defaultClipTypes());
+    stored.setText(QString::fromUtf8(readEdbFile(appConfigPath(Clipboard::appId), true)));
+    QCOMPARE(stored.getStringList("types"), defaultClipTypes());
+}
+
+void ClipboardWindowTest::settingsDisableAsksFirst()
+{
+    showWindow();
+    QTimer::singleShot(100, this, [this] {
+        AppDialog* dialog = testsupport::shownDialog();
+        QVERIFY(dialog);
+        auto* enable = dialog->findChild<CheckBox*>("enable");
+        QCOMPARE(enable->text(), QStringLiteral("Enable Clipboard History"));
+        const auto isDisableQuestion = [](const AppDialog* d) {
+            return d->message == QStringLiteral("Are you sure to disable Clipboard History?");
+        };
+        {
+            // Cancelled: recording stays on.
+            testsupport::DialogAnswerer answer(AppDialog::Cancel, isDisableQuestion);
+            enable->click();
+            QVERIFY(answer.titles().contains("Operation Confirm"));
+        }
+        QVERIFY(enable->isChecked());
+        QVERIFY(m_window->history->settings.enabled);
+        // Confirmed: off, and stored at once.
+        testsupport::DialogAnswerer answer(AppDialog::Confirm, isDisableQuestion);
+        enable->click();
+        QVERIFY(!enable->isChecked());
+        QVERIFY(!m_window->history->settings.enabled);
+        JSON stored;
+        stored.setText(QString::fromUtf8(readEdbFile(appConfigPath(Clipboard::appId), true)));
+        QCOMPARE(stored.getInt("on", 1), 0);
+        dialog->confirm();
+    });
+    testsupport::LoopWatchdog watchdog(10000);
+    m_window->showSettings();
+    QVERIFY(!m_window->clipDataChange());
+}
+
+void ClipboardWindowTest::currentTypeRows_data()
+{
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("plain and html") << QStringList{"text/plain", "TEXT/HTML"}
+                                    << QStringList{"text/plain", "text/html"};
+    QTest::newRow("quoted windows name")
+        << QStringList{"application/x-qt-windows-mime;value=\"Rich Text Format\""}
+        << QStringList{"rich text format"};
+}
+
+void ClipboardWindowTest::currentTypeRows()
+{
+    QFETCH(QStringList, formats);
+    QMimeData mime;
+    for (const QString& f : formats)
+        mime.setData(f.toLower(), "x");
+    mime.setData("empty/payload", "");
+    QTEST(::currentTypeRows(&mime), "rows");
+}
+
+void ClipboardWindowTest::screenshots()
+{
+    fill({"https://example.org/a/long/path/to/somewhere", "Meeting notes\nline two",
+          "git commit -m \"Clipboard history\"", "SELECT * FROM clipboard;"});
+    m_window->history->togglePin(m_window->history->items.at(2));
+    QImage image(320, 120, QImage::Format_RGB32);
+    image.fill(QColor("#3b82f6"));
+    auto* mime = new QMimeData;
+    mime->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    m_window->history->lastCapture = 0;
+    QVERIFY(m_window->checkClipData());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->history->items.at(0)->imagePending, 10000);
+    for (const bool dark : {false, true}) {
+        testsupport::ScopedTheme theme(dark);
+        m_window->toggleTheme();
+        showWindow();
+        QTest::keyClicks(m_window->searchInput, dark ? "" : "");
+        QCoreApplication::processEvents();
+        const QString path = QStringLiteral("/tmp/clipboard_%1.png").arg(dark ? "dark" : "light");
+        QVERIFY(m_window->grab().save(path));
+        QTimer::singleShot(300, this, [dark] {
+            AppDialog* dialog = testsupport::shownDialog();
+            QVERIFY(dialog);
+            const QString page =
+                QStringLiteral("/tmp/clipboard_settings_%1.png").arg(dark ? "dark" : "light");
+            QVERIFY(dialog->grab().save(page));
+            dialog->confirm();
+        });
+        testsupport::LoopWatchdog watchdog(10000);
+        m_window->showSettings();
+        m_window->hide();
+    }
+}
+
+BRIMLET_TEST_MAIN(ClipboardWindowTest)
+#include "tst_clipboardwindow.moc"

@@ -1,0 +1,446 @@
+#include "core/apptime.h"
+#include "support/testenvironment.h"
+#include "tools/clipboard/clipboardhistory.h"
+#include "tools/clipboard/clipformats.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+// A PNG whose header claims `w` x `h` pixels over a tiny body: what a huge
+// image looks like before it is decoded.
+QByteArray pngClaiming(quint32 w, quint32 h)
+{
+    QByteArray bytes = png(QImage(4, 4, QImage::Format_RGB32));
+    auto put32 = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    put32(16, w);
+    put32(20, h);
+    // The header chunk's CRC covers its type and data (bytes 12..28).
+    put32(29, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17)));
+    return bytes;
+}
+
+ClipboardSettings defaultSettings()
+{
+    ClipboardSettings s;
+    s.types = defaultClipTypes();
+    return s;
+}
+
+QImage filledImage(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class ClipCaptureTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void contentAndHash_data();
+    void contentAndHash();
+    void payloadLimitSkipsLargeKeepsSmall();
+    void imagesBeyondTheLimitAreNotDecoded_data();
+    void imagesBeyondTheLimitAreNotDecoded();
+    void randomMimeData();
+    void mimeRule_data();
+    void mimeRule();
+    void repeatMovesRecordToFront();
+    void sameContentTwiceIsDropped();
+    void guardAndDebounce();
+    void disabledRecordingIgnoresChanges();
+    void imageIsEncodedOffTheGuiThread();
+    void removedRecordIsNotTouchedByItsEncoding();
+    void restorePutsEveryFormatBack();
+    void restoreOfAMissingRowLeavesClipboard();
+    void failedInsertLeavesNoRecord();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ClipboardHistory> m_history;
+    void setClipboard(QMimeData* mime) { QGuiApplication::clipboard()->setMimeData(mime); }
+    void setClipboardText(const QString& text)
+    {
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        setClipboard(mime);
+    }
+    void waitForEncodings()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_history->runningEncodings(), 0, 10000);
+        QCoreApplication::processEvents();
+    }
+};
+
+void ClipCaptureTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_history = std::make_unique<ClipboardHistory>(m_dir->filePath("clip.bdb1"), defaultSettings());
+    m_history->open();
+    QGuiApplication::clipboard()->clear();
+}
+
+void ClipCaptureTest::cleanup()
+{
+    if (m_history)
+        waitForEncodings();
+    m_history.reset();
+}
+
+void ClipCaptureTest::contentAndHash_data()
+{
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QList<QByteArray>>("payloads");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("captured");
+    QTest::addColumn<QByteArray>("expectedFormats");
+    QTest::addColumn<qint64>("expectedHash");
+
+    const QByteArray html("<b>bold</b>");
+    const qint64 hHtml = ClipData::hashBytes(html);
+    QTest::newRow("plain text") << QStringList() << QList<QByteArray>() << "hello" << true
+                                << QByteArray() << ClipData::hashBytes("hello");
+    // Further formats: 32 x hash(data), whatever the text.
+    QTest::newRow("text and html")
+        << QStringList{"text/html"} << QList<QByteArray>{html} << "bold" << true
+        << QByteArray(R"([{"key":"text/html","size":11}])") << qint64(quint64(hHtml) * 32u);
+    QTest::newRow("same html other text")
+        << QStringList{"text/html"} << QList<QByteArray>{html} << "other" << true
+        << QByteArray(R"([{"key":"text/html","size":11}])") << qint64(quint64(hHtml) * 32u);
+    QTest::newRow("uri list gets its line end")
+        << QStringList{"text/uri-list"} << QList<QByteArray>{"file:///tmp/a"} << QString() << true
+        << QByteArray(R"([{"key":"text/uri-list","size":15}])")
+        << qint64(quint64(ClipData::hashBytes("file:///tmp/a\r\n")) * 32u);
+    QTest::newRow("windows name is stored as its mime name")
+        << QStringList{"text/rtf"} << QList<QByteArray>{"{\\rtf1}"} << QString() << true
+        << QByteArray(R"([{"key":"text/rtf","size":7}])")
+        << qint64(quint64(ClipData::hashBytes("{\\rtf1}")) * 32u);
+    QTest::newRow("format not in types") << QStringList{"application/x-thing"}
+                                         << QList<QByteArray>{"x"} << QString() << false
+                                         << QByteArray() << qint64(0);
+    QTest::newRow("plain text variants are the text")
+        << QStringList{"text/plain;charset=utf-8"} << QList<QByteArray>{"hi"} << "hi" << true
+        << QByteArray() << ClipData::hashBytes("hi");
+    QTest::newRow("secret") << QStringList{"x-kde-passwordManagerHint"}
+                            << QList<QByteArray>{"secret"} << "hunter2" << false << QByteArray()
+                            << qint64(0);
+    QTest::newRow("not secret") << QStringList{"x-kde-passwordManagerHint"}
+                                << QList<QByteArray>{"public"} << "hunter2" << true << QByteArray()
+                                << ClipData::hashBytes("hunter2");
+    QTest::newRow("nothing") << QStringList() << QList<QByteArray>() << QString() << false
+                             << QByteArray() << qint64(0);
+    QTest::newRow("empty payload") << QStringList{"text/html"} << QList<QByteArray>{""}
+                                   << QString() << false << QByteArray() << qint64(0);
+}
+
+void ClipCaptureTest::contentAndHash()
+{
+    QFETCH(QStringList, formats);
+    QFETCH(QList<QByteArray>, payloads);
+    QFETCH(QString, text);
+    QMimeData mime;
+    if (!text.isNull())
+        mime.setText(text);
+    for (int i = 0; i < formats.size(); ++i)
+        mime.setData(formats.at(i), payloads.at(i));
+    ClipData r;
+    QTEST(readMimeContent(&mime, defaultSettings(), &r, nullptr), "captured");
+    QFETCH(bool, captured);
+    if (!captured)
+        return;
+    QTEST(r.formats, "expectedFormats");
+    QTEST(r.hash, "expectedHash");
+    if (!text.isNull())
+        QCOMPARE(r.text, text.toUtf8());
+}
+
+void ClipCaptureTest::payloadLimitSkipsLargeKeepsSmall()
+{
+    ClipboardSettings s = defaultSettings();
+    s.maxDataSize = 1;
+    QMimeData mime;
+    mime.setData("text/html", QByteArray(1048000, 'a'));
+    mime.setData("text/rtf", QByteArray(1000, 'b')); // does not fit after the first
+    mime.setData("text/uri-list", QByteArray(574, 'c')); // fits exactly, with its "\r\n"
+    ClipData r;
+    QVERIFY(readMimeContent(&mime, s, &r, nullptr));
+    const QList<ClipFormat> kept = splitFormats(r.formats, r.data);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(0).key, QStringLiteral("text/html"));
+    QCOMPARE(kept.at(1).key, QStringLiteral("text/uri-list"));
+    QCOMPARE(r.data.size(), 1048576);
+}
+
+void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("thumbnail");
+    QTest::newRow("small") << png(filledImage(300, 100, Qt::red)) << true;
+    QTest::newRow("16k x 16k") << pngClaiming(16384, 16384) << false;
+    QTest::newRow("exactly the limit") << pngClaiming(10000, 10000) << false;
+    QTest::newRow("overflowing 32 bits") << pngClaiming(0x7fffffff, 0x7fffffff) << false;
+    QTest::newRow("broken header") << QByteArray("\x89PNG\r\n\x1a\nbroken", 14) << false;
+    QTest::newRow("no image at all") << QByteArray("GIF89a") << false;
+}
+
+void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, thumbnail);
+    QMimeData mime;
+    mime.setData("image/png", bytes);
+    mime.setData("application/x-qt-image", bytes);
+    ClipData r;
+    QImage full;
+    QCOMPARE(readMimeContent(&mime, defaultSettings(), &r, &full), thumbnail);
+    QCOMPARE(!r.thumbnail.isEmpty(), thumbnail);
+    if (thumbnail) {
+        QCOMPARE(full.size(), QSize(300, 100));
+        QCOMPARE(QImage::fromData(r.thumbnail).size(), QSize(128, 42));
+        QCOMPARE(r.hash, ClipData::hashBytes(r.thumbnail));
+        QVERIFY(r.formats.isEmpty()); // image/png is the image, not a further format
+    }
+}
+
+void ClipCaptureTest::randomMimeData()
+{
+    QRandomGenerator random(25);
+    const QStringList names{"text/html", "text/plain", "text/uri-list", "image/png",
+                            "application/x-qt-image", "text/rtf", "x-kde-passwordManagerHint",
+                            "image/bmp", "text/plain;charset=utf-8", "weird/\xff", ""};
+    ClipboardSettings s = defaultSettings();
+    s.maxDataSize = 1;
+    for (int round = 0; round < 300; ++round) {
+        QMimeData mime;
+        const int count = random.bounded(1, 1000 / (1 + round % 10));
+        for (int i = 0; i < count; ++i) {
+            QByteArray payload(random.bounded(0, 2000), Qt::Uninitialized);
+            for (char& c : payload)
+                c = char(random.bounded(256));
+            QString name = names.at(random.bounded(names.size()));
+            if (random.bounded(3) == 0)
+                name += QString::number(i);
+            mime.setData(name, payload);
+        }
+        ClipData r;
+        QImage full;
+        if (readMimeContent(&mime, s, &r, &full)) {
+            QVERIFY(r.hash != 0);
+            qint64 total = 0;
+            for (const ClipFormat& f : splitFormats(r.formats, r.data))
+                total += f.payload.size();
+            QCOMPARE(total, qint64(r.data.size()));
+            QVERIFY(r.data.size() <= 1048576);
+        }
+    }
+}
+
+void ClipCaptureTest::mimeRule_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("html") << "text/html" << "text/html";
+    QTest::newRow("case") << "TEXT/HTML" << "text/html";
+    QTest::newRow("rtf by its windows name") << "text/rtf" << "rich text format";
+    QTest::newRow("windows name itself") << "Rich Text Format" << "rich text format";
+    QTest::newRow("none") << "application/pdf" << "";
+}
+
+void ClipCaptureTest::mimeRule()
+{
+    QFETCH(QString, format);
+    QTEST(matchingClipType(format, defaultClipTypes()), "type");
+    QVERIFY(isPlainTextFormat("UTF8_STRING") && isPlainTextFormat("text/plain;charset=utf-8"));
+    QVERIFY(isImageFormat("image/jpeg") && isImageFormat("application/x-qt-image"));
+    QVERIFY(!isImageFormat("text/html"));
+}
+
+void ClipCaptureTest::repeatMovesRecordToFront()
+{
+    setClipboardText("A");
+    QVERIFY(m_history->checkClipData());
+    const qint64 idA = m_history->items.at(0)->id;
+    m_history->togglePin(m_history->items.at(0));
+    QTest::qWait(2);
+    setClipboardText("B");
+    QVERIFY(m_history->checkClipData());
+    QTest::qWait(2);
+    setClipboardText("A");
+    QVERIFY(!m_history->checkClipData()); // no new row
+    QCOMPARE(m_history->items.size(), 2);
+    ClipData* front = m_history->items.at(0);
+    QCOMPARE(front->text, QByteArray("A"));
+    QCOMPARE(front->id, idA);
+    QVERIFY(front->pinned);
+    // Its row got the newest updateT: it is first after a reload too.
+    ClipboardHistory reloaded(m_dir->filePath("clip.bdb1"), defaultSettings());
+    reloaded.open();
+    QCOMPARE(reloaded.items.at(0)->text, QByteArray("A"));
+}
+
+void ClipCaptureTest::sameContentTwiceIsDropped()
+{
+    setClipboardText("same");
+    QVERIFY(m_history->checkClipData());
+    setClipboardText("same");
+    QVERIFY(!m_history->checkClipData());
+    QCOMPARE(m_history->items.size(), 1);
+    // The payloads left memory once stored.
+    QVERIFY(m_history->items.at(0)->thumbnail.isEmpty() && m_history->items.at(0)->data.isEmpty());
+}
+
+void ClipCaptureTest::guardAndDebounce()
+{
+    QSignalSpy changed(m_history.get(), &ClipboardHistory::itemsChanged);
+    // A burst more than 360 ms after the last capture: one capture, 180 ms
+    // after the last change.
+    QVERIFY(m_history->clipDataChange());
+    QVERIFY(m_history->clipDataChange());
+    setClipboardText("burst");
+    QVERIFY(m_history->clipDataChange());
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 2000);
+    QTest::qWait(250);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_history->items.size(), 1);
+    // Within 360 ms after that capture: dropped, not postponed.
+    setClipboardText("too soon");
+    QVERIFY(!m_history->clipDataChange());
+    QTest::qWait(400);
+    QCOMPARE(m_history->items.size(), 1);
+    // A capture time in the future counts as too soon.
+    m_history->lastCapture = currentMSecsSinceEpoch() + 100000;
+    QVERIFY(!m_history->clipDataChange());
+}
+
+void ClipCaptureTest::disabledRecordingIgnoresChanges()
+{
+    m_history->settings.enabled = false;
+    setClipboardText("off");
+    QVERIFY(!m_history->clipDataChange());
+    m_history->settings.enabled = true;
+    // Switching on does not capture the current content by itself.
+    QTest::qWait(250);
+    QVERIFY(m_history->items.isEmpty());
+}
+
+void ClipCaptureTest::imageIsEncodedOffTheGuiThread()
+{
+    auto* mime = new QMimeData;
+    const QImage image = filledImage(640, 480, Qt::blue);
+    mime->setImageData(image);
+    setClipboard(mime);
+    QVERIFY(m_history->checkClipData());
+    ClipData* record = m_history->items.at(0);
+    QVERIFY(record->hasImage);
+    QTRY_VERIFY_WITH_TIMEOUT(!record->imagePending, 10000);
+    const std::unique_ptr<ClipData> row = m_history->storage().loadRow(record->id);
+    QCOMPARE(QImage::fromData(row->image, "png").size(), image.size());
+    QVERIFY(!row->thumbnail.isEmpty());
+}
+
+void ClipCaptureTest::removedRecordIsNotTouchedByItsEncoding()
+{
+    auto* mime = new QMimeData;
+    mime->setImageData(filledImage(3000, 2000, Qt::green));
+    setClipboard(mime);
+    QVERIFY(m_history->checkClipData());
+    ClipData* record = m_history->items.at(0);
+    QVERIFY(record->imagePending);
+    const qint64 id = record->id;
+    m_history->removeRecord(record); // freed: the sanitizer sees any later touch
+    waitForEncodings();
+    QTest::qWait(50);
+    QVERIFY(!m_history->storage().loadRow(id));
+}
+
+void ClipCaptureTest::restorePutsEveryFormatBack()
+{
+    auto* mime = new QMimeData;
+    mime->setText("plain");
+    mime->setData("text/html", "<i>html</i>");
+    mime->setData("text/rtf", "{\\rtf1 rtf}");
+    setClipboard(mime);
+    QVERIFY(m_history->checkClipData());
+    QTest::qWait(2);
+    setClipboardText("other");
+    QVERIFY(m_history->checkClipData());
+    ClipData* first = m_history->items.at(1);
+
+    QVERIFY(m_history->copyClipData(first, nullptr));
+    const QMimeData* back = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(back->text(), QStringLiteral("plain"));
+    QCOMPARE(back->data("text/html"), QByteArray("<i>html</i>"));
+    QCOMPARE(back->data("text/rtf"), QByteArray("{\\rtf1 rtf}"));
+    QCOMPARE(m_history->items.at(0), first);
+    // The change it caused is no new record, also later.
+    QVERIFY(!m_history->clipDataChange());
+    m_history->lastCapture -= 1000;
+    QVERIFY(!m_history->checkClipData());
+    QCOMPARE(m_history->items.size(), 2);
+
+    // Into a drag's data instead of the clipboard.
+    QMimeData drag;
+    QVERIFY(m_history->copyClipData(m_history->items.at(1), &drag));
+    QCOMPARE(drag.text(), QStringLiteral("other"));
+}
+
+void ClipCaptureTest::restoreOfAMissingRowLeavesClipboard()
+{
+    setClipboardText("kept");
+    QVERIFY(m_history->checkClipData());
+    ClipData* record = m_history->items.at(0);
+    m_history->storage().removeRow(record->id);
+    setClipboardText("current");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("can't find clip data history hash: \\d+"));
+    QVERIFY(!m_history->copyClipData(record, nullptr));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("current"));
+}
+
+void ClipCaptureTest::failedInsertLeavesNoRecord()
+{
+    setClipboardText("first");
+    QVERIFY(m_history->checkClipData());
+    // Another program holds the write lock: the insert fails.
+    ClipboardStorage other(m_dir->filePath("clip.bdb1"));
+    QVERIFY(other.syncSchema());
+    SqliteDatabase locker;
+    locker.open(m_dir->filePath("clip.bdb1"));
+    locker.exec("BEGIN EXCLUSIVE");
+    setClipboardText("second");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("insert failed .*"));
+    QVERIFY(!m_history->checkClipData());
+    QCOMPARE(m_history->items.size(), 1);
+    locker.exec("ROLLBACK");
+    // The same content is captured once the file can be written again.
+    QVERIFY(m_history->checkClipData());
+    QCOMPARE(m_history->items.at(0)->text, QByteArray("second"));
+    QVERIFY(m_history->items.at(0)->id >= 0);
+}
+
+BRIMLET_TEST_MAIN(ClipCaptureTest)
+#include "tst_clipcapture.moc"

@@ -1,0 +1,372 @@
+#include "core/json.h"
+#include "support/filebytes.h"
+#include "support/testenvironment.h"
+#include "tools/clipboard/clipboardhistory.h"
+#include "tools/clipboard/clipboardstorage.h"
+#include "tools/clipboard/clipdata.h"
+#include "tools/clipboard/clipsettings.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A stored record as the capture makes one.
+ClipData* textRecord(const QByteArray& text)
+{
+    auto* r = new ClipData;
+    r->text = text;
+    r->hash = ClipData::hashBytes(text);
+    return r;
+}
+
+QList<QByteArray> texts(const ClipboardHistory& history)
+{
+    QList<QByteArray> out;
+    for (const ClipData* r : history.items)
+        out << r->text;
+    return out;
+}
+
+// Runs SQL on the file from outside, as another program would.
+void runSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const QByteArray message = error ? QByteArray(error) : QByteArray();
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, message.constData());
+}
+
+} // namespace
+
+class ClipStorageTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void hashBytes_data();
+    void hashBytes();
+    void formatsCutBackIntoPayloads();
+    void missingFileIsCreatedPrivate();
+    void roundTrip();
+    void rowIdsAre64Bit();
+    void duplicateHashFailsAndLeavesNoId();
+    void modifyMissingRowCallsOnceWithNull();
+    void trimKeepsPinned_data();
+    void trimKeepsPinned();
+    void removeAllKeepsPinned();
+    void deleteAllEmptiesEverything();
+    void damagedFileIsKeptAside_data();
+    void damagedFileIsKeptAside();
+    void otherShapeKeepsCommonColumns();
+    void settingsAreReadWithBounds_data();
+    void settingsAreReadWithBounds();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("clip.bdb1")); }
+    std::unique_ptr<ClipboardHistory> openHistory(int maxCount = 128)
+    {
+        ClipboardSettings settings;
+        settings.types = defaultClipTypes();
+        settings.maxCount = maxCount;
+        auto history = std::make_unique<ClipboardHistory>(dbPath(), settings);
+        history->open();
+        return history;
+    }
+    // Inserts records whose updateT differ (the column is UNIQUE).
+    void insertTexts(ClipboardHistory& history, const QList<QByteArray>& list)
+    {
+        for (const QByteArray& text : list) {
+            ClipData* r = textRecord(text);
+            history.items.prepend(r);
+            QVERIFY(history.insertClipData(r));
+            QTest::qWait(2);
+        }
+    }
+};
+
+void ClipStorageTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void ClipStorageTest::hashBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("hash");
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+    QTest::newRow("abc") << QByteArray("abc") << qint64(96354);
+    // High bytes count as negative values.
+    QTest::newRow("0xff") << QByteArray("\xff", 1) << qint64(-1);
+    QTest::newRow("a 0x80") << QByteArray("a\x80", 2) << qint64(97 * 31 - 128);
+    // Wraps around in 64 bits rather than overflowing into undefined land.
+    qint64 h = 0;
+    const QByteArray long40(40, 'z');
+    for (int i = 0; i < 40; ++i)
+        h = qint64(quint64(h) * 31u + quint64('z'));
+    QTest::newRow("wraps") << long40 << h;
+}
+
+void ClipStorageTest::hashBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(ClipData::hashBytes(bytes), "hash");
+}
+
+void ClipStorageTest::formatsCutBackIntoPayloads()
+{
+    const QList<ClipFormat> formats{{"text/html", QByteArray(120, 'h')},
+                                    {"text/rtf", QByteArray(300, 'r')}};
+    const QByteArray json = formatsJson(formats);
+    QCOMPARE(json, QByteArray(R"([{"key":"text/html","size":120},{"key":"text/rtf","size":300}])"));
+    const QByteArray data = formats.at(0).payload + formats.at(1).payload;
+    const QList<ClipFormat> back = splitFormats(json, data);
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back.at(0).key, QStringLiteral("text/html"));
+    QCOMPARE(back.at(1).payload, formats.at(1).payload);
+    // Short data: the entries up to the first that does not fit.
+    QCOMPARE(splitFormats(json, data.left(400)).size(), 1);
+    // Sizes that point outside, or are no numbers, give nothing past them.
+    QCOMPARE(splitFormats(R"([{"key":"a","size":-5},{"key":"b","size":1}])", "xy").size(), 0);
+    QCOMPARE(splitFormats("not json", data).size(), 0);
+}
+
+void ClipStorageTest::missingFileIsCreatedPrivate()
+{
+    QVERIFY(!QFile::exists(dbPath()));
+    auto history = openHistory();
+    QVERIFY(history->items.isEmpty());
+    QVERIFY(QFile::exists(dbPath()));
+    struct stat st{};
+    QCOMPARE(::stat(QFile::encodeName(dbPath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    // WAL mode: a change leaves its journal beside the file.
+    insertTexts(*history, {"one"});
+    QVERIFY(QFile::exists(dbPath() + "-wal"));
+}
+
+void ClipStorageTest::roundTrip()
+{
+    {
+        auto history = openHistory();
+        insertTexts(*history, {"one", "two", "three"});
+        ClipData* two = history->items.at(1);
+        history->togglePin(two);
+        // Touch "one": it becomes the newest.
+        const qint64 oneId = history->items.at(2)->id;
+        QTest::qWait(2);
+        QVERIFY(history->modifyClipData(oneId, [&](ClipData* row) {
+            if (!row)
+                return false;
+            row->updateT = QDateTime::currentMSecsSinceEpoch();
+            history->updateClipData(*row);
+            return true;
+        }));
+        history->removeRecord(history->items.at(0)); // "three"
+    }
+    auto history = openHistory();
+    QCOMPARE(texts(*history), (QList<QByteArray>{"one", "two"}));
+    QVERIFY(!history->items.at(0)->pinned);
+    QVERIFY(history->items.at(1)->pinned);
+    QCOMPARE(history->items.at(0)->hash, ClipData::hashBytes("one"));
+
+    // A full record: every column comes back.
+    auto* full = textRecord("full");
+    full->thumbnail = "thumb";
+    full->image = "image";
+    full->hasImage = true;
+    full->formats = formatsJson({{"text/html", "<b>x</b>"}});
+    full->data = "<b>x</b>";
+    full->hasExtra = true;
+    history->items.prepend(full);
+    QVERIFY(history->insertClipData(full));
+    QCOMPARE(history->thumbnail(full->id), QByteArray("thumb"));
+    const std::unique_ptr<ClipData> row = history->storage().loadRow(full->id);
+    QVERIFY(row);
+    QCOMPARE(row->image, QByteArray("image"));
+    QCOMPARE(row->formats, full->formats);
+    QCOMPARE(row->data, full->data);
+    QVERIFY(row->hasImage && row->hasExtra && !row->pinned);
+    QCOMPARE(row->createT, full->createT);
+    QCOMPARE(history->thumbnail(full->id + 1000), QByteArray());
+}
+
+void ClipStorageTest::rowIdsAre64Bit()
+{
+    {
+        auto history = openHistory();
+    }
+    // The next row id passes 2^32.
+    runSql(dbPath(), "INSERT INTO clipboard (id, hash, createT, updateT, pinned) "
+                     "VALUES (4294967300, 1, 1, 1, 0)");
+    auto history = openHistory();
+    QCOMPARE(history->items.size(), 1);
+    QCOMPARE(history->items.at(0)->id, Q_INT64_C(4294967300));
+    insertTexts(*history, {"after"});
+    QCOMPARE(history->items.at(0)->id, Q_INT64_C(4294967301));
+    QVERIFY(history->modifyClipData(Q_INT64_C(4294967301), [](ClipData* row) {
+        return row && row->text == "after";
+    }));
+}
+
+void ClipStorageTest::duplicateHashFailsAndLeavesNoId()
+{
+    auto history = openHistory();
+    insertTexts(*history, {"same"});
+    QTest::qWait(2);
+    std::unique_ptr<ClipData> again(textRecord("same"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("insert failed .*UNIQUE"));
+    QVERIFY(!history->insertClipData(again.get()));
+    QCOMPARE(again->id, qint64(-1));
+}
+
+void ClipStorageTest::modifyMissingRowCallsOnceWithNull()
+{
+    auto history = openHistory();
+    int calls = 0;
+    bool gotNull = false;
+    QVERIFY(!history->modifyClipData(42, [&](ClipData* row) {
+        ++calls;
+        gotNull = row == nullptr;
+        return false;
+    }));
+    QCOMPARE(calls, 1);
+    QVERIFY(gotNull);
+}
+
+void ClipStorageTest::trimKeepsPinned_data()
+{
+    QTest::addColumn<int>("pinnedOldest");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<bool>("newestKept");
+    // 11 records, maxCount 10: the oldest goes.
+    QTest::newRow("none pinned") << 0 << 10 << true;
+    // The 10 oldest pinned: the new record is the only one that can go.
+    QTest::newRow("ten pinned") << 10 << 10 << false;
+    QTest::newRow("all pinned") << 11 << 11 << true;
+}
+
+void ClipStorageTest::trimKeepsPinned()
+{
+    QFETCH(int, pinnedOldest);
+    auto history = openHistory(10);
+    QList<QByteArray> list;
+    for (int i = 0; i < 11; ++i)
+        list << QByteArray::number(i);
+    insertTexts(*history, list);
+    for (int i = 0; i < pinnedOldest; ++i)
+        history->togglePin(history->items.at(10 - i));
+    history->trim();
+    QTEST(int(history->items.size()), "expectedCount");
+    QTEST(texts(*history).contains("10"), "newestKept");
+    // The table holds the same records.
+    auto reloaded = openHistory(10);
+    QCOMPARE(texts(*reloaded), texts(*history));
+}
+
+void ClipStorageTest::removeAllKeepsPinned()
+{
+    auto history = openHistory();
+    insertTexts(*history, {"a", "b", "c"});
+    history->togglePin(history->items.at(1));
+    // A record still encoding its image goes too: its row is deleted.
+    history->items.at(0)->imagePending = true;
+    QVERIFY(history->clearClipData());
+    QCOMPARE(texts(*history), QList<QByteArray>{"b"});
+    auto reloaded = openHistory();
+    QCOMPARE(texts(*reloaded), QList<QByteArray>{"b"});
+}
+
+void ClipStorageTest::deleteAllEmptiesEverything()
+{
+    auto history = openHistory();
+    insertTexts(*history, {"a", "b"});
+    history->togglePin(history->items.at(0));
+    QSignalSpy changed(history.get(), &ClipboardHistory::itemsChanged);
+    QVERIFY(history->deleteAllClipData());
+    QVERIFY(history->items.isEmpty());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(openHistory()->items.isEmpty());
+}
+
+void ClipStorageTest::damagedFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text file") << QByteArray("these are no database pages\n").repeated(200);
+    QByteArray header("SQLite format 3\0", 16);
+    QTest::newRow("damaged header") << header + QByteArray(4080, '\xee');
+}
+
+void ClipStorageTest::damagedFileIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(testsupport::writeBytes(dbPath(), bytes));
+    auto history = openHistory();
+    QVERIFY(history->items.isEmpty());
+    QCOMPARE(history->storage().brokenPath(), dbPath() + ".broken");
+    QCOMPARE(testsupport::readBytes(dbPath() + ".broken"), bytes);
+    // The new file works.
+    insertTexts(*history, {"fresh"});
+    QCOMPARE(texts(*openHistory()), QList<QByteArray>{"fresh"});
+}
+
+void ClipStorageTest::otherShapeKeepsCommonColumns()
+{
+    // An older shape: no image or further-format columns, one of its own.
+    runSql(dbPath(), "CREATE TABLE clipboard (id INTEGER PRIMARY KEY, hash INTEGER, "
+                     "createT INTEGER, updateT INTEGER, pinned INTEGER, text TEXT, legacy TEXT); "
+                     "INSERT INTO clipboard VALUES (7, 11, 5, 5, 1, 'old', 'x');"
+                     "INSERT INTO clipboard VALUES (8, 12, 6, 6, 0, NULL, 'y');");
+    auto history = openHistory();
+    // The row with a NULL where the declared table wants a value is dropped.
+    QCOMPARE(texts(*history), QList<QByteArray>{"old"});
+    QCOMPARE(history->items.at(0)->id, qint64(7));
+    QVERIFY(history->items.at(0)->pinned);
+    QVERIFY(!history->items.at(0)->hasImage);
+    insertTexts(*history, {"new"});
+    QCOMPARE(texts(*openHistory()), (QList<QByteArray>{"new", "old"}));
+}
+
+void ClipStorageTest::settingsAreReadWithBounds_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("maxCount");
+    QTest::addColumn<int>("maxDataSize");
+    QTest::addColumn<QStringList>("types");
+    QTest::newRow("empty") << QByteArray("{}") << true << 128 << 10 << defaultClipTypes();
+    QTest::newRow("low") << QByteArray(R"({"maxCount":5,"maxDataSize":0,"on":0})") << false << 10
+                         << 1 << defaultClipTypes();
+    QTest::newRow("high") << QByteArray(R"({"maxCount":10000,"maxDataSize":100,"on":2})")
+                          << false << 4999 << 99 << defaultClipTypes();
+    QTest::newRow("huge count") << QByteArray(R"({"maxCount":10000000000})") << true << 4999 << 10
+                                << defaultClipTypes();
+    QTest::newRow("duplicates") << QByteArray(R"({"types":["image","image","text/plain"]})")
+                                << true << 128 << 10 << QStringList{"image", "text/plain"};
+    QTest::newRow("no object") << QByteArray("[1]") << true << 128 << 10 << defaultClipTypes();
+}
+
+void ClipStorageTest::settingsAreReadWithBounds()
+{
+    QFETCH(QByteArray, config);
+    JSON json;
+    json.setText(QString::fromUtf8(config));
+    const ClipboardSettings s = readClipboardSettings(json);
+    QTEST(s.enabled, "enabled");
+    QTEST(s.maxCount, "maxCount");
+    QTEST(s.maxDataSize, "maxDataSize");
+    QTEST(s.types, "types");
+}
+
+BRIMLET_TEST_GUILESS_MAIN(ClipStorageTest)
+#include "tst_clipstorage.moc"
