@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -34,9 +35,27 @@ public:
     bool Int64(int64_t i) { return m_document.Int64(i); }
     bool Uint64(uint64_t u) { return m_document.Uint64(u); }
     bool Double(double d) { return m_document.Double(d); }
-    bool RawNumber(const char* s, SizeType length, bool copy)
+    // Numbers arrive as text (the parser checked their form) and are read
+    // here with correct rounding, so a double written back gives the same
+    // text; one beyond the double range would be infinity, which no JSON text
+    // can hold: the whole text is refused.
+    bool RawNumber(const char* s, SizeType length, bool)
     {
-        return m_document.RawNumber(s, length, copy);
+        const QByteArray text = QByteArray::fromRawData(s, int(length));
+        bool ok = false;
+        if (!text.contains('.') && !text.contains('e') && !text.contains('E')) {
+            if (text.startsWith('-')) {
+                const qint64 value = text.toLongLong(&ok);
+                if (ok)
+                    return m_document.Int64(value);
+            } else {
+                const quint64 value = text.toULongLong(&ok);
+                if (ok)
+                    return m_document.Uint64(value);
+            }
+        }
+        const double value = text.toDouble(&ok);
+        return std::isfinite(value) && m_document.Double(value);
     }
     bool String(const char* s, SizeType length, bool copy)
     {
@@ -68,7 +87,7 @@ void parseInto(JSON::Document& document, const QByteArray& text)
         DepthLimitedHandler handler(target);
         rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
         rapidjson::Reader reader;
-        return !reader.Parse(stream, handler).IsError();
+        return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
     };
     document.Populate(generate);
 }
@@ -78,11 +97,15 @@ JSON::Document* newDocument()
     return new JSON::Document(nullptr, kParseStackCapacity);
 }
 
+// Empty when the writer refuses a value: cut-off text must never be saved.
 QString compactText(const JSON::Value& value)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
+    if (!value.Accept(writer)) {
+        qWarning("a JSON document holds a value that has no text");
+        return QString();
+    }
     return QString::fromUtf8(buffer.GetString(), int(buffer.GetSize()));
 }
 

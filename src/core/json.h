@@ -51,6 +51,8 @@ public:
     // The member `key` (UTF-8, `length` bytes) of an object value, else null;
     // for lookups that read the raw value. Valid while the document lives.
     const Value* member(const char* key, int length) const;
+    // The compact text; always text that parses back ("" when a value has no
+    // text, which parsing never lets in).
     QString toString() const;
 
     // Writers: each locks the mutex for one replace-or-add step in the root.

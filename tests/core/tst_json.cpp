@@ -40,6 +40,8 @@ private slots:
     void copyAndMove();
     void concurrentWriters();
     void randomTextNeverBreaksDocument();
+    void numbersSurviveSaveAndLoad_data();
+    void numbersSurviveSaveAndLoad();
 };
 
 void TestJson::numberGetters_data()
@@ -412,6 +414,47 @@ void TestJson::randomTextNeverBreaksDocument()
         json.put("r", qint64(round));
         QCOMPARE(json.getInt("r", -1), round);
     }
+}
+
+void TestJson::numbersSurviveSaveAndLoad_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QString>("saved"); // the document's text, parsed again and saved
+
+    const QString refused = QStringLiteral("{\"keep\":1}");
+    QTest::newRow("beyond the double range") << QByteArray("2e308") << refused;
+    QTest::newRow("beyond the double range, negative") << QByteArray("-2e308") << refused;
+    QTest::newRow("long digits beyond the double range")
+        << QByteArray("1") + QByteArray(400, '0') << refused;
+    QTest::newRow("below the smallest double") << QByteArray("1e-400") << "{\"n\":0.0}";
+    QTest::newRow("beyond int64") << QByteArray("9.3e18") << "{\"n\":9300000000000000000.0}";
+    QTest::newRow("beyond int64, negative") << QByteArray("-9.3e18") << "{\"n\":-9300000000000000000.0}";
+    QTest::newRow("largest double")
+        << QByteArray("1.7976931348623157e308") << "{\"n\":1.7976931348623157e308}";
+    QTest::newRow("seventeen digits")
+        << QByteArray("1.2345678901234567e300") << "{\"n\":1.2345678901234567e300}";
+    QTest::newRow("integer beyond uint64")
+        << QByteArray("123456789012345678901234567") << "{\"n\":1.2345678901234568e26}";
+}
+
+void TestJson::numbersSurviveSaveAndLoad()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(QString, saved);
+
+    JSON json = parse("{\"keep\":1}");
+    json.setText(QString::fromUtf8("{\"n\":" + number + "}"));
+    const QString first = json.toString();
+    // Every text a document gives parses back, and saving again changes nothing.
+    const JSON loaded(first.toUtf8());
+    QVERIFY2(loaded.isObject(), qPrintable(first));
+    QCOMPARE(loaded.toString(), first);
+    QCOMPARE(first, saved);
+    for (int round = 0; round < 5; ++round) {
+        const JSON again(json.toString().toUtf8());
+        json.setText(again.toString());
+    }
+    QCOMPARE(json.toString(), saved);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestJson)
