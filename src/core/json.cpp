@@ -21,6 +21,8 @@ using rapidjson::SizeType;
 constexpr int kMaxDepth = 512;
 constexpr size_t kParseStackCapacity = 1024;
 constexpr double kFloatMax = 3.4028234e38;
+// Garbage a document's pool may hold beyond twice its live values.
+constexpr size_t kCompactSlack = 64 * 1024;
 
 // Forwards the parser's events to the document and counts the nesting.
 class DepthLimitedHandler
@@ -153,7 +155,8 @@ JSON::JSON(const JSON& other) : m_document(newDocument()), m_value(m_document)
         m_document->CopyFrom(*other.m_value, m_document->GetAllocator());
 }
 
-JSON::JSON(JSON&& other) noexcept : m_document(other.m_document), m_value(other.m_value)
+JSON::JSON(JSON&& other) noexcept
+    : m_document(other.m_document), m_value(other.m_value), m_liveBytes(other.m_liveBytes)
 {
     other.m_document = nullptr;
     other.m_value = nullptr;
@@ -173,6 +176,22 @@ void JSON::setText(const QString& text)
         m_value = m_document;
     }
     parseInto(*m_document, text.toUtf8());
+    compactIfWasteful();
+}
+
+void JSON::compactIfWasteful()
+{
+    // Replaced and removed values stay in the pool until the document goes:
+    // a long-lived document that is written often is copied into a fresh
+    // pool once the garbage outweighs what is live.
+    if (m_document->GetAllocator().Size() <= 2 * m_liveBytes + kCompactSlack)
+        return;
+    auto* fresh = newDocument();
+    fresh->CopyFrom(*m_document, fresh->GetAllocator());
+    delete m_document;
+    m_document = fresh;
+    m_value = fresh;
+    m_liveBytes = fresh->GetAllocator().Size();
 }
 
 JSON JSON::get(const char* key) const
@@ -344,6 +363,7 @@ JSON& JSON::putValue(const char* key, Value& value)
     if (!root.IsObject())
         root.SetObject();
     root.AddMember(name, value, allocator);
+    compactIfWasteful();
     return *this;
 }
 

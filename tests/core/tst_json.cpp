@@ -4,6 +4,12 @@
 #include <QRandomGenerator>
 
 #include <limits>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -12,6 +18,16 @@ namespace {
 JSON parse(const char* text)
 {
     return JSON(QByteArray(text));
+}
+
+// Bytes the program holds on the heap now.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
 }
 
 } // namespace
@@ -42,6 +58,8 @@ private slots:
     void randomTextNeverBreaksDocument();
     void numbersSurviveSaveAndLoad_data();
     void numbersSurviveSaveAndLoad();
+    void replacedValuesAreFreed_data();
+    void replacedValuesAreFreed();
 };
 
 void TestJson::numberGetters_data()
@@ -455,6 +473,35 @@ void TestJson::numbersSurviveSaveAndLoad()
         json.setText(again.toString());
     }
     QCOMPARE(json.toString(), saved);
+}
+
+void TestJson::replacedValuesAreFreed_data()
+{
+    QTest::addColumn<bool>("parse");
+    QTest::newRow("put") << false;
+    QTest::newRow("setText") << true;
+}
+
+void TestJson::replacedValuesAreFreed()
+{
+    QFETCH(bool, parse);
+    const QString big(1000, QLatin1Char('x'));
+    const QString text = QStringLiteral("{\"keep\":1,\"big\":\"%1\"}").arg(big);
+    JSON json;
+    json.put("keep", 1);
+    json.put("big", big);
+    const qint64 before = heapInUse();
+    // A long-lived document written again and again: 40 MB of replaced text.
+    for (int i = 0; i < 40000; ++i) {
+        if (parse)
+            json.setText(text);
+        else
+            json.put("big", big);
+    }
+    const qint64 grown = heapInUse() - before;
+    QVERIFY2(grown < 2 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+    QCOMPARE(json.getString(QStringLiteral("big")), big);
+    QCOMPARE(json.getInt("keep"), 1);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestJson)
