@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/paths.h"
 #include "core/seams.h"
+#include "core/settingsfile.h"
 
 #include <QDebug>
 
@@ -137,6 +138,6 @@ void saveShortcuts()
     // Edited under the held lock: the unlocked form of put.
     shortcutConfig.put("shortcuts", JSON(array), false);
     const QString path = shortcutConfigPath();
-    if (!writeEdbFile(shortcutConfig.toString().toUtf8(), path, true))
+    if (!writeSettingsFile(shortcutConfig.toString(), path))
         qWarning() << "shortcut table not saved:" << path;
 }

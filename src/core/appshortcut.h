@@ -44,5 +44,6 @@ AppShortcut* findAppShortcut(int appId);
 // Reads the shortcut table, makes its hotkeys and the missing defaults
 // (1002 Ctrl+Space, 1003 Ctrl+`, 1004 F1). Defaults are not saved here.
 void loadShortcuts();
-// Writes every hotkey to the shortcut table; a failed write is logged.
+// Writes every hotkey to the shortcut table; a failed write is logged and
+// leaves the old file.
 void saveShortcuts();

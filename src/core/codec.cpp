@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <zlib.h>
 
@@ -317,7 +318,12 @@ QByteArray readEdbFile(const QString& path, bool resourceAware)
     QByteArray data = readFile(path);
     if (resourceAware && path.startsWith(QLatin1String(":res/")))
         return data;
-    decodeEdb(data);
+    if (decodeEdb(data))
+        return data;
+    // An in-place write cut short by a crash: what the file held before.
+    data = readKeptFile(path);
+    if (!data.isEmpty() && decodeEdb(data))
+        qWarning().noquote() << path + QLatin1String(" is incomplete; read its earlier content");
     return data;
 }
 

@@ -23,11 +23,12 @@ void encodeEdb(QByteArray& data, bool compress);
 bool decodeEdb(QByteArray& data);
 
 // The decoded payload of a container file; empty when the file is missing,
-// unreadable or does not decode. With `resourceAware` a path starting with
+// unreadable or does not decode. A file an in-place write left incomplete
+// gives the content kept aside before that write (core/fileutil.h). With `resourceAware` a path starting with
 // ":res/" is returned as read (the resources are stored plain).
 QByteArray readEdbFile(const QString& path, bool resourceAware = true);
-// Encodes `data` in place and writes it atomically; false, with a warning,
-// when the file cannot be written.
+// Encodes `data` in place and writes it (replaceFile); false, with a
+// warning, when the file cannot be written.
 bool writeEdbFile(QByteArray& data, const QString& path, bool compress);
 // The same for a value the caller does not need back.
 bool writeEdbFile(const QByteArray& data, const QString& path, bool compress);

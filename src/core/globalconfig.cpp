@@ -3,13 +3,14 @@
 #include "core/appshortcut.h"
 #include "core/apptime.h"
 #include "core/codec.h"
-#include "core/fileutil.h"
+#include "core/fileops.h"
 #include "core/globals.h"
 #include "core/hosts.h"
 #include "core/json.h"
 #include "core/paths.h"
 #include "core/runatstartup.h"
 #include "core/seams.h"
+#include "core/settingsfile.h"
 #include "core/svg.h"
 #include "core/theme.h"
 #include "core/translations.h"
@@ -164,9 +165,11 @@ void saveGlobalConfig()
 {
     QMutexLocker locker(&globalConfig.mutex);
     const QString path = globalConfigPath();
-    if (!writeEdbFile(globalConfig.toString().toUtf8(), path, true)) {
+    // The backup is refreshed only from a file that read back whole.
+    if (!writeSettingsFile(globalConfig.toString(), path)) {
         qWarning() << "global configuration not saved:" << path;
         return;
     }
-    copyPath(path, globalBackupPath(), true);
+    if (!copyFileOver(path, globalBackupPath()))
+        qWarning() << "backup of the global configuration not refreshed:" << globalBackupPath();
 }

@@ -15,8 +15,9 @@ extern SVG* defaultAppIcon;
 // global hotkeys.
 void initGlobalConfig();
 
-// Writes globalConfig and refreshes the backup from the written file; a
-// failed write is logged and leaves the backup alone.
+// Writes globalConfig and refreshes the backup from the written file once it
+// read back whole; a failure of either is logged. A failed write leaves the
+// file and the backup as they were.
 void saveGlobalConfig();
 
 // Steps of initGlobalConfig that depend on the desktop, callable on their own.

@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -20,6 +21,8 @@ using rapidjson::SizeType;
 constexpr int kMaxDepth = 512;
 constexpr size_t kParseStackCapacity = 1024;
 constexpr double kFloatMax = 3.4028234e38;
+// Garbage a document's pool may hold beyond twice its live values.
+constexpr size_t kCompactSlack = 64 * 1024;
 
 // Forwards the parser's events to the document and counts the nesting.
 class DepthLimitedHandler
@@ -34,9 +37,27 @@ public:
     bool Int64(int64_t i) { return m_document.Int64(i); }
     bool Uint64(uint64_t u) { return m_document.Uint64(u); }
     bool Double(double d) { return m_document.Double(d); }
-    bool RawNumber(const char* s, SizeType length, bool copy)
+    // Numbers arrive as text (the parser checked their form) and are read
+    // here with correct rounding, so a double written back gives the same
+    // text; one beyond the double range would be infinity, which no JSON text
+    // can hold: the whole text is refused.
+    bool RawNumber(const char* s, SizeType length, bool)
     {
-        return m_document.RawNumber(s, length, copy);
+        const QByteArray text = QByteArray::fromRawData(s, int(length));
+        bool ok = false;
+        if (!text.contains('.') && !text.contains('e') && !text.contains('E')) {
+            if (text.startsWith('-')) {
+                const qint64 value = text.toLongLong(&ok);
+                if (ok)
+                    return m_document.Int64(value);
+            } else {
+                const quint64 value = text.toULongLong(&ok);
+                if (ok)
+                    return m_document.Uint64(value);
+            }
+        }
+        const double value = text.toDouble(&ok);
+        return std::isfinite(value) && m_document.Double(value);
     }
     bool String(const char* s, SizeType length, bool copy)
     {
@@ -68,7 +89,7 @@ void parseInto(JSON::Document& document, const QByteArray& text)
         DepthLimitedHandler handler(target);
         rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
         rapidjson::Reader reader;
-        return !reader.Parse(stream, handler).IsError();
+        return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
     };
     document.Populate(generate);
 }
@@ -78,11 +99,15 @@ JSON::Document* newDocument()
     return new JSON::Document(nullptr, kParseStackCapacity);
 }
 
+// Empty when the writer refuses a value: cut-off text must never be saved.
 QString compactText(const JSON::Value& value)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
+    if (!value.Accept(writer)) {
+        qWarning("a JSON document holds a value that has no text");
+        return QString();
+    }
     return QString::fromUtf8(buffer.GetString(), int(buffer.GetSize()));
 }
 
@@ -130,7 +155,8 @@ JSON::JSON(const JSON& other) : m_document(newDocument()), m_value(m_document)
         m_document->CopyFrom(*other.m_value, m_document->GetAllocator());
 }
 
-JSON::JSON(JSON&& other) noexcept : m_document(other.m_document), m_value(other.m_value)
+JSON::JSON(JSON&& other) noexcept
+    : m_document(other.m_document), m_value(other.m_value), m_liveBytes(other.m_liveBytes)
 {
     other.m_document = nullptr;
     other.m_value = nullptr;
@@ -150,6 +176,22 @@ void JSON::setText(const QString& text)
         m_value = m_document;
     }
     parseInto(*m_document, text.toUtf8());
+    compactIfWasteful();
+}
+
+void JSON::compactIfWasteful()
+{
+    // Replaced and removed values stay in the pool until the document goes:
+    // a long-lived document that is written often is copied into a fresh
+    // pool once the garbage outweighs what is live.
+    if (m_document->GetAllocator().Size() <= 2 * m_liveBytes + kCompactSlack)
+        return;
+    auto* fresh = newDocument();
+    fresh->CopyFrom(*m_document, fresh->GetAllocator());
+    delete m_document;
+    m_document = fresh;
+    m_value = fresh;
+    m_liveBytes = fresh->GetAllocator().Size();
 }
 
 JSON JSON::get(const char* key) const
@@ -321,6 +363,7 @@ JSON& JSON::putValue(const char* key, Value& value)
     if (!root.IsObject())
         root.SetObject();
     root.AddMember(name, value, allocator);
+    compactIfWasteful();
     return *this;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 #include <rapidjson/fwd.h>
 
 #include <type_traits>
@@ -15,7 +17,8 @@
 //
 // Three kinds exist: owning (holds a document; the value is its root),
 // borrowed (made by get() and at(); points into another wrapper's document,
-// owns nothing and must not outlive it) and empty (JSON(false)).
+// owns nothing and must not outlive it, nor a write to it: a write may move
+// the document to a fresh memory pool) and empty (JSON(false)).
 // Booleans are stored as the integers 0 and 1.
 class JSON final
 {
@@ -51,6 +54,8 @@ public:
     // The member `key` (UTF-8, `length` bytes) of an object value, else null;
     // for lookups that read the raw value. Valid while the document lives.
     const Value* member(const char* key, int length) const;
+    // The compact text; always text that parses back ("" when a value has no
+    // text, which parsing never lets in).
     QString toString() const;
 
     // Writers: each locks the mutex for one replace-or-add step in the root.
@@ -97,7 +102,10 @@ private:
     JSON(Borrowed, const Value* value);
     Value& prepareMember(const char* key);
     JSON& putValue(const char* key, Value& value);
+    void compactIfWasteful();
 
     Document* m_document = nullptr;
     const Value* m_value = nullptr;
+    // The pool's size when the document was last compacted.
+    size_t m_liveBytes = 0;
 };

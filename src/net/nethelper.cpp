@@ -8,10 +8,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QtDebug>
 
 #include <memory>
 
 QString hostAddress;
+
+// A document or an icon is a few KiB; packages are larger and slower.
+RequestLimits documentLimits{30 * 1000, 2 * 60 * 1000, qint64(8) << 20};
+RequestLimits packageLimits{60 * 1000, 10 * 60 * 1000, qint64(64) << 20};
 
 namespace {
 
@@ -114,6 +119,26 @@ NetHelper* NetHelper::setKnownHeader(QNetworkRequest::KnownHeaders header, const
     return this;
 }
 
+NetHelper* NetHelper::setLimits(const RequestLimits& limits)
+{
+    m_limits = limits;
+    if (limits.transferTimeoutMs > 0)
+        m_request->setTransferTimeout(limits.transferTimeoutMs);
+    return this;
+}
+
+void NetHelper::fail(int code, const QString& text)
+{
+    if (m_failure != 0)
+        return;
+    m_failure = code;
+    m_failureText = text;
+    qWarning().noquote() << m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) +
+                                QLatin1String(": ") + text;
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort();
+}
+
 NetHelper* NetHelper::setMethod(int on)
 {
     m_method = on;
@@ -162,6 +187,12 @@ void NetHelper::request()
         m_reply->deleteLater();
     }
     m_reply = nullptr;
+    m_failure = 0;
+    m_failureText.clear();
+    // Bodies are taken as sent: a compressed body could inflate past any cap
+    // before it can be counted.
+    if (m_limits.any())
+        m_request->setRawHeader("Accept-Encoding", "identity");
 
     QNetworkAccessManager* net = manager();
     switch (m_method) {
@@ -197,6 +228,18 @@ void NetHelper::request()
     connect(reply, &QNetworkReply::redirected, this, &NetHelper::onRedirected);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetHelper::onUploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetHelper::onDownloadProgress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &NetHelper::onMetaDataChanged);
+    if (m_limits.deadlineMs > 0) {
+        if (!m_deadline) {
+            m_deadline = new QTimer(this);
+            m_deadline->setSingleShot(true);
+            connect(m_deadline, &QTimer::timeout, this, [this] {
+                fail(QNetworkReply::TimeoutError,
+                     QStringLiteral("not complete after %1 ms").arg(m_limits.deadlineMs));
+            });
+        }
+        m_deadline->start(m_limits.deadlineMs);
+    }
 }
 
 void NetHelper::cancel(bool notify)
@@ -236,11 +279,15 @@ bool NetHelper::isRunning()
 
 int NetHelper::error()
 {
+    if (m_failure != 0)
+        return m_failure;
     return m_reply ? m_reply->error() : 0;
 }
 
 QString NetHelper::errorString()
 {
+    if (m_failure != 0)
+        return m_failureText;
     return m_reply ? m_reply->errorString() : QString();
 }
 
@@ -295,7 +342,33 @@ QNetworkReply* NetHelper::getReply()
 
 void NetHelper::onReadyRead()
 {
+    if (m_limits.maxBytes > 0 && m_reply && m_reply->bytesAvailable() > m_limits.maxBytes) {
+        fail(QNetworkReply::UnknownContentError,
+             QStringLiteral("body larger than %1 bytes").arg(m_limits.maxBytes));
+        return;
+    }
     emit readyRead();
+}
+
+void NetHelper::onMetaDataChanged()
+{
+    if (!m_reply || !m_limits.any())
+        return;
+    bool known = false;
+    const qint64 declared =
+        m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (m_limits.maxBytes > 0 && known && declared > m_limits.maxBytes) {
+        fail(QNetworkReply::UnknownContentError,
+             QStringLiteral("body of %1 bytes declared, at most %2 taken")
+                 .arg(declared)
+                 .arg(m_limits.maxBytes));
+        return;
+    }
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        fail(QNetworkReply::UnknownContentError,
+             QStringLiteral("body encoding %1 was not asked for")
+                 .arg(QString::fromLatin1(encoding)));
 }
 
 void NetHelper::onChannelReadyRead(int channel)
@@ -340,11 +413,34 @@ void NetHelper::onUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
 
 void NetHelper::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
+    if (m_limits.maxBytes > 0 && bytesReceived > m_limits.maxBytes) {
+        fail(QNetworkReply::UnknownContentError,
+             QStringLiteral("body larger than %1 bytes").arg(m_limits.maxBytes));
+        return;
+    }
     emit downloadProgress(bytesReceived, bytesTotal);
 }
 
 void NetHelper::onFinish()
 {
+    if (m_deadline)
+        m_deadline->stop();
+    // Redirects are not followed: for the program's own requests the answer
+    // is not the document asked for.
+    if (m_failure == 0 && m_limits.any() && m_reply &&
+        m_reply->error() == QNetworkReply::NoError) {
+        const int status = getCode();
+        if (status >= 300 && status < 400) {
+            m_failure = QNetworkReply::ProtocolUnknownError;
+            m_failureText = QStringLiteral("redirected (%1), not followed").arg(status);
+        } else if (m_method == Get && m_reply->bytesAvailable() == 0) {
+            // WORKAROUND: Qt's HTTP reader takes a chunk-size line it cannot
+            // read for the end of the body; what the program fetches is never
+            // empty.
+            m_failure = QNetworkReply::ProtocolFailure;
+            m_failureText = QStringLiteral("empty or broken body");
+        }
+    }
     emit finished(error());
     if (m_deleteOnFinish)
         deleteLater();
@@ -363,6 +459,7 @@ NetHelper* NetHelper::get(const QString& url, const Callback& callback, bool unt
     const bool single = !untilSuccess && attempts <= 1;
 
     auto* helper = new NetHelper(nullptr, single);
+    helper->setLimits(documentLimits);
     const bool absolute = url.startsWith(httpPrefix);
     if (absolute) {
         helper->setUrl(url);
@@ -425,6 +522,7 @@ void NetHelper::race(const QStringList& bases, const QString& path, const RaceCa
     auto state = std::make_shared<RaceState>();
     for (int index = 0; index < bases.size(); ++index) {
         auto* helper = new NetHelper(nullptr, true);
+        helper->setLimits(documentLimits);
         helper->setUrl(bases.at(index) + QLatin1Char('/') + path);
         connect(
             helper, &NetHelper::finished, helper,

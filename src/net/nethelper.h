@@ -13,12 +13,33 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 
 // The second base of relative request paths, next to baseUrl (core/hosts.h):
 // NetHelper::get uses it instead when asked to. Empty at start; the catalogue
 // and the device report set it.
 extern QString hostAddress;
+
+// The limits of a request the program makes for itself: it fails when no byte
+// came for `transferTimeoutMs`, when it is not over after `deadlineMs` (a
+// drip of bytes keeps restarting the transfer time-out) and when its body
+// would pass `maxBytes`. Such requests also fail on a redirect (none is
+// followed), on a body encoding they did not ask for and on an empty body.
+// 0 leaves a limit out.
+struct RequestLimits
+{
+    int transferTimeoutMs = 0;
+    int deadlineMs = 0;
+    qint64 maxBytes = 0;
+
+    bool any() const { return transferTimeoutMs > 0 || deadlineMs > 0 || maxBytes > 0; }
+};
+
+// Documents and icons (get, getBytes and race use these unless told
+// otherwise), and tool packages.
+extern RequestLimits documentLimits;
+extern RequestLimits packageLimits;
 
 // The query joining of GET and HEAD requests: `data` goes after "?" when the
 // url has none, directly when the url ends in "?" or "&", else after "&".
@@ -55,6 +76,8 @@ public:
 
     // A known header of the request; not for scripts.
     NetHelper* setKnownHeader(QNetworkRequest::KnownHeaders header, const QVariant& value);
+    // Limits of the requests sent from now on; not for scripts.
+    NetHelper* setLimits(const RequestLimits& limits);
 
     // One document from `url`: a url starting with "http" is used as it is,
     // any other goes under hostAddress (useHostAddress) or baseUrl. Failed
@@ -135,7 +158,17 @@ public:
     bool deleteOnFinish() const { return m_deleteOnFinish; }
 
 private:
+    // Ends the running request as failed with this code and text (the first
+    // failure stays).
+    void fail(int code, const QString& text);
+    // A declared body beyond the cap or an encoding not asked for fails at once.
+    void onMetaDataChanged();
+
     int m_method = Get;
+    RequestLimits m_limits;
+    QTimer* m_deadline = nullptr;
+    int m_failure = 0;
+    QString m_failureText;
     QByteArray m_data;
     QUrl m_url; // as set, before the data of a GET or HEAD is joined to it
     QNetworkRequest* m_request;

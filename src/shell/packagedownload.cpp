@@ -75,6 +75,7 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
             showStartFailed(owner, tr("tip_bad_network"));
         },
         false, downloadAttempts, retryDelayMs, false, false);
+    download->setLimits(packageLimits);
     QPointer<NetHelper> request(download);
     download->request();
 

@@ -4,6 +4,12 @@
 #include <QRandomGenerator>
 
 #include <limits>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -12,6 +18,16 @@ namespace {
 JSON parse(const char* text)
 {
     return JSON(QByteArray(text));
+}
+
+// Bytes the program holds on the heap now.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
 }
 
 } // namespace
@@ -40,6 +56,10 @@ private slots:
     void copyAndMove();
     void concurrentWriters();
     void randomTextNeverBreaksDocument();
+    void numbersSurviveSaveAndLoad_data();
+    void numbersSurviveSaveAndLoad();
+    void replacedValuesAreFreed_data();
+    void replacedValuesAreFreed();
 };
 
 void TestJson::numberGetters_data()
@@ -412,6 +432,76 @@ void TestJson::randomTextNeverBreaksDocument()
         json.put("r", qint64(round));
         QCOMPARE(json.getInt("r", -1), round);
     }
+}
+
+void TestJson::numbersSurviveSaveAndLoad_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QString>("saved"); // the document's text, parsed again and saved
+
+    const QString refused = QStringLiteral("{\"keep\":1}");
+    QTest::newRow("beyond the double range") << QByteArray("2e308") << refused;
+    QTest::newRow("beyond the double range, negative") << QByteArray("-2e308") << refused;
+    QTest::newRow("long digits beyond the double range")
+        << QByteArray("1") + QByteArray(400, '0') << refused;
+    QTest::newRow("below the smallest double") << QByteArray("1e-400") << "{\"n\":0.0}";
+    QTest::newRow("beyond int64") << QByteArray("9.3e18") << "{\"n\":9300000000000000000.0}";
+    QTest::newRow("beyond int64, negative") << QByteArray("-9.3e18") << "{\"n\":-9300000000000000000.0}";
+    QTest::newRow("largest double")
+        << QByteArray("1.7976931348623157e308") << "{\"n\":1.7976931348623157e308}";
+    QTest::newRow("seventeen digits")
+        << QByteArray("1.2345678901234567e300") << "{\"n\":1.2345678901234567e300}";
+    QTest::newRow("integer beyond uint64")
+        << QByteArray("123456789012345678901234567") << "{\"n\":1.2345678901234568e26}";
+}
+
+void TestJson::numbersSurviveSaveAndLoad()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(QString, saved);
+
+    JSON json = parse("{\"keep\":1}");
+    json.setText(QString::fromUtf8("{\"n\":" + number + "}"));
+    const QString first = json.toString();
+    // Every text a document gives parses back, and saving again changes nothing.
+    const JSON loaded(first.toUtf8());
+    QVERIFY2(loaded.isObject(), qPrintable(first));
+    QCOMPARE(loaded.toString(), first);
+    QCOMPARE(first, saved);
+    for (int round = 0; round < 5; ++round) {
+        const JSON again(json.toString().toUtf8());
+        json.setText(again.toString());
+    }
+    QCOMPARE(json.toString(), saved);
+}
+
+void TestJson::replacedValuesAreFreed_data()
+{
+    QTest::addColumn<bool>("parse");
+    QTest::newRow("put") << false;
+    QTest::newRow("setText") << true;
+}
+
+void TestJson::replacedValuesAreFreed()
+{
+    QFETCH(bool, parse);
+    const QString big(1000, QLatin1Char('x'));
+    const QString text = QStringLiteral("{\"keep\":1,\"big\":\"%1\"}").arg(big);
+    JSON json;
+    json.put("keep", 1);
+    json.put("big", big);
+    const qint64 before = heapInUse();
+    // A long-lived document written again and again: 40 MB of replaced text.
+    for (int i = 0; i < 40000; ++i) {
+        if (parse)
+            json.setText(text);
+        else
+            json.put("big", big);
+    }
+    const qint64 grown = heapInUse() - before;
+    QVERIFY2(grown < 2 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+    QCOMPARE(json.getString(QStringLiteral("big")), big);
+    QCOMPARE(json.getInt("keep"), 1);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestJson)

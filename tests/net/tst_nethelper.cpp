@@ -9,9 +9,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>
+
+#include <zlib.h>
+
+Q_DECLARE_METATYPE(testsupport::FixtureResponse)
 
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
@@ -532,7 +537,116 @@ private slots:
         QCOMPARE(chained, made.data());
     }
 
+    // A hostile server: each answer ends as a failure within the deadline of
+    // the program's requests, and the body stays under its cap.
+    void hostileAnswersFail_data()
+    {
+        QTest::addColumn<FixtureResponse>("answer");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("endless body") << FixtureResponse::rawHeld(ok + "Connection: close\r\n\r\n")
+                                             .followedForeverBy(QByteArray(64 * 1024, 'x'));
+        QTest::newRow("gzip bomb")
+            << FixtureResponse::ok(gzipBomb()).withHeader("Content-Encoding", "gzip");
+        QTest::newRow("silent") << FixtureResponse::silent();
+        QTest::newRow("held-open content length")
+            << FixtureResponse::rawHeld(ok + "Content-Length: 1099511627776\r\n\r\nsome");
+        QTest::newRow("content length beyond the cap, held open")
+            << FixtureResponse::rawHeld(ok + "Content-Length: 2000000\r\n\r\nsome");
+        QTest::newRow("drip") << FixtureResponse::ok(QByteArray(1000, 'd')).dripping(100);
+        QTest::newRow("slow headers")
+            << FixtureResponse::rawHeld(ok + "X-Slow: " + QByteArray(1000, 's')).dripping(100);
+        QTest::newRow("bad chunk size")
+            << FixtureResponse::rawHeld(chunked + "zz\r\nhello\r\n0\r\n\r\n");
+        QTest::newRow("bad chunk size, closed")
+            << FixtureResponse::rawClosed(chunked + "zz\r\nhello\r\n0\r\n\r\n");
+        QTest::newRow("huge chunk size") << FixtureResponse::rawHeld(chunked + "ffffffffff\r\n")
+                                                .followedForeverBy(QByteArray(64 * 1024, 'c'));
+        QTest::newRow("redirect") << FixtureResponse::withStatus(302, "moved")
+                                         .withHeader("Location", "http://127.0.0.1:9/elsewhere");
+    }
+
+    void hostileAnswersFail()
+    {
+        QFETCH(FixtureResponse, answer);
+        const RequestLimits saved = documentLimits;
+        documentLimits = RequestLimits{700, 2000, 1 << 20};
+        m_server.setRoute("/hostile", answer);
+
+        Outcome outcome;
+        const qint64 peakBefore = peakMemoryKiB();
+        QElapsedTimer clock;
+        clock.start();
+        NetHelper::get(m_server.url("/hostile"), recorder(outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        const qint64 elapsed = clock.elapsed();
+        documentLimits = saved;
+
+        QVERIFY2(outcome.code != 0, outcome.data.constData());
+        QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!outcome.data.isEmpty()); // the error text
+        QVERIFY2(peakMemoryKiB() - peakBefore < 64 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakMemoryKiB() - peakBefore)));
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
+    }
+
+    // Within the limits an ordinary answer still arrives whole.
+    void limitsKeepOrdinaryAnswers()
+    {
+        const RequestLimits saved = documentLimits;
+        documentLimits = RequestLimits{700, 2000, 1 << 20};
+        const QByteArray body(1 << 20, 'b');
+        m_server.setRoute("/big", FixtureResponse::ok(body));
+        Outcome outcome;
+        NetHelper::get(m_server.url("/big"), recorder(outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
+        documentLimits = saved;
+        QCOMPARE(outcome.code, 0);
+        QCOMPARE(outcome.data, body);
+        QCOMPARE(m_server.requests("/big").first().header("Accept-Encoding"),
+                 QByteArray("identity"));
+    }
+
 private:
+    // A gzip body of 256 MiB of zeros: small on the wire.
+    static QByteArray gzipBomb()
+    {
+        static const QByteArray bomb = [] {
+            z_stream stream{};
+            deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+            const QByteArray zeros(1 << 20, '\0');
+            QByteArray out;
+            char buffer[1 << 16];
+            for (int block = 0; block < 256; ++block) {
+                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+                stream.avail_in = uInt(zeros.size());
+                const int flush = block == 255 ? Z_FINISH : Z_NO_FLUSH;
+                do {
+                    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+                    stream.avail_out = sizeof buffer;
+                    deflate(&stream, flush);
+                    out.append(buffer, int(sizeof buffer - stream.avail_out));
+                } while (stream.avail_out == 0);
+            }
+            deflateEnd(&stream);
+            return out;
+        }();
+        return bomb;
+    }
+
+    // The process's peak resident memory so far.
+    static qint64 peakMemoryKiB()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return 0;
+    }
+
     FixtureHttpServer m_server;
 };
 

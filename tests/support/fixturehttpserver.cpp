@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace testsupport {
 
 namespace {
@@ -94,6 +96,21 @@ FixtureResponse FixtureResponse::dropped()
 {
     FixtureResponse response;
     response.drop = true;
+    return response;
+}
+
+FixtureResponse FixtureResponse::rawHeld(const QByteArray& bytes)
+{
+    FixtureResponse response;
+    response.raw = bytes;
+    response.holdOpen = true;
+    return response;
+}
+
+FixtureResponse FixtureResponse::rawClosed(const QByteArray& bytes)
+{
+    FixtureResponse response;
+    response.raw = bytes;
     return response;
 }
 
@@ -244,6 +261,10 @@ void FixtureHttpServer::handle(QTcpSocket* socket, const FixtureRequest& request
             socket->deleteLater();
             return;
         }
+        if (!response.raw.isEmpty() || response.holdOpen) {
+            send(socket, response, response.raw, 0);
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                          reasonPhrase(response.status) + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
@@ -251,15 +272,50 @@ void FixtureHttpServer::handle(QTcpSocket* socket, const FixtureRequest& request
         for (const auto& header : response.headers)
             out += header.first + ": " + header.second + "\r\n";
         out += "\r\n";
+        const int headSize = out.size();
         if (!head)
             out += response.body;
-        socket->write(out);
-        socket->disconnectFromHost();
+        send(socket, response, out, headSize);
     };
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, socket, answer); // dies with a closed socket
     else
         answer();
+}
+
+void FixtureHttpServer::send(QTcpSocket* socket, const FixtureResponse& response,
+                             const QByteArray& out, int dripFrom)
+{
+    // After the answer: close, hold the connection open, or send the endless
+    // part whenever the client has taken what was sent.
+    auto after = [socket, response] {
+        if (!response.endless.isEmpty()) {
+            connect(socket, &QTcpSocket::bytesWritten, socket, [socket, response] {
+                if (socket->bytesToWrite() < 4 * response.endless.size())
+                    socket->write(response.endless);
+            });
+            socket->write(response.endless);
+        } else if (!response.holdOpen) {
+            socket->disconnectFromHost();
+        }
+    };
+    if (response.dripMs <= 0) {
+        socket->write(out);
+        after();
+        return;
+    }
+    socket->write(out.left(dripFrom));
+    auto* timer = new QTimer(socket); // dies with the socket
+    auto sent = std::make_shared<int>(dripFrom);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, out, sent, after] {
+        if (*sent >= out.size()) {
+            timer->stop();
+            after();
+            return;
+        }
+        socket->write(out.mid((*sent)++, 1));
+    });
+    timer->start(response.dripMs);
 }
 
 } // namespace testsupport

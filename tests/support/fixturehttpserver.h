@@ -23,14 +23,39 @@ struct FixtureResponse
     FixtureHeaders headers; // sent as given, after Content-Length
     int delayMs = 0;        // wait this long before answering
     bool drop = false;      // close the connection without answering
+    // Hostile answers: `raw` is sent as it stands in place of a formed answer
+    // (status line, headers, body); `dripMs` sends the body (all of a raw
+    // answer) one byte at a time at that interval; `endless` follows the
+    // answer again and again while the client reads; `holdOpen` keeps the
+    // connection open after it.
+    QByteArray raw;
+    int dripMs = 0;
+    QByteArray endless;
+    bool holdOpen = false;
 
     static FixtureResponse ok(const QByteArray& body,
                               const QByteArray& contentType = QByteArrayLiteral("text/plain"));
     static FixtureResponse withStatus(int status, const QByteArray& body = QByteArray());
     static FixtureResponse dropped();
+    // Sends `bytes` as the whole answer and keeps the connection open, or
+    // closes it.
+    static FixtureResponse rawHeld(const QByteArray& bytes);
+    static FixtureResponse rawClosed(const QByteArray& bytes);
+    // Nothing at all: the connection is accepted and stays silent.
+    static FixtureResponse silent() { return rawHeld(QByteArray()); }
     FixtureResponse& delayed(int ms)
     {
         delayMs = ms;
+        return *this;
+    }
+    FixtureResponse& dripping(int ms)
+    {
+        dripMs = ms;
+        return *this;
+    }
+    FixtureResponse& followedForeverBy(const QByteArray& bytes)
+    {
+        endless = bytes;
         return *this;
     }
     FixtureResponse& withHeader(const QByteArray& name, const QByteArray& value)
@@ -103,6 +128,9 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const FixtureRequest& request);
     FixtureResponse responseFor(const QString& path);
+    // Sends `out`, from `dripFrom` on one byte at a time when the answer drips.
+    static void send(QTcpSocket* socket, const FixtureResponse& response, const QByteArray& out,
+                     int dripFrom);
 
     QTcpServer* m_server;
     QElapsedTimer m_clock;

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/screens.h"
+#include "core/settingsfile.h"
 #include "core/svg.h"
 #include "platform/windowlayer.h"
 #include "widget/windows/appdialog.h"
@@ -139,7 +140,7 @@ void AppWindow::syncConfig()
     config.put("app_time", qint64(appInfo.time));
     config.put("_time", currentMSecsSinceEpoch() / 10000);
     QMutexLocker lock(&config.mutex);
-    writeEdbFile(config.toString().toUtf8(), appConfigPath(appInfo.id), true);
+    writeSettingsFile(config.toString(), appConfigPath(appInfo.id));
 }
 
 bool AppWindow::restoreLastWindow(int w, int h, int visibleSize, int margin, QPoint offset)

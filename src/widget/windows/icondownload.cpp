@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSvgRenderer>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -116,8 +117,15 @@ void downloadNextIcon()
         }
         record = iconQueue.first();
     }
+    // One path segment under "icon/", whatever the catalogue's name holds.
+    const QString name = appIconName(record);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        qWarning() << "icon of app" << record.id << "has no usable name:" << name;
+        finishIconDownload(record, 1, QByteArray());
+        return;
+    }
     NetHelper::getBytes(
-        QStringLiteral("icon/") + appIconName(record),
+        QStringLiteral("icon/") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
         [record](int code, QByteArray& body) { finishIconDownload(record, code, body); }, false, 3,
         1800, true, false);
 }

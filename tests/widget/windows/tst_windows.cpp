@@ -10,6 +10,7 @@
 #include "core/hosts.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "net/nethelper.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/layouts/vlayout.h"
@@ -479,6 +480,61 @@ private slots:
             requested << request.path;
         QCOMPARE(requested, QStringList({"/v1/icon/t3.png", "/v1/icon/t4.png"}));
         maxDownloadIconCount = 16;
+    }
+
+    // A request that stalls fails by its deadline and the queue goes on.
+    void iconQueueMovesOnAfterAStall()
+    {
+        FixtureHttpServer server;
+        baseUrl = server.url("/v1");
+        server.setRoute("/v1/icon/stall.png", FixtureResponse::silent());
+        server.setRoute("/v1/icon/next.png", FixtureResponse::ok(container(pngBytes())));
+        const RequestLimits saved = documentLimits;
+        documentLimits = RequestLimits{300, 600, 1 << 20};
+        const AppInfo stalled = appRecord(2401, QStringLiteral("stall.png"));
+        const AppInfo next = appRecord(2402, QStringLiteral("next.png"));
+        queueIconDownload(stalled);
+        queueIconDownload(next);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/v1/icon/next.png") == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(iconQueue.isEmpty(), 5000);
+        documentLimits = saved;
+        QCOMPARE(readEdbFile(AppWindow::getIconPath(&next)), pngBytes());
+        QVERIFY(!QFileInfo::exists(AppWindow::getIconPath(&stalled)));
+    }
+
+    // The catalogue's icon name is one path segment under "icon/": it never
+    // leaves that folder on the service.
+    void iconNameStaysOneSegment_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("target"); // the request line's path; empty: none sent
+        QTest::newRow("plain") << "plain.png" << QByteArray("/v1/icon/plain.png");
+        QTest::newRow("parent folders") << "../../x" << QByteArray("/v1/icon/..%2F..%2Fx");
+        QTest::newRow("query and blanks")
+            << "a b?c=1.png" << QByteArray("/v1/icon/a%20b%3Fc%3D1.png");
+        QTest::newRow("backslashes") << "..\\..\\x" << QByteArray("/v1/icon/..%5C..%5Cx");
+        QTest::newRow("parent folder alone") << ".." << QByteArray();
+    }
+
+    void iconNameStaysOneSegment()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, target);
+        FixtureHttpServer server;
+        server.setFallback(FixtureResponse::withStatus(404, "not found"));
+        baseUrl = server.url("/v1");
+        if (target.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no usable name"));
+        queueIconDownload(appRecord(2501, name));
+        QTRY_VERIFY_WITH_TIMEOUT(iconQueue.isEmpty(), 15000);
+        QStringList sent;
+        for (const auto& request : server.requests())
+            sent << QString::fromUtf8(request.target);
+        if (target.isEmpty())
+            QVERIFY(sent.isEmpty());
+        else
+            QVERIFY2(!sent.isEmpty() && sent.first() == QString::fromUtf8(target),
+                     qPrintable(sent.join(' ')));
     }
 
     // An icon file older than the version its name asks for is fetched again;
