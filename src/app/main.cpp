@@ -7,6 +7,7 @@
 #include "core/seams.h"
 #include "core/units.h"
 #include "script/toolrunner.h"
+#include "search/quicksearchwindow.h"
 #include "shell/appstart.h"
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
@@ -30,7 +31,9 @@ namespace {
 using WindowFactory = std::function<QWidget*()>;
 const QHash<int, WindowFactory>& builtInWindows()
 {
-    static const QHash<int, WindowFactory> factories;
+    static const QHash<int, WindowFactory> factories = {
+        {QuickSearchWindow::appId, [] { return new QuickSearchWindow; }},
+    };
     return factories;
 }
 
