@@ -9,6 +9,7 @@ packages=(
   rapidjson-dev libsqlite3-dev zlib1g-dev libqzxing-dev libquazip1-qt5-dev
   libx11-dev libxtst-dev qttranslations5-l10n
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
+  openbox  # a small window manager: activation under Xvfb as on a desktop
   fonts-dejavu-core
   fonts-wqy-microhei  # Chinese glyphs: the Chinese language table, Chinese names
   locales python3

@@ -7,6 +7,7 @@
 #include "core/seams.h"
 #include "core/units.h"
 #include "script/toolrunner.h"
+#include "search/quicksearchwindow.h"
 #include "shell/appstart.h"
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
@@ -32,6 +33,7 @@ using WindowFactory = std::function<QWidget*()>;
 const QHash<int, WindowFactory>& builtInWindows()
 {
     static const QHash<int, WindowFactory> factories{
+        {QuickSearchWindow::appId, [] { return new QuickSearchWindow; }},
         // clipboard history
         {Clipboard::appId, [] { return new Clipboard; }},
     };
@@ -58,6 +60,7 @@ void preloadTools()
 {
     for (const int appId : {1001, 1002, 1003})
         startAppById(mainWindowWidget(), appId, LaunchPreload, false);
+    qInfo("tools preloaded");
 }
 
 } // namespace

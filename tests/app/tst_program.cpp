@@ -1,4 +1,6 @@
 #include "core/codec.h"
+#include "support/filebytes.h"
+#include "support/fileconditions.h"
 #include "support/testenvironment.h"
 #include "support/xkeys.h"
 
@@ -118,6 +120,87 @@ private:
     Window m_owner = 0;
 };
 
+// Runs the window manager for the life of the object, so that focus moves
+// through _NET_ACTIVE_WINDOW as on a desktop.
+class WindowManager final
+{
+public:
+    WindowManager()
+    {
+        m_process.setProgram(QStringLiteral("openbox"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 && !managed())
+            QTest::qWait(50);
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool isRunning() const { return m_process.state() == QProcess::Running && managed(); }
+
+private:
+    static bool managed()
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        xprop.waitForFinished(5000);
+        return xprop.readAllStandardOutput().contains("window id");
+    }
+
+    QProcess m_process;
+};
+
+QString xdotoolOutput(const QStringList& args)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    xdotool.waitForFinished(10000);
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
+}
+
+QString activeWindow()
+{
+    return xdotoolOutput({QStringLiteral("getactivewindow")});
+}
+
+QString windowPid(const QString& id)
+{
+    return xdotoolOutput({QStringLiteral("getwindowpid"), id});
+}
+
+QStringList visibleWindowIds()
+{
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral(".*")})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+void typeText(const QString& text)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    QVERIFY(xdotool.waitForFinished(10000));
+}
+
+QString clipboardText()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.waitForFinished(5000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestProgram final : public QObject
@@ -141,7 +224,8 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
         // The preload 180 ms later asks for the three built-in tools.
-        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
+        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
+        QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
 
         QProcess second;
         second.start(program, QStringList());
@@ -168,16 +252,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
     }
 
-    void hotkeyReachesTheStartPath()
+    // Ctrl+Space over a desktop with a window manager: the quick search
+    // opens with the keyboard in its query line, computes, finds a file of
+    // its scopes, opens it through the desktop, and Escape hides it.
+    void quickSearchByHotkey()
     {
+        const QString home = QDir::homePath();
+        const QString fixture = home + QStringLiteral("/Desktop/brimletfixture.txt");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Desktop")));
+        QVERIFY(testsupport::writeBytes(fixture, "x"));
+        // The desktop's opener, recording what it was asked to open.
+        const QString bin = home + QStringLiteral("/bin");
+        const QString opened = home + QStringLiteral("/opened.txt");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(testsupport::writeScript(bin + QStringLiteral("/xdg-open"),
+                                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.toUtf8() +
+                                             "\"\n"));
+        testsupport::ScopedPath path(bin);
+        WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
         TrayStandIn tray;
+
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
-        QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 1); // the preload
+        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
+        QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 0);
+
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
-        QVERIFY2(first.waitFor(QStringLiteral("no window for built-in tool 1002")),
-                 qPrintable(first.output()));
+        QString window;
+        const QString pid = QString::number(first.process().processId());
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = activeWindow()).isEmpty() && windowPid(window) == pid,
+                                 10000);
+        typeText(QStringLiteral("2*3"));
+        QTest::qWait(300);
+        testsupport::pressKeys({QStringLiteral("Return")});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("6"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+        typeText(QStringLiteral("brimletfixture"));
+        QTest::qWait(300);
+        testsupport::pressKeys({QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(opened).contains(fixture.toUtf8()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+        QVERIFY(visibleWindowIds().contains(window));
+        testsupport::pressKeys({QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
     // The clipboard history is made by the preload and shown by its hotkey;
@@ -187,7 +312,7 @@ private slots:
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("no window for built-in tool 1002")));
+        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
         QTest::qWait(300);
         QVERIFY(visibleWindows(QStringLiteral("Clipboard History")).isEmpty());
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/svg.h"
-#include "core/toolwindows.h"
+#include "core/keyboardwindows.h"
 #include "core/translations.h"
 #include "core/units.h"
 #include "platform/keysimulation.h"
@@ -67,7 +67,7 @@ Clipboard::Clipboard(const QString& databasePath)
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     platform::setStayOnTop(this, true);
-    clipboardWindow = this;
+    clipboardWindow.window = this;
 
     history = new ClipboardHistory(
         databasePath.isEmpty() ? appDatabasePath(appId) : databasePath,
@@ -364,15 +364,15 @@ void Clipboard::grabSearchFocus()
     if (isMoving() || isResizing() || searchInput->hasFocus())
         return;
     const qint64 now = currentMSecsSinceEpoch();
-    if (now - searchFocusGrabAt <= 30)
+    if (now - lastFocusGrab <= 30)
         return;
-    searchFocusGrabAt = now;
+    lastFocusGrab = now;
     searchInput->setFocus(Qt::OtherFocusReason);
 }
 
 void Clipboard::hideQuickSearchLater()
 {
-    QWidget* search = quickSearchWindow;
+    QWidget* search = quickSearchWindow.window;
     auto stillDue = [](QWidget* w) {
         auto* window = qobject_cast<AppWindow*>(w);
         return w && w->isVisible() && !(window && window->dialog) &&
@@ -381,7 +381,7 @@ void Clipboard::hideQuickSearchLater()
     if (!stillDue(search))
         return;
     QTimer::singleShot(30, this, [stillDue] {
-        QWidget* w = quickSearchWindow;
+        QWidget* w = quickSearchWindow.window;
         if (stillDue(w))
             w->hide();
     });
@@ -410,7 +410,7 @@ bool Clipboard::event(QEvent* e)
     case QEvent::Show:
         adaptor->notifyDataSetChanged();
         shownAt = currentMSecsSinceEpoch();
-        clipboardShownAt = shownAt;
+        clipboardWindow.shownAt = shownAt;
         promptRunAtStartup(this);
         move(QCursor::pos());
         fitWindowToScreen(this, 0, 0);
@@ -424,7 +424,7 @@ bool Clipboard::event(QEvent* e)
             hide();
         break;
     case QEvent::Hide:
-        clipboardHiddenAt = currentMSecsSinceEpoch();
+        clipboardWindow.hiddenAt = currentMSecsSinceEpoch();
         pinnedMode = false;
         {
             const QSignalBlocker quiet(searchInput);

@@ -2,7 +2,7 @@
 #include "core/globals.h"
 #include "core/json.h"
 #include "core/paths.h"
-#include "core/toolwindows.h"
+#include "core/keyboardwindows.h"
 #include "core/translations.h"
 #include "support/loopwatchdog.h"
 #include "support/recordingkeys.h"
@@ -134,7 +134,7 @@ void ClipboardWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QFile::remove(appConfigPath(Clipboard::appId)); // each test from the defaults
     m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
-    QCOMPARE(clipboardWindow.data(), static_cast<QWidget*>(m_window.get()));
+    QCOMPARE(clipboardWindow.window.data(), static_cast<QWidget*>(m_window.get()));
 }
 
 void ClipboardWindowTest::cleanup()
@@ -143,7 +143,7 @@ void ClipboardWindowTest::cleanup()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->history->runningEncodings(), 0, 10000);
     QCoreApplication::processEvents();
     m_window.reset();
-    QVERIFY(!clipboardWindow);
+    QVERIFY(!clipboardWindow.window);
     QTest::qWait(150); // pastes of the test end on their thread
 }
 

@@ -1,0 +1,311 @@
+#include "core/codec.h"
+#include "core/keyboardwindows.h"
+#include "core/paths.h"
+#include "search/favorites.h"
+#include "search/quicksearchwindow.h"
+#include "search/resultrows.h"
+#include "search/searchengine.h"
+#include "searchfixtures.h"
+#include "support/loopwatchdog.h"
+#include "support/recordinglauncher.h"
+#include "support/showndialogs.h"
+#include "widget/display/divider.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/text/baselabel.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A window over a fixture scope of `files`, shown and waiting for keys.
+class Fixture final
+{
+public:
+    explicit Fixture(const QStringList& files = {})
+    {
+        searchtest::makeTree(folder.path(), files);
+        window = std::make_unique<QuickSearchWindow>();
+        auto scope = std::make_shared<SearchScope>(folder.path());
+        scope->depth = 99;
+        scope->removable = true;
+        window->engine().index().appendScope(scope);
+        window->engine().index().indexScope(scope, folder.path());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~Fixture()
+    {
+        window.reset();
+        QFile::remove(appConfigPath(QuickSearchWindow::appId));
+    }
+
+    // Types `text` and waits for the search to finish.
+    bool search(const QString& text)
+    {
+        window->queryLine->setText(text);
+        return QTest::qWaitFor([this] {
+            return window->countLabel->text() ==
+                   QString::number(window->resultAdaptor->itemCount());
+        }, 5000);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QuickSearchWindow> window;
+};
+
+int rowPx(int rows)
+{
+    return rows * convertUnit(36, pt, px, nullptr);
+}
+
+} // namespace
+
+class TestQuickSearchWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hints_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("first") << 0 << 0 << "#1";
+        QTest::newRow("ninth") << 8 << 0 << "#9";
+        QTest::newRow("tenth") << 9 << 0 << "#0";
+        QTest::newRow("eleventh") << 10 << 0 << "";
+        QTest::newRow("scrolled") << 12 << 5 << "#8";
+        QTest::newRow("above the view") << 4 << 5 << "";
+        QTest::newRow("no view") << 0 << -1 << "";
+    }
+    void hints()
+    {
+        QFETCH(int, position);
+        QFETCH(int, first);
+        QFETCH(QString, hint);
+        QCOMPARE(resultHint(position, first), hint);
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("title");
+        const QString star = QStringLiteral("<span style='color:#ff9500'>★</span>");
+        const QString hollow = QStringLiteral("<span style='color:#ff9500'>☆</span>");
+        const QString green = QStringLiteral("<span style=\"color:#43ae3c\">%1</span>");
+        QTest::newRow("highlight") << "/d/report.txt" << 3 << "PORT"
+                                   << "re" + green.arg("port") + ".txt";
+        QTest::newRow("markup is text") << "/d/<b>x<i>" << 3 << "x"
+                                        << "&lt;b&gt;" + green.arg("x") + "&lt;i&gt;";
+        QTest::newRow("markup in the query") << "/d/a&b" << 3 << "&"
+                                             << "a" + green.arg("&amp;") + "b";
+        QTest::newRow("favourite") << "/d/notes" << 0 << "" << "notes" + star;
+        QTest::newRow("installed tool") << "/d/notes" << 1 << "" << "notes" + hollow;
+        QTest::newRow("launcher item") << "/d/notes" << 2 << "zz" << "notes" + hollow;
+    }
+    void titles()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        QFETCH(QString, query);
+        QFETCH(QString, title);
+        LauncherBean result(path);
+        result.source = source;
+        result.resolve();
+        QCOMPARE(resultTitle(result, query), title);
+    }
+
+    // Empty query: the favourites, at most three rows; results: at most ten
+    // rows; no result: the top bar alone, without the divider.
+    void heightRule()
+    {
+        QStringList files = searchtest::numberedNames(QStringLiteral("alpha%1.txt"), 14);
+        files << QStringLiteral("beta.txt");
+        Fixture f(files);
+        QuickSearchWindow& w = *f.window;
+        const int frame = 2 * w.shadowMargin() + w.radius();
+        const int bar = w.topBar->height();
+        QVERIFY(w.favoriteView->isVisible());
+        QVERIFY(!w.resultView->isVisible());
+        const int tiles = w.favoriteAdaptor->itemCount();
+        QVERIFY(tiles >= 1);
+        QCOMPARE(w.height(), bar + w.divider->height() + rowPx(1) + frame);
+
+        QVERIFY(f.search(QStringLiteral("alpha")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 14);
+        QCOMPARE(w.countLabel->text(), QStringLiteral("14"));
+        QVERIFY(w.resultView->isVisible());
+        QVERIFY(!w.favoriteView->isVisible());
+        QCOMPARE(w.resultView->height(), rowPx(10));
+        QCOMPARE(w.height(), bar + w.divider->height() + rowPx(10) + frame);
+
+        QVERIFY(f.search(QStringLiteral("beta.txt")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 1);
+        QCOMPARE(w.height(), bar + w.divider->height() + rowPx(1) + frame);
+
+        QVERIFY(f.search(QStringLiteral("zzzqqq")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 0);
+        QCOMPARE(w.divider->height(), 0);
+        QCOMPARE(w.height(), bar + frame);
+    }
+
+    // The favourites grid grows by rows of tiles up to three.
+    void favoriteRowsAreLimited()
+    {
+        Fixture f;
+        QuickSearchWindow& w = *f.window;
+        QStringList paths;
+        for (int i = 0; i < 60; ++i) {
+            const QString path = f.folder.path() + QStringLiteral("/fav%1").arg(i);
+            QDir().mkpath(path);
+            paths << path;
+        }
+        w.addFavoritePaths(paths);
+        QCOMPARE(w.favoriteView->height(), rowPx(3));
+    }
+
+    void numberKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("opened"); // index of the file opened, -1 none
+        QTest::newRow("Alt+3") << int(Qt::Key_3) << int(Qt::AltModifier) << 2;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << int(Qt::ControlModifier) << 9;
+        QTest::newRow("Meta+9") << int(Qt::Key_9) << int(Qt::MetaModifier) << 8;
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << 0;
+        QTest::newRow("F10") << int(Qt::Key_F10) << 0 << 9;
+        QTest::newRow("F11") << int(Qt::Key_F11) << 0 << -1;
+        QTest::newRow("plain 3") << int(Qt::Key_3) << 0 << -1;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << -1;
+        QTest::newRow("Shift+2") << int(Qt::Key_2) << int(Qt::ShiftModifier) << -1;
+    }
+    void numberKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, opened);
+        const QStringList files = searchtest::numberedNames(QStringLiteral("item%1.txt"), 12);
+        Fixture f(files);
+        QuickSearchWindow& w = *f.window;
+        testsupport::RecordingLauncher launcher;
+        QVERIFY(f.search(QStringLiteral("item")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 12);
+        const QString target = opened >= 0 ? w.resultAdaptor->resultAt(opened).path : QString();
+        QTest::keyClick(w.queryLine, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (opened < 0) {
+            QTest::qWait(100);
+            QCOMPARE(launcher.count(), 0);
+            QVERIFY(w.isVisible());
+            if (key == Qt::Key_A) // Ctrl+A reached the line: all of it selected
+                QCOMPARE(w.queryLine->selectedText(), QStringLiteral("item"));
+            return;
+        }
+        QTRY_COMPARE(launcher.opened(), QStringList{target});
+        QVERIFY(!w.isVisible());
+    }
+
+    // The list's keys: Down, Up, Tab move the current row; Enter opens it;
+    // Escape hides the window and empties the query.
+    void listKeys()
+    {
+        const QStringList files = searchtest::numberedNames(QStringLiteral("key%1.txt"), 5);
+        Fixture f(files);
+        QuickSearchWindow& w = *f.window;
+        testsupport::RecordingLauncher launcher;
+        QVERIFY(f.search(QStringLiteral("key")));
+        QCOMPARE(w.resultView->currentPosition(), 0);
+        QTest::keyClick(w.queryLine, Qt::Key_Down);
+        QTest::keyClick(w.queryLine, Qt::Key_Down);
+        QCOMPARE(w.resultView->currentPosition(), 2);
+        QTest::keyClick(w.queryLine, Qt::Key_Up);
+        QCOMPARE(w.resultView->currentPosition(), 1);
+        QTest::keyClick(w.queryLine, Qt::Key_Tab);
+        QCOMPARE(w.resultView->currentPosition(), 2);
+        const QString target = w.resultAdaptor->resultAt(2).path;
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QTRY_COMPARE(launcher.opened(), QStringList{target});
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.queryLine->text().isEmpty());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.favoriteView->isVisible());
+        QVERIFY(f.search(QStringLiteral("key1")));
+        QTest::keyClick(w.queryLine, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.queryLine->text().isEmpty());
+        QVERIFY(w.hiddenAt >= w.shownAt);
+        QCOMPARE(quickSearchWindow.hiddenAt, w.hiddenAt);
+        QCOMPARE(quickSearchWindow.window.data(), &w);
+    }
+
+    void calculatorAndWebRows()
+    {
+        Fixture f;
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("2*3")));
+        QVERIFY(w.resultAdaptor->itemCount() >= 1);
+        const LauncherBean row = w.resultAdaptor->resultAt(0);
+        QCOMPARE(row.type, int(LauncherBean::Special));
+        QCOMPARE(row.name, QStringLiteral("6"));
+        auto* holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(0));
+        QVERIFY(holder);
+        QCOMPARE(holder->titleLabel->text(), QStringLiteral("6"));
+        QCOMPARE(holder->hintLabel->text(), QStringLiteral("#1"));
+
+        QVERIFY(f.search(QStringLiteral("gg <i>x</i>")));
+        holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(0));
+        QCOMPARE(holder->titleLabel->text(), QStringLiteral("&lt;i&gt;x&lt;/i&gt;"));
+    }
+
+    // Rows of files: the name highlighted, the path below, a placeholder
+    // icon until the row stayed a while.
+    void fileRows()
+    {
+        Fixture f({QStringLiteral("<b>bold<i>.txt")});
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("bold")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 1);
+        auto* holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(0));
+        QVERIFY(holder);
+        QVERIFY(holder->titleLabel->text().startsWith(QLatin1String("&lt;b&gt;<span")));
+        QCOMPARE(holder->pathLabel->text(),
+                 (f.folder.path() + QStringLiteral("/<b>bold<i>.txt")).toHtmlEscaped());
+        QVERIFY(holder->key.isEmpty());
+        QTRY_COMPARE(holder->key, f.folder.path() + QStringLiteral("/<b>bold<i>.txt"));
+    }
+
+    void badQueries_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("long") << QString(10000, QLatin1Char('a'));
+        QTest::newRow("control characters") << QStringLiteral("\x01\x02\x1b\x7f");
+        QTest::newRow("lone surrogate") << QString(QChar(0xdc00)) + QStringLiteral("a");
+        QTest::newRow("deep nesting") << QString(1000, QLatin1Char('(')) + QLatin1Char('1');
+    }
+    void badQueries()
+    {
+        QFETCH(QString, query);
+        Fixture f({QStringLiteral("a.txt")});
+        QElapsedTimer clock;
+        clock.start();
+        f.window->queryLine->setText(query);
+        QVERIFY(clock.elapsed() < 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->countLabel->text() != QStringLiteral("···"), 5000);
+        QCOMPARE(f.window->queryLine->text(), query.left(2048));
+    }
+};
+
+QObject* createQuickSearchWindowTest()
+{
+    return new TestQuickSearchWindow;
+}
+
+#include "tst_quicksearchwindow.moc"
