@@ -72,7 +72,15 @@ QMap<QString, QByteArray> FixtureCatalogue::files()
     QMap<QString, QByteArray> all;
     for (const auto& path : documentPaths())
         all.insert(path.second, packed(compact(document(path.first))));
-    all.insert(QStringLiteral("v1/icon/2001.svg"), packed(readCommitted(QStringLiteral("2001.svg"))));
+    const QByteArray svg = readCommitted(QStringLiteral("2001.svg"));
+    all.insert(QStringLiteral("v1/icon/2001.svg"), packed(svg));
+    // The other tools' icons: the same picture in other colours.
+    const QList<QPair<int, QByteArray>> colours = {
+        {2003, "#43ae3c"}, {2004, "#e7503c"}, {2005, "#8c5ce7"}, {2007, "#3cb4ae"}, {2008, "#e7b43c"}};
+    for (const auto& colour : colours) {
+        all.insert(QStringLiteral("v1/icon/%1.svg").arg(colour.first),
+                   packed(QByteArray(svg).replace("#3c8ce7", colour.second)));
+    }
     all.insert(QStringLiteral("v1/icon/2002.png"), packed(pngIcon()));
     all.insert(QStringLiteral("v1/app/2001.bpak"), toolPackageFile(2001, {{"main.js", "var loaded = true;"}}));
     return all;
