@@ -1,5 +1,7 @@
 // The composition root: the one place that knows every library. It fills
 // the seams of core/seams.h and runs the program's start, in this order.
+#include "catalog/catalogue.h"
+#include "catalog/servicereport.h"
 #include "core/appidentity.h"
 #include "core/globalconfig.h"
 #include "core/logoutput.h"
@@ -8,6 +10,7 @@
 #include "core/units.h"
 #include "script/toolrunner.h"
 #include "search/quicksearchwindow.h"
+#include "search/searchseams.h"
 #include "shell/appstart.h"
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
@@ -40,8 +43,27 @@ const QHash<int, WindowFactory>& builtInWindows()
     return factories;
 }
 
+// The catalogue as the quick search reads it: a copy, in catalogue order.
+QVector<InstalledTool> catalogueTools()
+{
+    const AppSnapshot apps = currentApps();
+    QVector<InstalledTool> tools;
+    tools.reserve(apps->size());
+    for (const AppInfo& info : *apps)
+        tools.append(InstalledTool{info.id, info.name, info.pinyin, info.desc, info.keys});
+    return tools;
+}
+
+void fillCatalogueSeams()
+{
+    setAppInfoLookup(&catalogAppInfo);
+    setReportHook(&sendToolStartReport);
+    setInstalledToolsLookup(&catalogueTools);
+}
+
 void fillSeams()
 {
+    fillCatalogueSeams();
     setStartAppHook(&startAppWindow);
     setPackageHeaderLookup(&toolPackageHeader);
     setDownloadedToolHook(&startToolWindow);

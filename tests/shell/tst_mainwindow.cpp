@@ -1,0 +1,288 @@
+#include "support/fixturecatalogue.h"
+#include "support/fixturehttpserver.h"
+#include "support/scopedtheme.h"
+#include "support/shownmenus.h"
+#include "support/startrecorder.h"
+#include "support/testenvironment.h"
+
+#include "catalog/catalogloader.h"
+#include "catalog/catalogue.h"
+#include "catalog/catalogpage.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/paths.h"
+#include "core/seams.h"
+#include "core/translations.h"
+#include "net/nethelper.h"
+#include "shell/appgrid.h"
+#include "shell/mainwindow.h"
+#include "widget/display/loadingtext.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/itemviews/recyclerview.h"
+#include "widget/text/baselabel.h"
+#include "widget/windows/appwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <memory>
+
+using testsupport::FixtureCatalogue;
+using testsupport::FixtureHttpServer;
+
+namespace {
+
+QStringList shownNames(const MainWindow& window)
+{
+    QStringList names;
+    for (int i = 0; i < window.appAdaptor->itemCount(); ++i)
+        names.append(window.appAdaptor->record(i)->name);
+    return names;
+}
+
+AppViewHolder* tileOf(const MainWindow& window, int id)
+{
+    return qobject_cast<AppViewHolder*>(window.appAdaptor->findHolder(id));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    FixtureHttpServer m_server;
+    std::unique_ptr<FixtureCatalogue> m_catalogue;
+
+    // A main window showing the fixture catalogue, loaded by its own check.
+    std::unique_ptr<MainWindow> loadedWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->resize(760, 520);
+        window->show();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(window->appAdaptor->itemCount(), 7, 10000); }();
+        return window;
+    }
+
+    // Types `text` as a replacement of the field and waits for its pass.
+    void search(MainWindow& window, const QString& text, int expected)
+    {
+        window.searchInput->setText(text);
+        QTRY_COMPARE(window.headerLabel->text(),
+                     ::tr("Search Result") + QStringLiteral("  %1").arg(expected));
+        QCOMPARE(window.lastSearchText, text);
+    }
+
+private slots:
+    void initTestCase() { loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json")); }
+
+    void init()
+    {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_catalogue = std::make_unique<FixtureCatalogue>(m_server);
+        m_catalogue->serve();
+        hostList = m_catalogue->hosts();
+        baseUrl = hostList.first() + QStringLiteral("/v1");
+        QDir(dataDirPath() + QStringLiteral("/edb")).removeRecursively();
+        QDir(dataDirPath() + QStringLiteral("/icon")).removeRecursively();
+        QDir().mkpath(dataDirPath() + QStringLiteral("/icon"));
+        resetCatalogue();
+    }
+
+    void firstStartLoadsTheCatalogue()
+    {
+        auto window = std::make_unique<MainWindow>();
+        QVERIFY(window->loadingText);
+        QCOMPARE(window->appAdaptor->itemCount(), 0);
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(window->appAdaptor->itemCount(), 7, 10000);
+        QVERIFY(!window->loadingText);
+        QCOMPARE(window->headerLabel->text(), QStringLiteral("All"));
+        QTRY_VERIFY(!window->checkingUpdate());
+
+        // The next start shows the cached catalogue at once.
+        window.reset();
+        resetCatalogue();
+        MainWindow again;
+        QCOMPARE(again.appAdaptor->itemCount(), 7);
+        QVERIFY(!again.loadingText);
+    }
+
+    void typingFilters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("names");
+        // A name starting with the query comes before one holding it.
+        QTest::newRow("calc") << "calc" << QStringList{"Calculator", "Scientific Calculator"};
+        QTest::newRow("tag at its start") << "tim" << QStringList{"Countdown"};
+        QTest::newRow("initials") << "ewm" << QStringList{"二维码"};
+        QTest::newRow("pinyin") << "erwei" << QStringList{"二维码"};
+        QTest::newRow("description") << "quickly" << QStringList{"Calculator"};
+        QTest::newRow("nothing") << "zzzz" << QStringList();
+    }
+    void typingFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, names);
+        auto window = loadedWindow();
+        search(*window, query, names.size());
+        QCOMPARE(shownNames(*window), names);
+        QVERIFY(window->clearButton->isVisible());
+
+        window->clearButton->click();
+        QCOMPARE(window->headerLabel->text(), QStringLiteral("All"));
+        QCOMPARE(window->appAdaptor->itemCount(), 7);
+        QVERIFY(!window->clearButton->isVisible());
+        QVERIFY(window->lastSearchText.isEmpty());
+    }
+
+    void extendedQueriesRefine()
+    {
+        auto window = loadedWindow();
+        search(*window, QStringLiteral("c"), 7);
+        search(*window, QStringLiteral("ca"), 3);
+        search(*window, QStringLiteral("CAL"), 2);
+        QCOMPARE(shownNames(*window), (QStringList{"Calculator", "Scientific Calculator"}));
+        // A query that does not extend the last one looks at everything.
+        search(*window, QStringLiteral("json"), 1);
+    }
+
+    void highlightIsEscaped()
+    {
+        auto window = loadedWindow();
+        search(*window, QStringLiteral("json"), 1);
+        AppViewHolder* tile = tileOf(*window, 2007);
+        QVERIFY(tile);
+        QCOMPARE(tile->nameLabel->text(),
+                 QStringLiteral("<span style=\"color:#43ae3c\">JSON</span> Viewer"));
+        QCOMPARE(tile->descLabel->text(),
+                 QStringLiteral("Fold, search and format &lt;<span style=\"color:#43ae3c\">"
+                                "json</span>&gt; &amp; more"));
+    }
+
+    void escapeClearsOnlyTheFocusedField()
+    {
+        auto window = loadedWindow();
+        window->activateWindow();
+        window->searchInput->setFocus();
+        search(*window, QStringLiteral("calc"), 2);
+        window->appGrid->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QCOMPARE(window->searchInput->text(), QStringLiteral("calc"));
+        window->searchInput->setFocus();
+        QTest::keyClick(window->searchInput, Qt::Key_Escape);
+        QVERIFY(window->searchInput->text().isEmpty());
+        QCOMPARE(window->headerLabel->text(), QStringLiteral("All"));
+    }
+
+    void clickStartsTheTool_data()
+    {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("30 px apart") << 30 << 1;
+        QTest::newRow("40 px apart") << 40 << 0;
+    }
+    void clickStartsTheTool()
+    {
+        QFETCH(int, distance);
+        QFETCH(int, starts);
+        auto window = loadedWindow();
+        testsupport::StartRecorder recorder;
+        AppViewHolder* tile = tileOf(*window, 2003);
+        QVERIFY(tile);
+        const QPoint from(2, 2);
+        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, from);
+        QCOMPARE(recorder.calls.size(), 1);
+        QCOMPARE(recorder.calls.first().info.id, 2003);
+        QCOMPARE(recorder.calls.first().source, int(LaunchFromView));
+        QVERIFY(!recorder.calls.first().newWindow);
+
+        recorder.calls.clear();
+        // The release lands on a wider tile so that both points lie inside.
+        tile->resize(qMax(tile->width(), distance + 10), tile->height());
+        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, from + QPoint(distance, 0));
+        QCOMPARE(recorder.calls.size(), starts);
+    }
+
+    void tileMenu()
+    {
+        auto window = loadedWindow();
+        AppViewHolder* tile = tileOf(*window, 2001);
+        QVERIFY(tile);
+        QTest::mousePress(tile, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+        QTest::mouseRelease(tile, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+        QMenu* menu = testsupport::shownMenu(window.get());
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList{"Open", "Open New Window", "Send To", "Sticky Window",
+                                     "Float Widget"}));
+        testsupport::StartRecorder recorder;
+        menu->actions().at(1)->trigger();
+        QCOMPARE(recorder.calls.size(), 1);
+        QVERIFY(recorder.calls.first().newWindow);
+        testsupport::closeMenus(window.get());
+    }
+
+    void iconsArriveTileByTile()
+    {
+        QSignalSpy icons(appNotifier(), &AppNotifier::appIconReady);
+        auto window = loadedWindow();
+        AppViewHolder* svgTile = tileOf(*window, 2001);
+        AppViewHolder* pngTile = tileOf(*window, 2002);
+        QVERIFY(svgTile && pngTile);
+        const qint64 svgBefore = svgTile->iconLabel->pixmap(Qt::ReturnByValue).cacheKey();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppWindow::getIconPath(catalogAppInfo(2001))) &&
+                                     QFile::exists(AppWindow::getIconPath(catalogAppInfo(2002))),
+                                 10000);
+        QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/icon/2001.svg")), 1);
+        // One notice per stored icon; the tile of each shows it.
+        QTRY_VERIFY(icons.size() >= 2);
+        QVERIFY(svgTile->iconLabel->pixmap(Qt::ReturnByValue).cacheKey() != svgBefore);
+    }
+
+    void commitKeepsTheQuery()
+    {
+        auto window = loadedWindow();
+        search(*window, QStringLiteral("viewer"), 1);
+        QJsonObject page = FixtureCatalogue::document(QStringLiteral("apps_en_1"));
+        QJsonArray apps = page.value("group").toArray().at(0).toObject().value("apps").toArray();
+        apps.append(QJsonObject{{"id", 2009}, {"name", "Image Viewer"}});
+        page.insert("group", QJsonArray{QJsonObject{{"apps", apps}}});
+        m_catalogue->setDocument(QStringLiteral("v1/apps/en_1.edb"), page);
+        m_catalogue->bumpPage(1, 77);
+        QSignalSpy committed(window->catalog(), &CatalogLoader::committed);
+        QTRY_VERIFY(!window->checkingUpdate());
+        QVERIFY(window->checkUpdate());
+        QTRY_COMPARE_WITH_TIMEOUT(committed.size(), 1, 10000);
+        QTRY_COMPARE(window->headerLabel->text(), QStringLiteral("Search Result  2"));
+        QCOMPARE(shownNames(*window), (QStringList{"JSON Viewer", "Image Viewer"}));
+    }
+
+    // Pictures to look at: the grid in both themes, searching.
+    void grabBothThemes()
+    {
+        for (const bool dark : {false, true}) {
+            testsupport::ScopedTheme theme(dark);
+            auto window = loadedWindow();
+            QTest::qWait(200);
+            window->grab().save(QStringLiteral("/tmp/brimlet-main-%1.png")
+                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            search(*window, QStringLiteral("calc"), 2);
+            window->grab().save(QStringLiteral("/tmp/brimlet-main-search-%1.png")
+                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+    }
+};
+
+BRIMLET_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
