@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -149,19 +150,36 @@ void ClipboardX11Test::repeatMovesToFront()
 
 void ClipboardX11Test::tooSoonIsDropped()
 {
-    // B comes within 360 ms of A's capture: dropped, not postponed.
-    bool sent = false;
-    connect(history(), &ClipboardHistory::itemsChanged, this, [&sent] {
-        if (sent)
-            return;
-        sent = true;
-        xclipSet("B");
-    });
-    xclipSet("A");
-    QTRY_VERIFY_WITH_TIMEOUT(sent, 5000);
-    QTest::qWait(800);
-    QCOMPARE(history()->items.size(), 1);
-    QCOMPARE(history()->items.at(0)->text, QByteArray("A"));
+    // B comes within 360 ms of A's capture: dropped, not postponed. A loaded
+    // machine can take longer than that just to start xclip; such a round
+    // proves nothing and is run again.
+    for (int round = 0; round < 5; ++round) {
+        const QByteArray a = "A" + QByteArray::number(round);
+        const QByteArray b = "B" + QByteArray::number(round);
+        bool sent = false;
+        qint64 took = 0;
+        const auto connection =
+            connect(history(), &ClipboardHistory::itemsChanged, this, [&sent, &took, &b] {
+                if (sent)
+                    return;
+                sent = true;
+                QElapsedTimer sinceCapture;
+                sinceCapture.start();
+                xclipSet(b);
+                took = sinceCapture.elapsed();
+            });
+        xclipSet(a);
+        QTRY_VERIFY_WITH_TIMEOUT(sent, 5000);
+        QTest::qWait(800);
+        disconnect(connection);
+        if (took > 120)
+            continue;
+        QCOMPARE(history()->items.at(0)->text, a);
+        for (const auto& item : history()->items)
+            QVERIFY(item->text != b);
+        return;
+    }
+    QSKIP("xclip never set the clipboard within 120 ms of a capture on this machine");
 }
 
 void ClipboardX11Test::disabledRecordsNothing()
