@@ -12,7 +12,7 @@
 #include "search/favorites.h"
 #include "search/resultrows.h"
 #include "search/searchengine.h"
-#include "search/specialitems.h"
+#include "search/calcwebitems.h"
 #include "widget/containers/basewidget.h"
 #include "widget/display/divider.h"
 #include "widget/inputs/baselineinput.h"

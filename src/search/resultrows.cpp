@@ -11,7 +11,7 @@
 #include "search/favorites.h"
 #include "search/quicksearchwindow.h"
 #include "search/searchmatch.h"
-#include "search/specialitems.h"
+#include "search/calcwebitems.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
 #include "widget/display/toaster.h"

@@ -1,4 +1,4 @@
-#include "search/specialitems.h"
+#include "search/calcwebitems.h"
 
 #include "calc/expressiontext.h"
 #include "core/desktop.h"

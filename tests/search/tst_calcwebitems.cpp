@@ -1,5 +1,5 @@
 #include "core/translations.h"
-#include "search/specialitems.h"
+#include "search/calcwebitems.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -202,4 +202,4 @@ QObject* createSpecialItemsTest()
     return new TestSpecialItems;
 }
 
-#include "tst_specialitems.moc"
+#include "tst_calcwebitems.moc"
