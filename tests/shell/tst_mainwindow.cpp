@@ -240,14 +240,18 @@ private slots:
         AppViewHolder* svgTile = tileOf(*window, 2001);
         AppViewHolder* pngTile = tileOf(*window, 2002);
         QVERIFY(svgTile && pngTile);
-        const qint64 svgBefore = svgTile->iconLabel->pixmap(Qt::ReturnByValue).cacheKey();
+        const int px = window->appAdaptor->iconPx();
+        const QImage fallback = AppWindow::getIcon(nullptr, px).toImage();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppWindow::getIconPath(catalogAppInfo(2001))) &&
                                      QFile::exists(AppWindow::getIconPath(catalogAppInfo(2002))),
                                  10000);
         QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/icon/2001.svg")), 1);
         // One notice per stored icon; the tile of each shows it.
         QTRY_VERIFY(icons.size() >= 2);
-        QVERIFY(svgTile->iconLabel->pixmap(Qt::ReturnByValue).cacheKey() != svgBefore);
+        // The icon may have arrived before the window was first shown: compare
+        // with the fallback picture, not with what the tile showed at first.
+        QTRY_VERIFY(svgTile->iconLabel->pixmap(Qt::ReturnByValue).toImage() != fallback);
+        QTRY_VERIFY(pngTile->iconLabel->pixmap(Qt::ReturnByValue).toImage() != fallback);
     }
 
     void commitKeepsTheQuery()
