@@ -199,23 +199,25 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
     // An owner that is still setting up lists no formats yet: look again.
     QElapsedTimer waited;
     waited.start();
-    while (mime && mime->formats().isEmpty()) {
+    QStringList formats = mime->formats();
+    while (formats.isEmpty()) {
         if (waited.elapsed() >= 300)
             return false;
         QThread::msleep(30);
         mime = clipboard->mimeData(QClipboard::Clipboard);
+        if (!mime)
+            return false;
+        formats = mime->formats();
     }
-    if (!mime)
+    ClipImage image;
+    if (!readMimeContent(mime, settings, record, &image, formats))
         return false;
-    QImage image;
-    if (!readMimeContent(mime, settings, record, &image))
-        return false;
-    if (!image.isNull())
+    if (!image.image.isNull())
         startImageEncoding(record, image);
     return true;
 }
 
-void ClipboardHistory::startImageEncoding(ClipData* record, const QImage& image)
+void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& image)
 {
     auto job = std::make_shared<ImageJob>();
     job->id = record->id;
@@ -225,10 +227,13 @@ void ClipboardHistory::startImageEncoding(ClipData* record, const QImage& image)
     std::shared_ptr<std::atomic<int>> running = m_runningEncodings;
     ++*running;
     AppThread::runAsync([this, job, image, running] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png");
+        // A PNG from the source is stored as it came.
+        QByteArray png = image.png;
+        if (png.isEmpty()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.image.save(&buffer, "png");
+        }
         // The row id comes once the GUI thread stored the record.
         QElapsedTimer waited;
         waited.start();
