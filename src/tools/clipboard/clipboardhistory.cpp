@@ -15,6 +15,22 @@
 #include <QTimer>
 #include <QtDebug>
 
+namespace {
+
+// Runs a table operation; a failure is one debug line and false.
+bool logFailure(const char* what, const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        qDebug("%s %s", what, e.what());
+    }
+    return false;
+}
+
+} // namespace
+
 ClipboardHistory::ClipboardHistory(const QString& databasePath,
                                    const ClipboardSettings& settings, QObject* parent)
     : QObject(parent), settings(settings), m_storage(databasePath)
@@ -93,21 +109,14 @@ bool ClipboardHistory::insertClipData(ClipData* record)
 
 void ClipboardHistory::removeClipData(qint64 id)
 {
-    try {
-        m_storage.removeRow(id);
-    } catch (const std::exception& e) {
-        qDebug("remove failed %s", e.what());
-    }
+    logFailure("remove failed", [&] { m_storage.removeRow(id); });
 }
 
 QByteArray ClipboardHistory::thumbnail(qint64 id)
 {
-    try {
-        return m_storage.thumbnail(id);
-    } catch (const std::exception& e) {
-        qDebug("thumbnail failed %s", e.what());
-    }
-    return {};
+    QByteArray bytes;
+    logFailure("thumbnail failed", [&] { bytes = m_storage.thumbnail(id); });
+    return bytes;
 }
 
 bool ClipboardHistory::clipDataChange()
@@ -313,13 +322,7 @@ bool ClipboardHistory::clearClipData()
         if (!items.at(i)->pinned)
             delete items.takeAt(i);
     }
-    bool ok = true;
-    try {
-        m_storage.removeUnpinned();
-    } catch (const std::exception& e) {
-        qDebug("remove failed %s", e.what());
-        ok = false;
-    }
+    const bool ok = logFailure("remove failed", [this] { m_storage.removeUnpinned(); });
     emit itemsChanged();
     return ok;
 }
@@ -328,13 +331,7 @@ bool ClipboardHistory::deleteAllClipData()
 {
     qDeleteAll(items);
     items.clear();
-    bool ok = true;
-    try {
-        m_storage.removeAll();
-    } catch (const std::exception& e) {
-        qDebug("delete failed %s", e.what());
-        ok = false;
-    }
+    const bool ok = logFailure("delete failed", [this] { m_storage.removeAll(); });
     emit itemsChanged();
     return ok;
 }
