@@ -62,7 +62,7 @@ void putClientInfo(JSON& client)
     client.put("luid", luid, true);
     client.put("gid", gid, true);
     client.put("ext", ext, true);
-    client.put("code", qint64(appBuildCode));
+    client.put("code", qint64(buildCode));
     client.put("time", qint64(buildDate));
     client.put("name", appVersion);
     client.put("arch", QSysInfo::currentCpuArchitecture());
