@@ -123,6 +123,8 @@ void ClipboardSettingsPage::refillTables()
 void ClipboardSettingsPage::addSelectedTypes()
 {
     const QStringList selected = selectionOf(currentTypes);
+    if (selected.isEmpty())
+        return;
     QStringList& types = m_window->history->settings.types;
     for (const QString& type : selected) {
         if (!types.contains(type))
@@ -134,6 +136,8 @@ void ClipboardSettingsPage::addSelectedTypes()
 void ClipboardSettingsPage::removeSelectedTypes()
 {
     const QStringList selected = selectionOf(supportTypes);
+    if (selected.isEmpty())
+        return;
     QStringList& types = m_window->history->settings.types;
     for (const QString& type : selected) {
         if (type != QLatin1String("text/plain"))
