@@ -233,6 +233,8 @@ bool SnippingTool::capture()
     desktopLabel->setPixmap(desktopGrab);
     overlay->update();
     handleMouseMove();
+    qInfo("snipping tool: desktop %dx%d frozen, %d windows listed", desktopRect.width(),
+          desktopRect.height(), int(windowRects.size()));
     return true;
 }
 
