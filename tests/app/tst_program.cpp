@@ -352,6 +352,26 @@ private slots:
         Brimlet next({QStringLiteral("--mode=startup")});
         QVERIFY2(next.waitFor(QStringLiteral("I/main: ready")), qPrintable(next.output()));
     }
+
+    // snipping tool: F1 freezes the desktop; F1 again, with the overlay up,
+    // puts it away instead of freezing a second time.
+    void f1OpensTheSnippingToolOnce()
+    {
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QVERIFY2(first.waitFor(QStringLiteral("desktop 1280x1024 frozen")),
+                 qPrintable(first.output()));
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QTest::qWait(500);
+        QCOMPARE(first.count(QStringLiteral("frozen")), 1);
+        // It was put away: the next F1 freezes anew.
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QVERIFY2(first.waitFor(QStringLiteral("frozen")), qPrintable(first.output()));
+        QCOMPARE(first.count(QStringLiteral("frozen")), 2);
+        testsupport::pressKeys({QStringLiteral("Escape")});
+    }
 };
 
 BRIMLET_TEST_MAIN(TestProgram)
