@@ -34,7 +34,7 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-const QStringList latinWords = {"Text",   "Image", "Colour", "Calculator", "Timer",  "Notes",
+const QStringList latinWords = {"Text",   "Image",  "Colour", "Calculator", "Timer",  "Notes",
                                 "JSON",   "Viewer", "Clock",  "Convert",    "Random", "Picker",
                                 "Format", "Unit",   "Hash",   "Ruler",      "Screen", "Audio"};
 const QStringList hanziWords = {"文本", "图片", "颜色", "计算器", "定时", "笔记", "查看器",
@@ -49,7 +49,8 @@ AppRecords makeRecords(int count)
         const bool hanzi = i % 3 == 0;
         const QStringList& words = hanzi ? hanziWords : latinWords;
         QString name = words.at(int(random.bounded(words.size())));
-        name += (hanzi ? QString() : QStringLiteral(" ")) + words.at(int(random.bounded(words.size())));
+        name +=
+            (hanzi ? QString() : QStringLiteral(" ")) + words.at(int(random.bounded(words.size())));
         AppInfo info;
         info.id = 2000 + i;
         info.name = name + QStringLiteral(" %1").arg(i);
@@ -96,8 +97,8 @@ void filterTable(const AppRecords& apps)
             filterApps(apps, query, nullptr, generation, 1, found);
             const double full = passMs(apps, query, nullptr);
             const double refine = previous.isEmpty() ? 0 : passMs(apps, query, &previous);
-            std::printf("%-10s %-8s %10.2f %10s %10d\n", qPrintable(kind.first),
-                        qPrintable(query), full,
+            std::printf("%-10s %-8s %10.2f %10s %10d\n", qPrintable(kind.first), qPrintable(query),
+                        full,
                         previous.isEmpty() ? "-" : qPrintable(QString::number(refine, 'f', 2)),
                         found.size());
             previous = found;
@@ -112,9 +113,8 @@ double longestStall(MainWindow& window, const AppRecords& records, int seconds)
     const QStringList typed = {"c", "ca", "cal", "calc", "", "j", "ji", "jis", "", "w", "wb", ""};
     int keystroke = 0;
     QTimer typing;
-    QObject::connect(&typing, &QTimer::timeout, [&] {
-        window.searchInput->setText(typed.at(keystroke++ % typed.size()));
-    });
+    QObject::connect(&typing, &QTimer::timeout,
+                     [&] { window.searchInput->setText(typed.at(keystroke++ % typed.size())); });
     QTimer commits;
     QObject::connect(&commits, &QTimer::timeout, [&] {
         for (const AppInfo& info : records)
