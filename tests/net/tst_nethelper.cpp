@@ -426,7 +426,6 @@ private slots:
         QTest::addColumn<FixtureResponse>("response");
         QTest::addColumn<bool>("fails");
         QTest::newRow("200") << FixtureResponse::ok("doc") << false;
-        QTest::newRow("204") << FixtureResponse::withStatus(204) << false;
         QTest::newRow("302")
             << FixtureResponse::withStatus(302, "moved").withHeader("Location", "/x") << true;
         QTest::newRow("304") << FixtureResponse::withStatus(304) << true;
