@@ -21,8 +21,6 @@ Q_DECLARE_METATYPE(testsupport::FixtureResponse)
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
 
-Q_DECLARE_METATYPE(FixtureResponse)
-
 namespace {
 
 // What one NetHelper::get callback received.
