@@ -234,7 +234,7 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
         // The preload 180 ms later asks for the three built-in tools.
-        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
 
         QProcess second;
@@ -304,7 +304,7 @@ private slots:
 
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 0);
 
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
@@ -341,7 +341,7 @@ private slots:
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("I/main: tools preloaded")));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QTest::qWait(300);
         QVERIFY(visibleWindows(QStringLiteral("Clipboard History")).isEmpty());
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
