@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -172,8 +173,9 @@ int main(int argc, char* argv[])
         measureCapture(
             history, QStringLiteral("4K image (PNG)"), QStringLiteral("image/png"),
             [&image](int i) {
+                // A corner of its own colour: another thumbnail, a new record.
                 QImage copy = image;
-                copy.setPixel(i, 0, qRgb(i, 0, 0));
+                QPainter(&copy).fillRect(0, 0, 800, 800, QColor::fromHsv(i * 60, 200, 200));
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);

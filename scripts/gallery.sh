@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the galleries into PNGs: the toolkit's views page and windows page
-# and a script tool's window, in the light and the dark theme, the windows
+# a script tool's window and the quick search window, in the light and the dark theme, the windows
 # page once without and once with a compositor (xcompmgr). Each picture is
 # taken on its own virtual X server.
 #
@@ -23,9 +23,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   fi
   cmake --preset sanitize >/dev/null
 fi
-cmake --build "$build" --target widget_gallery tool_gallery -j4 >/dev/null
+cmake --build "$build" --target widget_gallery tool_gallery search_gallery -j4 >/dev/null
 widgets=$(realpath "$build/tests/widget/widget_gallery")
 tool=$(realpath "$build/tests/script/tool_gallery")
+search=$(realpath "$build/tests/search/search_gallery")
 
 # One picture: render <gallery> <page> <theme> <compositor: plain|composited> <file>.
 render() {
@@ -59,4 +60,7 @@ for theme in light dark; do
     render "$widgets" windows "$theme" "$mode" "$out/windows-$theme-$mode.png"
   done
   render "$tool" window "$theme" plain "$out/tool-$theme.png"
+  for page in results favorites settings; do
+    render "$search" "$page" "$theme" plain "$out/search-$page-$theme.png"
+  done
 done

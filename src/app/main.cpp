@@ -18,6 +18,8 @@
 #include "shell/startup.h"
 #include "shell/traymenu.h"
 #include "tools/clipboard/clipboardwindow.h"
+// snipping tool
+#include "tools/snip/snippingtool.h"
 
 #include <QHash>
 #include <QIcon>
@@ -39,6 +41,8 @@ const QHash<int, WindowFactory>& builtInWindows()
         {QuickSearchWindow::appId, [] { return new QuickSearchWindow; }},
         // clipboard history
         {Clipboard::appId, [] { return new Clipboard; }},
+        // snipping tool
+        {SnippingTool::toolId, [] { return new SnippingTool; }},
     };
     return factories;
 }

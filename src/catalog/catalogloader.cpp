@@ -146,17 +146,18 @@ void CatalogLoader::onExtEdb(bool download, int attempts)
 
     QPointer<CatalogLoader> self(this);
     const JSON extCopy(ext);
-    fetchEdb(this, QStringLiteral("ext"), language + QStringLiteral(".edb"), ext.getInt("ext"),
-             download, download && attempts == 0,
-             [self, download, extCopy](int code, JSON& statement) {
-                 if (!self)
-                     return;
-                 if (self->statementHandler)
-                     self->statementHandler(code, statement, download, extCopy);
-                 else if (download)
-                     self->m_checkingUpdate = false;
-             },
-             attempts);
+    fetchEdb(
+        this, QStringLiteral("ext"), language + QStringLiteral(".edb"), ext.getInt("ext"), download,
+        download && attempts == 0,
+        [self, download, extCopy](int code, JSON& statement) {
+            if (!self)
+                return;
+            if (self->statementHandler)
+                self->statementHandler(code, statement, download, extCopy);
+            else if (download)
+                self->m_checkingUpdate = false;
+        },
+        attempts);
 }
 
 void CatalogLoader::loadAppsPage(const QList<int>& appsIds, const QString& language, int page,

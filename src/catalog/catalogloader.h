@@ -48,8 +48,7 @@ public:
     // Handles the cached ext document: starts the page chain when the
     // "appsId" list changed, and the statement.
     void onExtEdb(bool download, int attempts);
-    void loadAppsPage(const QList<int>& appsIds, const QString& language, int page,
-                      bool download);
+    void loadAppsPage(const QList<int>& appsIds, const QString& language, int page, bool download);
 
 signals:
     // The first page of a chain arrived (the grid's loading text can go).
@@ -64,8 +63,8 @@ private:
     struct Race;
     void onInitEdb(const std::shared_ptr<Race>& race, int code, const QString& base,
                    QByteArray& data);
-    void onAppsPage(int code, JSON& page, const QList<int>& appsIds, const QString& language,
-                    int n, bool download);
+    void onAppsPage(int code, JSON& page, const QList<int>& appsIds, const QString& language, int n,
+                    bool download);
     void endChain();
 
     bool m_checkingUpdate = false;

@@ -68,8 +68,8 @@ void onReply(const std::shared_ptr<FetchState>& state, int code, QByteArray& bod
 void attempt(const std::shared_ptr<FetchState>& state)
 {
     NetHelper::getBytes(
-        state->path, [state](int code, QByteArray& body) { onReply(state, code, body); }, false,
-        0, retryDelayMs, true, false);
+        state->path, [state](int code, QByteArray& body) { onReply(state, code, body); }, false, 0,
+        retryDelayMs, true, false);
 }
 
 } // namespace

@@ -32,8 +32,7 @@ void showReplyMessage(const QString& title, const QString& message)
     // The service's text is shown as it is written, never as markup.
     QString text = message.toHtmlEscaped();
     text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    AppDialog* dialog =
-        AppDialog::create(nullptr, title, QStringLiteral("<p>%1</p>").arg(text));
+    AppDialog* dialog = AppDialog::create(nullptr, title, QStringLiteral("<p>%1</p>").arg(text));
     dialog->make(false);
     if (dialog->titleLabel)
         dialog->titleLabel->setTextFormat(Qt::PlainText);

@@ -29,11 +29,18 @@ QList<DefaultShortcut> defaultShortcuts()
     };
 }
 
-// One element of the table: "key" always, the numbers only when not 0.
+// One element of the table: "key" always, the numbers only when not 0. A key
+// that has no name (dead keys, the compose key) gives text that reads back
+// as another key: "code" then holds Qt's code of the key and its modifiers.
 QByteArray elementText(const AppShortcut& shortcut)
 {
     JSON element;
-    element.put("key", shortcut.shortcut().toString(QKeySequence::PortableText));
+    const QKeySequence key = shortcut.shortcut();
+    const QString text = key.toString(QKeySequence::PortableText);
+    const bool named = QKeySequence(text, QKeySequence::PortableText) == key;
+    element.put("key", named ? text : QString());
+    if (!named && key.count() == 1)
+        element.put("code", qint64(key[0]));
     if (shortcut.appId != 0)
         element.put("val", qint64(shortcut.appId));
     if (shortcut.type != 0)
@@ -115,8 +122,11 @@ void loadShortcuts()
         AppShortcut* shortcut = AppShortcut::create(appId, parent, QString(), 0);
         shortcut->ext = int(entry.getInt64("ext", 0));
         shortcut->nativeKey = quint32(entry.getInt64("native", 0));
+        const int code = entry.getInt("code", 0);
         const QString key = entry.getString(QStringLiteral("key"), QString());
-        shortcut->setShortcut(QKeySequence(key, QKeySequence::NativeText), true);
+        shortcut->setShortcut(code != 0 ? QKeySequence(code)
+                                        : QKeySequence(key, QKeySequence::NativeText),
+                              true);
     }
 
     for (const DefaultShortcut& fallback : defaultShortcuts()) {

@@ -172,12 +172,12 @@ void substitute(const uchar (*rows)[256], uchar* data, int length, uint rowOffse
 // Undoes qCompress (a 4-byte big-endian length, then a zlib stream). The
 // declared length is capped and is only an upper bound: the buffer grows with
 // what the stream really produces, so a lying header costs no memory.
-bool uncompressPayload(QByteArray& data)
+bool uncompressPayload(QByteArray& data, quint32 maxSize)
 {
     if (data.size() < 4)
         return false;
     const quint32 declared = quint32(readBigEndian32(data, 0));
-    if (declared > kMaxUncompressedSize)
+    if (declared > maxSize)
         return false;
 
     z_stream stream;
@@ -290,7 +290,13 @@ void encodeEdb(QByteArray& data, bool compress)
 
 bool decodeEdb(QByteArray& data)
 {
-    if (data.size() < kHeaderSize || qint8(data.at(1)) < 0) {
+    return decodeEdb(data, kMaxUncompressedSize);
+}
+
+bool decodeEdb(QByteArray& data, quint32 maxSize)
+{
+    if (data.size() < kHeaderSize || qint8(data.at(1)) < 0 ||
+        (data.at(0) != kModeCompressed && quint32(data.size() - kHeaderSize) > maxSize)) {
         data.clear();
         return false;
     }
@@ -302,7 +308,7 @@ bool decodeEdb(QByteArray& data)
     unscrambleBytes(reinterpret_cast<uchar*>(data.data()) + kHeaderSize, data.size() - kHeaderSize,
                     rowOffset, key);
     data.remove(0, kHeaderSize);
-    if (mode == kModeCompressed && !uncompressPayload(data)) {
+    if (mode == kModeCompressed && !uncompressPayload(data, maxSize)) {
         data.clear();
         return false;
     }
@@ -395,7 +401,7 @@ QString decodeEdbString(const QString& token)
     unscrambleBytes(reinterpret_cast<uchar*>(bytes.data()) + kTokenHeaderSize,
                     bytes.size() - kTokenHeaderSize, rowOffset, key);
     bytes.remove(0, kTokenHeaderSize);
-    if (mode == kModeCompressed && !uncompressPayload(bytes))
+    if (mode == kModeCompressed && !uncompressPayload(bytes, kMaxUncompressedSize))
         return QString();
     if (edbChecksum(bytes.constData(), bytes.size()) != checksum)
         return QString();

@@ -21,6 +21,9 @@ void encodeEdb(QByteArray& data, bool compress);
 // Turns a container into its payload, in place; on failure clears the array
 // and returns false.
 bool decodeEdb(QByteArray& data);
+// The same for a payload the caller expects to be at most `maxSize` bytes: a
+// container that declares more fails at once, before anything is inflated.
+bool decodeEdb(QByteArray& data, quint32 maxSize);
 
 // The decoded payload of a container file; empty when the file is missing,
 // unreadable or does not decode. A file an in-place write left incomplete

@@ -24,29 +24,34 @@ bool bindsToId(const QString& style)
 
 QString convertStyleSheetUnits(const QString& style)
 {
-    QString text = style;
+    // One pass: the text between the matches is copied once, so a long sheet
+    // costs its length, not its length times its matches.
     const double dpi = logicalDpi();
-    int from = 0;
-    QRegularExpressionMatch match;
-    while ((match = ptxPattern().match(text, from)).hasMatch()) {
+    QString text;
+    text.reserve(style.size());
+    int copied = 0;
+    QRegularExpressionMatchIterator matches = ptxPattern().globalMatch(style);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
         int start = match.capturedStart();
         const int end = match.capturedEnd();
-        while (!text.at(start).isDigit())
+        while (!style.at(start).isDigit())
             ++start;
         // Digits, at most one '.', digits.
         double value = 0;
         int i = start;
-        for (; i < end && text.at(i).isDigit(); ++i)
-            value = value * 10 + text.at(i).digitValue();
-        if (i < end && text.at(i) == QLatin1Char('.')) {
+        for (; i < end && style.at(i).isDigit(); ++i)
+            value = value * 10 + style.at(i).digitValue();
+        if (i < end && style.at(i) == QLatin1Char('.')) {
             double scale = 0.1;
-            for (++i; i < end && text.at(i).isDigit(); ++i, scale /= 10)
-                value += scale * text.at(i).digitValue();
+            for (++i; i < end && style.at(i).isDigit(); ++i, scale /= 10)
+                value += scale * style.at(i).digitValue();
         }
-        const QString pixels = QString::number(dpi * value / 72.0, 'f', 0) + QLatin1String("px");
-        text.replace(start, end - start, pixels);
-        from = start + pixels.size();
+        text += QStringView(style).mid(copied, start - copied);
+        text += QString::number(dpi * value / 72.0, 'f', 0) + QLatin1String("px");
+        copied = end;
     }
+    text += QStringView(style).mid(copied);
     return text;
 }
 

@@ -39,26 +39,6 @@ QString underBase(const QString& url, bool useHostAddress)
     return base.isEmpty() ? QString() : base + QLatin1Char('/') + url;
 }
 
-// A reply the program's own downloads refuse although the transfer worked:
-// a redirect (left unfollowed) or any other status outside 2xx. Qt already
-// fails 4xx and 5xx; this catches what it lets through.
-constexpr int statusFailure = QNetworkReply::UnknownContentError;
-
-int downloadCode(NetHelper* helper, int code)
-{
-    if (code != 0)
-        return code;
-    const int status = helper->getCode();
-    return status != 0 && (status < 200 || status > 299) ? statusFailure : 0;
-}
-
-QString failureText(NetHelper* helper, int code)
-{
-    if (code == statusFailure && helper->error() == 0)
-        return QStringLiteral("HTTP status %1").arg(helper->getCode());
-    return helper->errorString();
-}
-
 // What one NetHelper::get shares between its attempts.
 struct GetState
 {
@@ -78,7 +58,7 @@ struct GetState
     void end(NetHelper* helper, int code, bool report) const
     {
         if (report && callback) {
-            QByteArray data = code == 0 ? helper->readAll() : failureText(helper, code).toUtf8();
+            QByteArray data = code == 0 ? helper->readAll() : helper->errorString().toUtf8();
             callback(helper, code, data);
         }
         if (!helper->deleteOnFinish())
@@ -500,8 +480,7 @@ NetHelper* NetHelper::get(const QString& url, const Callback& callback, bool unt
 
     connect(
         helper, &NetHelper::finished, helper,
-        [helper, state, absolute](int finishedCode) {
-            const int code = downloadCode(helper, finishedCode);
+        [helper, state, absolute](int code) {
             // A canceled request is never retried and reports only when asked to.
             if (code != 0 && helper->canceled()) {
                 state->end(helper, code, helper->notifyOnCancel());
@@ -547,8 +526,7 @@ void NetHelper::race(const QStringList& bases, const QString& path, const RaceCa
         helper->setUrl(bases.at(index) + QLatin1Char('/') + path);
         connect(
             helper, &NetHelper::finished, helper,
-            [helper, state, bases, index, callback](int finishedCode) {
-                const int code = downloadCode(helper, finishedCode);
+            [helper, state, bases, index, callback](int code) {
                 QMutexLocker lock(&state->mutex);
                 if (code == 0) {
                     QByteArray body = helper->readAll();
@@ -558,7 +536,7 @@ void NetHelper::race(const QStringList& bases, const QString& path, const RaceCa
                     ++state->failures;
                 }
                 if (state->failures == bases.size()) {
-                    const QString text = failureText(helper, code);
+                    const QString text = helper->errorString();
                     QByteArray bytes = text.toUtf8();
                     if (callback)
                         callback(code, text, bytes);

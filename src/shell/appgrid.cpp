@@ -2,8 +2,8 @@
 
 #include "core/globals.h"
 #include "core/units.h"
-#include "view/clickstate.h"
 #include "match/matchers.h"
+#include "view/clickstate.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/layouts/hlayout.h"
 #include "widget/layouts/vlayout.h"

@@ -37,6 +37,13 @@ void showRequireHigher(QWidget* parent, const QString& title, bool block)
     dialog->make(block);
 }
 
+// The snipping tool covers every screen and places itself: fitting it onto
+// one screen's available area would shift the frozen desktop.
+bool keptOnOneScreen(int appId)
+{
+    return appId != snippingToolId;
+}
+
 void showInvalidApp(QWidget* parent)
 {
     AppDialog::create(parent, tr("Start Failed"), tr("Invalid Brimlet Application"))
@@ -101,6 +108,10 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
         window->restoreLastWindow(size.width(), size.height());
         break;
     }
+    case snippingToolId:
+        if (show)
+            showWindow(window, keptOnOneScreen(appId), true);
+        break;
     default:
         if (show)
             showWindow(window, true, true);
@@ -258,7 +269,7 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
                 window->hide();
             return true;
         }
-        showWindow(window, true, true);
+        showWindow(window, keptOnOneScreen(info->id), true);
         return true;
     }
 

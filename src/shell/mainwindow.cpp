@@ -79,9 +79,9 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     auto* top = new HLayout;
     top->setContentsMargins(0, 0, 0, 0);
     menuButton = new BaseButton(mainView);
-    menuButton->setIcon(SVG(QStringLiteral(":res/svg/add.svg"))
-                            .pixmap(ptToPx(18, this), darkTheme ? QStringLiteral("#ddd")
-                                                                : QStringLiteral("#333")));
+    menuButton->setIcon(
+        SVG(QStringLiteral(":res/svg/add.svg"))
+            .pixmap(ptToPx(18, this), darkTheme ? QStringLiteral("#ddd") : QStringLiteral("#333")));
     menuButton->setToolTip(::tr("Menu"));
     menuButton->setSize(36, 36, pt);
     menuButton->setFlat(true);
@@ -126,8 +126,8 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     content->addWidget(loadingText, 1, Qt::AlignCenter);
     appGrid->setItemSize(AutoSize{pt, 216}, AutoSize{pt, 48});
     appGrid->setSpacing(ptToPx(12));
-    appGrid->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:%1px;}")
-                                                    .arg(ptToPx(10, this)));
+    appGrid->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{width:%1px;}").arg(ptToPx(10, this)));
     content->addWidget(appGrid, 1);
     column->addLayout(content, 1);
 
@@ -308,16 +308,17 @@ void MainWindow::showTileMenu(const AppInfo& info)
     QWidget* tile = appAdaptor->findHolder(info.id);
     auto* menu = new AppMenu(tile ? tile : appGrid);
     QPointer<QWidget> window = appGrid->window();
-    addEntry(menu, ::tr("Open"), [window, info] { startApp(window, &info, LaunchFromView, false); });
+    addEntry(menu, ::tr("Open"),
+             [window, info] { startApp(window, &info, LaunchFromView, false); });
     if (info.id > firstDownloadedAppId)
         addEntry(menu, ::tr("Open New Window"),
-                        [window, info] { startApp(window, &info, LaunchFromView, true); });
+                 [window, info] { startApp(window, &info, LaunchFromView, true); });
 
     auto* sendTo = new AppMenu(menu);
     sendTo->setTitle(::tr("Send To"));
     addEntry(sendTo, ::tr("Desktop"), [info] { createAppShortcut(&info); });
     addEntry(sendTo, ::tr("Start Menu"),
-                      [info] { createAppShortcut(&info, programsMenuPath(true)); });
+             [info] { createAppShortcut(&info, programsMenuPath(true)); });
     addEntry(sendTo, ::tr("Desktop and Start Menu"), [info] {
         createAppShortcut(&info);
         createAppShortcut(&info, programsMenuPath(true));

@@ -1,6 +1,8 @@
 #include "core/codec.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
+#include "support/fixturecatalogue.h"
+#include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"
 #include "support/xkeys.h"
 
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -208,8 +211,15 @@ class TestProgram final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // No service unless a test serves one: nothing leaves the machine.
+        qputenv("BRIMLET_SERVICE_HOSTS", "http://127.0.0.1:9");
+    }
+
     void cleanup()
     {
+        qputenv("BRIMLET_SERVICE_HOSTS", "http://127.0.0.1:9");
         // Each test starts its own primary.
         QDir(QDir::homePath() + "/.Brimlet").removeRecursively();
     }
@@ -242,6 +252,25 @@ private slots:
         const QByteArray lines = log.readAll();
         QVERIFY(lines.contains("] I/main: ready\n"));
         QVERIFY2(lines.contains(": locale "), lines.constData());
+    }
+
+    // Pointed at a service, the program shows its catalogue in the grid.
+    void showsTheServiceCatalogue()
+    {
+        testsupport::FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+        Brimlet first(QStringList{});
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        QVERIFY(catalogue.requestCount(QStringLiteral("v1/apps/en_1.edb")) == 1);
+        // Icons come in the background, tile by tile.
+        QTRY_VERIFY_WITH_TIMEOUT(catalogue.requestCount(QStringLiteral("v1/icon/2002.png")) == 1,
+                                 10000);
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("/tmp/brimlet-program-grid.png"));
     }
 
     // Without a tray the program never hides: nobody could reach it.
@@ -351,6 +380,26 @@ private slots:
         }
         Brimlet next({QStringLiteral("--mode=startup")});
         QVERIFY2(next.waitFor(QStringLiteral("I/main: ready")), qPrintable(next.output()));
+    }
+
+    // snipping tool: F1 freezes the desktop; F1 again, with the overlay up,
+    // puts it away instead of freezing a second time.
+    void f1OpensTheSnippingToolOnce()
+    {
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QVERIFY2(first.waitFor(QStringLiteral("desktop 1280x1024 frozen")),
+                 qPrintable(first.output()));
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QTest::qWait(500);
+        QCOMPARE(first.count(QStringLiteral("frozen")), 1);
+        // It was put away: the next F1 freezes anew.
+        testsupport::pressKeys({QStringLiteral("F1")});
+        QVERIFY2(first.waitFor(QStringLiteral("frozen")), qPrintable(first.output()));
+        QCOMPARE(first.count(QStringLiteral("frozen")), 2);
+        testsupport::pressKeys({QStringLiteral("Escape")});
     }
 };
 

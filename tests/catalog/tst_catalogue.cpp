@@ -146,9 +146,12 @@ private slots:
     {
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("reference");
-        QTest::newRow("empty") << "" << "2001.svg";
-        QTest::newRow("@ without resource") << "@" << "2001.svg";
-        QTest::newRow("given") << "tool.png#12" << "tool.png#12";
+        QTest::newRow("empty") << ""
+                               << "2001.svg";
+        QTest::newRow("@ without resource") << "@"
+                                            << "2001.svg";
+        QTest::newRow("given") << "tool.png#12"
+                               << "tool.png#12";
     }
     void iconReferences()
     {
@@ -156,8 +159,9 @@ private slots:
         QFETCH(QString, reference);
         QCOMPARE(appIconReference(icon, 2001), reference);
         // A built-in picture wins for "@".
-        QVERIFY(appIconReference(QStringLiteral("@"), 1001).startsWith(QStringLiteral(":res/svg/")) ==
-                QFile::exists(QStringLiteral(":res/svg/1001.svg")));
+        QVERIFY(
+            appIconReference(QStringLiteral("@"), 1001).startsWith(QStringLiteral(":res/svg/")) ==
+            QFile::exists(QStringLiteral(":res/svg/1001.svg")));
     }
 
     void commitKeepsOneGenerationAlive()
@@ -297,12 +301,13 @@ private slots:
         QObject context;
         int calls = 0;
         int code = 1;
-        fetchEdb(&context, QStringLiteral("ext"), QStringLiteral("en.edb"), 9, true, false,
-                 [&](int c, JSON&) {
-                     ++calls;
-                     code = c;
-                 },
-                 3);
+        fetchEdb(
+            &context, QStringLiteral("ext"), QStringLiteral("en.edb"), 9, true, false,
+            [&](int c, JSON&) {
+                ++calls;
+                code = c;
+            },
+            3);
         // The error and the redirect are failed attempts; the third answers.
         QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 8000);
         QCOMPARE(code, 0);

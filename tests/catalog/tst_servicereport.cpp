@@ -163,8 +163,8 @@ private slots:
         QTest::newRow("server error") << FixtureResponse::withStatus(500, "x") << 1 << false;
         QTest::newRow("redirect") << FixtureResponse::withStatus(302).withHeader("Location", "/y")
                                   << 1 << false;
-        QTest::newRow("not a container") << FixtureResponse::ok("{\"_ext\":{\"token\":\"x\"}}")
-                                         << 0 << false;
+        QTest::newRow("not a container")
+            << FixtureResponse::ok("{\"_ext\":{\"token\":\"x\"}}") << 0 << false;
         QTest::newRow("container of garbage")
             << FixtureResponse::ok(FixtureCatalogue::packed("garbage")) << 0 << false;
         QTest::newRow("_ext no object")

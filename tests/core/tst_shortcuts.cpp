@@ -160,6 +160,31 @@ private slots:
         QVERIFY(savedShortcuts().startsWith(R"([{"key":"Ctrl+Space","val":1002})"));
     }
 
+    // Keys without a name come back as they were set.
+    void keysWithoutANameReadBack_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("dead grave") << int(Qt::CTRL | Qt::Key_Dead_Grave);
+        QTest::newRow("dead acute with shift") << int(Qt::SHIFT | Qt::ALT | Qt::Key_Dead_Acute);
+        QTest::newRow("compose") << int(Qt::META | Qt::Key_Multi_key);
+        QTest::newRow("named input-method key") << int(Qt::CTRL | Qt::Key_Henkan);
+    }
+
+    void keysWithoutANameReadBack()
+    {
+        QFETCH(int, key);
+        loadShortcuts();
+        findAppShortcut(1002)->setShortcut(QKeySequence(key), true);
+        saveShortcuts();
+        qDeleteAll(QList<AppShortcut*>(appShortcuts));
+        loadShortcuts();
+        QCOMPARE(findAppShortcut(1002)->shortcut(), QKeySequence(key));
+        // Saved again unchanged.
+        const QString saved = savedShortcuts();
+        saveShortcuts();
+        QCOMPARE(savedShortcuts(), saved);
+    }
+
     void failedWriteIsLogged()
     {
         loadShortcuts();

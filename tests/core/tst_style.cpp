@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+
+#include <limits>
 
 using platform::SystemTheme;
 
@@ -27,6 +30,7 @@ private slots:
     void styleSheetExpansion();
     void colorStrings_data();
     void colorStrings();
+    void longSheetConvertsInOnePass();
     void convertUnitAtDpi_data();
     void convertUnitAtDpi();
     void conversionsUseTheScreensDpi();
@@ -122,6 +126,39 @@ void TestStyle::styleSheetExpansion()
     view.setObjectName(name);
     applyStyleSheet(&view, style);
     QCOMPARE(view.styleSheet(), expected);
+}
+
+void TestStyle::longSheetConvertsInOnePass()
+{
+    // Sheets of 75 KB and 300 KB of sizes: each size is converted, and four
+    // times the text takes about four times as long (a pass per size would
+    // take sixteen). The best of three runs keeps a busy machine out of it.
+    testsupport::ScopedDpi scopedDpi(96.0);
+    const auto sheet = [](int bytes, const QString& rule) {
+        QString text;
+        while (text.size() < bytes)
+            text += rule;
+        return text;
+    };
+    const QString rule = QStringLiteral("QLabel{margin:6ptx 2ptx;width:-1.5ptx}");
+    const QString converted = QStringLiteral("QLabel{margin:8px 2ptx;width:-2px}");
+    const auto bestTime = [](const QString& style) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            convertStyleSheetUnits(style);
+            best = qMin(best, clock.elapsed());
+        }
+        return best;
+    };
+    const QString small = sheet(75 * 1000, rule);
+    const QString large = sheet(300 * 1000, rule);
+    QCOMPARE(convertStyleSheetUnits(large), sheet(large.size() / rule.size() * converted.size(), converted));
+    const qint64 smallTime = bestTime(small);
+    const qint64 largeTime = bestTime(large);
+    QVERIFY2(largeTime < 8 * smallTime + 50,
+             qPrintable(QStringLiteral("%1 ms for 75 KB, %2 ms for 300 KB").arg(smallTime).arg(largeTime)));
 }
 
 void TestStyle::convertUnitAtDpi_data()

@@ -417,6 +417,60 @@ private slots:
         QCOMPARE(m_server.requestCount(path), 1);
     }
 
+    // The program's downloads take only a 2xx answer as a document; a
+    // redirect stays unfollowed and fails like an error page.
+    void getFailsOutside2xx_data()
+    {
+        QTest::addColumn<FixtureResponse>("response");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("200") << FixtureResponse::ok("doc") << false;
+        QTest::newRow("302")
+            << FixtureResponse::withStatus(302, "moved").withHeader("Location", "/x") << true;
+        QTest::newRow("304") << FixtureResponse::withStatus(304) << true;
+        QTest::newRow("404") << FixtureResponse::withStatus(404, "missing") << true;
+        QTest::newRow("503") << FixtureResponse::withStatus(503, "busy") << true;
+    }
+    void getFailsOutside2xx()
+    {
+        QFETCH(FixtureResponse, response);
+        QFETCH(bool, fails);
+        m_server.setRoute("/doc", response);
+        Outcome outcome;
+        NetHelper::get(m_server.url("/doc"), recorder(outcome), false, 2, 50);
+        QTRY_COMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.code != 0, fails);
+        QCOMPARE(m_server.requestCount("/doc"), fails ? 2 : 1);
+        if (fails)
+            QVERIFY(outcome.data != response.body);
+        QCOMPARE(m_server.requestCount("/x"), 0);
+
+        // A race takes no redirect as an answer either.
+        int raceCalls = 0;
+        int raceCode = -1;
+        NetHelper::race({m_server.baseUrl()}, QStringLiteral("doc"),
+                        [&](int code, const QString&, QByteArray&) {
+                            ++raceCalls;
+                            raceCode = code;
+                        });
+        QTRY_COMPARE(raceCalls, 1);
+        QCOMPARE(raceCode != 0, fails);
+    }
+
+    // A script's own request sees the reply as it is.
+    void scriptRequestSeesRedirects()
+    {
+        m_server.setRoute("/moved",
+                          FixtureResponse::withStatus(302, "moved").withHeader("Location", "/x"));
+        auto* helper = new NetHelper(nullptr, false);
+        QSignalSpy finished(helper, &NetHelper::finished);
+        helper->setUrl(m_server.url("/moved"));
+        helper->request();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QCOMPARE(helper->getCode(), 302);
+        delete helper;
+    }
+
     void getBytesPassesCodeAndBody()
     {
         m_server.setRoute("/bytes", FixtureResponse::ok(QByteArray("\x00\x01\xff", 3)));

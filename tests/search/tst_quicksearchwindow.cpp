@@ -9,11 +9,15 @@
 #include "support/loopwatchdog.h"
 #include "support/recordinglauncher.h"
 #include "support/showndialogs.h"
+#include "support/shownmenus.h"
+#include "widget/containers/appmenu.h"
 #include "widget/display/divider.h"
 #include "widget/inputs/baselineinput.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/text/baselabel.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -280,6 +284,59 @@ private slots:
                  (f.folder.path() + QStringLiteral("/<b>bold<i>.txt")).toHtmlEscaped());
         QVERIFY(holder->key.isEmpty());
         QTRY_COMPARE(holder->key, f.folder.path() + QStringLiteral("/<b>bold<i>.txt"));
+    }
+
+    // A file row's menu follows its favourite state; the calculator row has
+    // its own menu.
+    void rowMenus()
+    {
+        Fixture f({QStringLiteral("menu.txt")});
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("menu.txt")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 1);
+        const auto entries = [](QWidget* holder) {
+            QStringList texts;
+            if (AppMenu* menu = testsupport::shownMenu<AppMenu>(holder)) {
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+            }
+            return texts;
+        };
+        auto* holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(0));
+        QTest::mouseClick(holder, Qt::RightButton);
+        QCOMPARE(entries(holder),
+                 (QStringList{"Open", "Open Path", "Copy Path", "Add To Favorite"}));
+        testsupport::shownMenu<AppMenu>(holder)->actions().last()->trigger();
+        testsupport::closeMenus<AppMenu>(holder);
+        QVERIFY(w.favoriteAdaptor->containsPath(f.folder.path() + QStringLiteral("/menu.txt")));
+        QVERIFY(holder->titleLabel->text().endsWith(QStringLiteral("★</span>")));
+        QTest::mouseClick(holder, Qt::RightButton);
+        QCOMPARE(entries(holder).last(), QStringLiteral("Remove From Favorite"));
+        testsupport::closeMenus<AppMenu>(holder);
+
+        QVERIFY(f.search(QStringLiteral("1+1")));
+        holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(0));
+        QTest::mouseClick(holder, Qt::RightButton);
+        QCOMPARE(entries(holder), (QStringList{"Copy", "Copy All"}));
+        testsupport::closeMenus<AppMenu>(holder);
+    }
+
+    // A file row drags out as its file; a special row does not drag.
+    void dragOut()
+    {
+        Fixture f({QStringLiteral("drag.txt")});
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("drag.txt")));
+        QDrag file(&w);
+        w.resultAdaptor->dragOutResult(0, &file);
+        QVERIFY(file.mimeData());
+        QCOMPARE(file.mimeData()->urls(),
+                 QList<QUrl>{QUrl::fromLocalFile(f.folder.path() + QStringLiteral("/drag.txt"))});
+        QVERIFY(!file.pixmap().isNull());
+        QVERIFY(f.search(QStringLiteral("2+2")));
+        QDrag special(&w);
+        w.resultAdaptor->dragOutResult(0, &special);
+        QVERIFY(!special.mimeData());
     }
 
     void badQueries_data()

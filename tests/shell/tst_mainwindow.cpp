@@ -6,8 +6,8 @@
 #include "support/testenvironment.h"
 
 #include "catalog/catalogloader.h"
-#include "catalog/catalogue.h"
 #include "catalog/catalogpage.h"
+#include "catalog/catalogue.h"
 #include "core/globals.h"
 #include "core/hosts.h"
 #include "core/paths.h"

@@ -75,14 +75,18 @@ QMap<QString, QByteArray> FixtureCatalogue::files()
     const QByteArray svg = readCommitted(QStringLiteral("2001.svg"));
     all.insert(QStringLiteral("v1/icon/2001.svg"), packed(svg));
     // The other tools' icons: the same picture in other colours.
-    const QList<QPair<int, QByteArray>> colours = {
-        {2003, "#43ae3c"}, {2004, "#e7503c"}, {2005, "#8c5ce7"}, {2007, "#3cb4ae"}, {2008, "#e7b43c"}};
+    const QList<QPair<int, QByteArray>> colours = {{2003, "#43ae3c"},
+                                                   {2004, "#e7503c"},
+                                                   {2005, "#8c5ce7"},
+                                                   {2007, "#3cb4ae"},
+                                                   {2008, "#e7b43c"}};
     for (const auto& colour : colours) {
         all.insert(QStringLiteral("v1/icon/%1.svg").arg(colour.first),
                    packed(QByteArray(svg).replace("#3c8ce7", colour.second)));
     }
     all.insert(QStringLiteral("v1/icon/2002.png"), packed(pngIcon()));
-    all.insert(QStringLiteral("v1/app/2001.bpak"), toolPackageFile(2001, {{"main.js", "var loaded = true;"}}));
+    all.insert(QStringLiteral("v1/app/2001.bpak"),
+               toolPackageFile(2001, {{"main.js", "var loaded = true;"}}));
     return all;
 }
 
@@ -130,7 +134,8 @@ void FixtureCatalogue::setFile(const QString& path, const QByteArray& bytes)
 {
     m_files.insert(path, bytes);
     for (int host = 0; host < m_hosts; ++host)
-        m_server.setRoute(route(host, path), FixtureResponse::ok(bytes, "application/octet-stream"));
+        m_server.setRoute(route(host, path),
+                          FixtureResponse::ok(bytes, "application/octet-stream"));
 }
 
 void FixtureCatalogue::setResponse(int host, const QString& path, const FixtureResponse& response)

@@ -15,6 +15,22 @@
 #include <QTimer>
 #include <QtDebug>
 
+namespace {
+
+// Runs a table operation; a failure is one debug line and false.
+bool logFailure(const char* what, const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        qDebug("%s %s", what, e.what());
+    }
+    return false;
+}
+
+} // namespace
+
 ClipboardHistory::ClipboardHistory(const QString& databasePath,
                                    const ClipboardSettings& settings, QObject* parent)
     : QObject(parent), settings(settings), m_storage(databasePath)
@@ -93,21 +109,14 @@ bool ClipboardHistory::insertClipData(ClipData* record)
 
 void ClipboardHistory::removeClipData(qint64 id)
 {
-    try {
-        m_storage.removeRow(id);
-    } catch (const std::exception& e) {
-        qDebug("remove failed %s", e.what());
-    }
+    logFailure("remove failed", [&] { m_storage.removeRow(id); });
 }
 
 QByteArray ClipboardHistory::thumbnail(qint64 id)
 {
-    try {
-        return m_storage.thumbnail(id);
-    } catch (const std::exception& e) {
-        qDebug("thumbnail failed %s", e.what());
-    }
-    return {};
+    QByteArray bytes;
+    logFailure("thumbnail failed", [&] { bytes = m_storage.thumbnail(id); });
+    return bytes;
 }
 
 bool ClipboardHistory::clipDataChange()
@@ -199,23 +208,25 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
     // An owner that is still setting up lists no formats yet: look again.
     QElapsedTimer waited;
     waited.start();
-    while (mime && mime->formats().isEmpty()) {
+    QStringList formats = mime->formats();
+    while (formats.isEmpty()) {
         if (waited.elapsed() >= 300)
             return false;
         QThread::msleep(30);
         mime = clipboard->mimeData(QClipboard::Clipboard);
+        if (!mime)
+            return false;
+        formats = mime->formats();
     }
-    if (!mime)
+    ClipImage image;
+    if (!readMimeContent(mime, settings, record, &image, formats))
         return false;
-    QImage image;
-    if (!readMimeContent(mime, settings, record, &image))
-        return false;
-    if (!image.isNull())
+    if (!image.image.isNull())
         startImageEncoding(record, image);
     return true;
 }
 
-void ClipboardHistory::startImageEncoding(ClipData* record, const QImage& image)
+void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& image)
 {
     auto job = std::make_shared<ImageJob>();
     job->id = record->id;
@@ -225,10 +236,13 @@ void ClipboardHistory::startImageEncoding(ClipData* record, const QImage& image)
     std::shared_ptr<std::atomic<int>> running = m_runningEncodings;
     ++*running;
     AppThread::runAsync([this, job, image, running] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png");
+        // A PNG from the source is stored as it came.
+        QByteArray png = image.png;
+        if (png.isEmpty()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.image.save(&buffer, "png");
+        }
         // The row id comes once the GUI thread stored the record.
         QElapsedTimer waited;
         waited.start();
@@ -308,13 +322,7 @@ bool ClipboardHistory::clearClipData()
         if (!items.at(i)->pinned)
             delete items.takeAt(i);
     }
-    bool ok = true;
-    try {
-        m_storage.removeUnpinned();
-    } catch (const std::exception& e) {
-        qDebug("remove failed %s", e.what());
-        ok = false;
-    }
+    const bool ok = logFailure("remove failed", [this] { m_storage.removeUnpinned(); });
     emit itemsChanged();
     return ok;
 }
@@ -323,13 +331,7 @@ bool ClipboardHistory::deleteAllClipData()
 {
     qDeleteAll(items);
     items.clear();
-    bool ok = true;
-    try {
-        m_storage.removeAll();
-    } catch (const std::exception& e) {
-        qDebug("delete failed %s", e.what());
-        ok = false;
-    }
+    const bool ok = logFailure("delete failed", [this] { m_storage.removeAll(); });
     emit itemsChanged();
     return ok;
 }

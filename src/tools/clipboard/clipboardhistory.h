@@ -13,6 +13,7 @@
 #include <memory>
 
 class QMimeData;
+struct ClipImage;
 
 // The history behind the clipboard window: the records in memory (newest
 // first), the table they are stored in, and the capture of clipboard
@@ -74,7 +75,7 @@ signals:
     void itemsChanged();
 
 private:
-    void startImageEncoding(ClipData* record, const QImage& image);
+    void startImageEncoding(ClipData* record, const ClipImage& image);
     void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
 
     ClipboardStorage m_storage;

@@ -106,36 +106,44 @@ void ClipboardSettingsPage::fillCurrentTypes(TableView* table)
     fillTable(table, rows, m_window->history->settings.types);
 }
 
+QStringList ClipboardSettingsPage::selectionOf(TableView* table)
+{
+    const QStringList selected = selectedTexts(table);
+    if (selected.isEmpty())
+        Toaster::make(tr("No Item Selected"), dialog, 1500);
+    return selected;
+}
+
+void ClipboardSettingsPage::refillTables()
+{
+    fillTypeTable(supportTypes);
+    fillCurrentTypes(currentTypes);
+}
+
 void ClipboardSettingsPage::addSelectedTypes()
 {
-    const QStringList selected = selectedTexts(currentTypes);
-    if (selected.isEmpty()) {
-        Toaster::make(tr("No Item Selected"), dialog, 1500);
+    const QStringList selected = selectionOf(currentTypes);
+    if (selected.isEmpty())
         return;
-    }
     QStringList& types = m_window->history->settings.types;
     for (const QString& type : selected) {
         if (!types.contains(type))
             types << type;
     }
-    fillTypeTable(supportTypes);
-    fillCurrentTypes(currentTypes);
+    refillTables();
 }
 
 void ClipboardSettingsPage::removeSelectedTypes()
 {
-    const QStringList selected = selectedTexts(supportTypes);
-    if (selected.isEmpty()) {
-        Toaster::make(tr("No Item Selected"), dialog, 1500);
+    const QStringList selected = selectionOf(supportTypes);
+    if (selected.isEmpty())
         return;
-    }
     QStringList& types = m_window->history->settings.types;
     for (const QString& type : selected) {
         if (type != QLatin1String("text/plain"))
             types.removeAll(type);
     }
-    fillTypeTable(supportTypes);
-    fillCurrentTypes(currentTypes);
+    refillTables();
 }
 
 bool ClipboardSettingsPage::confirmDisable(bool on)

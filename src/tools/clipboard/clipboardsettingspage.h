@@ -40,6 +40,10 @@ public:
     QStringList typesBefore;
 
 private:
+    // The selected rows' texts; none tells the user so.
+    QStringList selectionOf(TableView* table);
+    void refillTables();
+
     Clipboard* m_window;
 };
 

@@ -177,53 +177,50 @@ std::unique_ptr<ClipData> ClipboardStorage::loadRow(qint64 id)
     return record;
 }
 
-void ClipboardStorage::updateRow(const ClipData& record)
+void ClipboardStorage::change(const char* sql, const std::function<void(SqliteStatement&)>& bind)
 {
     SqliteTransaction transaction(m_db);
-    SqliteStatement s(m_db.handle(),
-                      "UPDATE \"clipboard\" SET hash = ?1, createT = ?2, updateT = ?3, pinned = ?4, "
-                      "text = ?5, hasImage = ?6, image = ?7, thumbnail = ?8, hasExtra = ?9, "
-                      "formats = ?10, data = ?11 WHERE id = ?12");
-    bindColumns(s, record);
-    s.bind(12, record.id);
+    SqliteStatement s(m_db.handle(), sql);
+    if (bind)
+        bind(s);
     s.run();
     transaction.commit();
+}
+
+void ClipboardStorage::updateRow(const ClipData& record)
+{
+    change("UPDATE \"clipboard\" SET hash = ?1, createT = ?2, updateT = ?3, pinned = ?4, "
+           "text = ?5, hasImage = ?6, image = ?7, thumbnail = ?8, hasExtra = ?9, "
+           "formats = ?10, data = ?11 WHERE id = ?12",
+           [&record](SqliteStatement& s) {
+               bindColumns(s, record);
+               s.bind(12, record.id);
+           });
 }
 
 qint64 ClipboardStorage::insertRow(const ClipData& record)
 {
-    SqliteTransaction transaction(m_db);
-    SqliteStatement s(m_db.handle(),
-                      "INSERT INTO \"clipboard\" (hash, createT, updateT, pinned, text, hasImage, "
-                      "image, thumbnail, hasExtra, formats, data) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    bindColumns(s, record);
-    s.run();
-    const qint64 id = m_db.lastInsertRowId();
-    transaction.commit();
-    return id;
+    change("INSERT INTO \"clipboard\" (hash, createT, updateT, pinned, text, hasImage, "
+           "image, thumbnail, hasExtra, formats, data) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+           [&record](SqliteStatement& s) { bindColumns(s, record); });
+    // The connection's own last insert; the commit does not change it.
+    return m_db.lastInsertRowId();
 }
 
 void ClipboardStorage::removeRow(qint64 id)
 {
-    SqliteTransaction transaction(m_db);
-    SqliteStatement s(m_db.handle(), "DELETE FROM \"clipboard\" WHERE id = ?");
-    s.bind(1, id).run();
-    transaction.commit();
+    change("DELETE FROM \"clipboard\" WHERE id = ?", [id](SqliteStatement& s) { s.bind(1, id); });
 }
 
 void ClipboardStorage::removeUnpinned()
 {
-    SqliteTransaction transaction(m_db);
-    m_db.exec("DELETE FROM \"clipboard\" WHERE pinned = 0");
-    transaction.commit();
+    change("DELETE FROM \"clipboard\" WHERE pinned = 0", nullptr);
 }
 
 void ClipboardStorage::removeAll()
 {
-    SqliteTransaction transaction(m_db);
-    m_db.exec("DELETE FROM \"clipboard\"");
-    transaction.commit();
+    change("DELETE FROM \"clipboard\"", nullptr);
 }
 
 QByteArray ClipboardStorage::thumbnail(qint64 id)

@@ -47,6 +47,8 @@ public:
 
 private:
     void createOrMigrate();
+    // One statement in a transaction of its own.
+    void change(const char* sql, const std::function<void(SqliteStatement&)>& bind);
     bool moveAside();
 
     QString m_path;

@@ -55,8 +55,19 @@ void delayedPaste()
     });
 }
 
+namespace {
+
+AppInfo clipboardAppInfo()
+{
+    AppInfo info;
+    info.id = Clipboard::appId;
+    return info;
+}
+
+} // namespace
+
 Clipboard::Clipboard(const QString& databasePath)
-    : FloatWindow(AppInfo{appId, QString(), 0, 0, QString()}, nullptr, 16, 8)
+    : FloatWindow(clipboardAppInfo(), nullptr, 16, 8)
 {
     setObjectName(QStringLiteral("Clipboard"));
     setWindowTitle(clipboardToolName());

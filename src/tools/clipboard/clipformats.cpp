@@ -39,44 +39,45 @@ QString matchingClipType(const QString& format, const QStringList& types)
     return {};
 }
 
-bool isSecretContent(const QMimeData* mime)
+bool isSecretContent(const QMimeData* mime, const QStringList& formats)
 {
     const QString hint = QStringLiteral("x-kde-passwordManagerHint");
-    return mime->hasFormat(hint) && mime->data(hint).trimmed() == "secret";
+    return formats.contains(hint) && mime->data(hint).trimmed() == "secret";
 }
 
-QImage boundedClipImage(const QMimeData* mime)
+ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats)
 {
     // The raw bytes of an image format, preferring PNG: their header gives
     // the size before any pixel is decoded.
     QString raw;
-    const QStringList formats = mime->formats();
     if (formats.contains(QStringLiteral("image/png")))
         raw = QStringLiteral("image/png");
     for (const QString& f : formats) {
         if (raw.isEmpty() && f.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             raw = f;
     }
-    QImage image;
-    QSize size;
+    ClipImage out;
     if (!raw.isEmpty()) {
         QByteArray bytes = mime->data(raw);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        size = reader.size();
+        const QSize size = reader.size();
         if (!size.isValid() || qint64(size.width()) * size.height() >= maxImagePixels)
             return {};
-        image = reader.read();
+        const bool png = reader.format() == "png";
+        out.image = reader.read();
+        if (!out.image.isNull() && png)
+            out.png = bytes;
     } else {
         // Our own process's data carries the image itself.
-        image = qvariant_cast<QImage>(mime->imageData());
+        out.image = qvariant_cast<QImage>(mime->imageData());
     }
-    const qint64 w = image.width();
-    const qint64 h = image.height();
+    const qint64 w = out.image.width();
+    const qint64 h = out.image.height();
     if (w + h <= 0 || w * h >= maxImagePixels)
         return {};
-    return image;
+    return out;
 }
 
 QByteArray thumbnailPng(const QImage& image)
@@ -89,16 +90,20 @@ QByteArray thumbnailPng(const QImage& image)
 }
 
 bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
-                     QImage* fullImage)
+                     ClipImage* fullImage, QStringList formats)
 {
     r->hash = 0;
-    if (isSecretContent(mime))
+    if (formats.isEmpty())
+        formats = mime->formats();
+    if (isSecretContent(mime, formats))
         return false;
 
     QList<ClipFormat> kept;
     QByteArray buffer;
     const qint64 limit = settings.maxDataBytes();
-    for (const QString& f : mime->formats()) {
+    bool hasImage = false;
+    for (const QString& f : qAsConst(formats)) {
+        hasImage = hasImage || isImageFormat(f);
         if (isPlainTextFormat(f) || isImageFormat(f))
             continue;
         if (matchingClipType(f, settings.types).isEmpty())
@@ -117,10 +122,10 @@ bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, C
     if (!r->text.isEmpty())
         r->hash = wrapMulAdd(r->hash, 31, ClipData::hashBytes(r->text));
 
-    if (mime->hasImage() && settings.recordsImages()) {
-        const QImage image = boundedClipImage(mime);
-        if (!image.isNull()) {
-            r->thumbnail = thumbnailPng(image);
+    if (hasImage && settings.recordsImages()) {
+        const ClipImage image = boundedClipImage(mime, formats);
+        if (!image.image.isNull()) {
+            r->thumbnail = thumbnailPng(image.image);
             r->hash = wrapMulAdd(r->hash, 31, ClipData::hashBytes(r->thumbnail));
             if (fullImage)
                 *fullImage = image;

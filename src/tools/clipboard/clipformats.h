@@ -24,7 +24,15 @@ QString mimeFormatName(const QString& format);
 // The first of `types` that `format` contains, without regard to case, after
 // both were mapped; empty when none does.
 QString matchingClipType(const QString& format, const QStringList& types);
-bool isSecretContent(const QMimeData* mime);
+bool isSecretContent(const QMimeData* mime, const QStringList& formats);
+
+// The full image of a capture; `png` holds the source's own bytes when they
+// are PNG already, so that they need no encoding again.
+struct ClipImage
+{
+    QImage image;
+    QByteArray png;
+};
 
 // Images at or above this many pixels are not recorded.
 constexpr qint64 maxImagePixels = 100000000;
@@ -32,11 +40,13 @@ constexpr qint64 maxImagePixels = 100000000;
 // Fills the empty record `r` from `mime` (text, further formats, thumbnail
 // and hash) and puts the full image, when one is recorded, into
 // `fullImage`. True when there is content with a hash other than 0.
+// `formats` are the mime data's formats when the caller has them: each look
+// at another client's clipboard is a round trip to it.
 bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
-                     QImage* fullImage);
+                     ClipImage* fullImage, QStringList formats = QStringList());
 
 // The image of `mime` when it is within the size limit, read from its raw
 // bytes only after their header said how large it is; a null image otherwise.
-QImage boundedClipImage(const QMimeData* mime);
+ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats);
 // The thumbnail PNG: the largest size within 128 x 48 px, aspect ratio kept.
 QByteArray thumbnailPng(const QImage& image);

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSvgRenderer>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -20,19 +21,12 @@ namespace {
 // Guarded by iconQueueMutex, like the queue itself.
 bool iconDownloadBusy = false;
 
-void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
+// An icon is a small picture: a container declaring more is refused before
+// anything is inflated.
+constexpr quint32 maxIconBytes = 4u << 20;
+
+void endIconDownload(const AppInfo& record)
 {
-    const QString path = AppWindow::getIconPath(&record);
-    if (code == 0) {
-        // A server that answers with an error page must not replace the icon.
-        if (isIconBody(body, path.contains(QLatin1String(".svg")))) {
-            writeFile(body, path);
-            // The record is the queue's copy, alive for this emission only.
-            emit appNotifier()->appIconReady(&record);
-        } else {
-            qWarning() << "icon of app" << record.id << "is no picture; not stored";
-        }
-    }
     {
         QMutexLocker lock(&iconQueueMutex);
         for (int i = iconQueue.size() - 1; i >= 0; --i) {
@@ -42,6 +36,37 @@ void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
         iconDownloadBusy = false;
     }
     downloadNextIcon();
+}
+
+void storeIcon(const AppInfo& record, const QByteArray& body, const QString& path, bool picture)
+{
+    // A server that answers with an error page must not replace the icon.
+    if (picture) {
+        writeFile(body, path);
+        // The record is the queue's copy, alive for this emission only.
+        emit appNotifier()->appIconReady(&record);
+    } else {
+        qWarning() << "icon of app" << record.id << "is no picture; not stored";
+    }
+    endIconDownload(record);
+}
+
+void finishIconDownload(const AppInfo& record, int code, const QByteArray& body)
+{
+    if (code != 0) {
+        endIconDownload(record);
+        return;
+    }
+    const QString path = AppWindow::getIconPath(&record);
+    // Decoding and checking the picture takes a while for a big body: it runs
+    // off the GUI thread, which stores the icon afterwards.
+    QThreadPool::globalInstance()->start([record, body, path] {
+        const bool picture = isIconBody(body, path.contains(QLatin1String(".svg")));
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [record, body, path, picture] { storeIcon(record, body, path, picture); },
+                Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -72,7 +97,7 @@ bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version)
 bool isIconBody(const QByteArray& body, bool svg)
 {
     QByteArray payload = body;
-    if (!decodeEdb(payload) || payload.isEmpty())
+    if (!decodeEdb(payload, maxIconBytes) || payload.isEmpty())
         return false;
     if (svg)
         return QSvgRenderer(payload).isValid();
@@ -121,7 +146,7 @@ void downloadNextIcon()
     const QString name = appIconName(record);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         qWarning() << "icon of app" << record.id << "has no usable name:" << name;
-        finishIconDownload(record, 1, QByteArray());
+        endIconDownload(record);
         return;
     }
     NetHelper::getBytes(

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The queue of app icons waiting for download (iconQueue in core/globals.h):
-// one request at a time on the GUI thread; a stored icon is one the service
+// one request at a time, sent from the GUI thread; a stored icon is one the service
 // answered with a picture. It keeps at most maxDownloadIconCount requests
 // waiting (core/globals.h) and tells appNotifier()->appIconReady after each
 // stored icon (core/seams.h).
@@ -22,7 +22,9 @@ int iconVersion(const AppInfo& info);
 bool iconNeedsDownload(bool exists, qint64 modifiedMs, int version);
 
 // Whether a downloaded icon body (a storage container) holds a picture;
-// `svg` for icons whose file name has ".svg".
+// `svg` for icons whose file name has ".svg". A container that declares more
+// than a few MiB is refused unread. Safe on any thread; the queue runs it on
+// a worker.
 bool isIconBody(const QByteArray& body, bool svg);
 
 // Queues the icon of `info` unless it waits already, and starts the next

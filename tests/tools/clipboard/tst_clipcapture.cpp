@@ -216,11 +216,12 @@ void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded()
     mime.setData("image/png", bytes);
     mime.setData("application/x-qt-image", bytes);
     ClipData r;
-    QImage full;
+    ClipImage full;
     QCOMPARE(readMimeContent(&mime, defaultSettings(), &r, &full), thumbnail);
     QCOMPARE(!r.thumbnail.isEmpty(), thumbnail);
     if (thumbnail) {
-        QCOMPARE(full.size(), QSize(300, 100));
+        QCOMPARE(full.image.size(), QSize(300, 100));
+        QCOMPARE(full.png, bytes); // stored as it came, not encoded again
         QCOMPARE(QImage::fromData(r.thumbnail).size(), QSize(128, 42));
         QCOMPARE(r.hash, ClipData::hashBytes(r.thumbnail));
         QVERIFY(r.formats.isEmpty()); // image/png is the image, not a further format
@@ -248,7 +249,7 @@ void ClipCaptureTest::randomMimeData()
             mime.setData(name, payload);
         }
         ClipData r;
-        QImage full;
+        ClipImage full;
         if (readMimeContent(&mime, s, &r, &full)) {
             QVERIFY(r.hash != 0);
             qint64 total = 0;

@@ -25,6 +25,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -414,6 +415,20 @@ private slots:
         QFETCH(bool, svg);
         QFETCH(bool, picture);
         QCOMPARE(isIconBody(body, svg), picture);
+    }
+
+    // A small container that declares a huge picture is refused at once,
+    // without inflating it.
+    void oversizedIconIsRefusedUnread()
+    {
+        QByteArray huge(64 << 20, '\0');
+        encodeEdb(huge, true);
+        QVERIFY(huge.size() < 1 << 20);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!isIconBody(huge, false));
+        QVERIFY(!isIconBody(huge, true));
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
     }
 
     void iconQueueStoresPicturesOnly()
