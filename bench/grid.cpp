@@ -55,6 +55,8 @@ AppRecords makeRecords(int count)
         info.id = 2000 + i;
         info.name = name + QStringLiteral(" %1").arg(i);
         info.desc = QStringLiteral("A tool that does %1 things well").arg(i % 97);
+        // A built-in picture: the tiles paint an icon without asking a server.
+        info.icon = QStringLiteral(":res/svg/add.svg");
         info.pinyin = toPinyin(info.name);
         const QString initials = toPinyinInitials(info.name);
         if (initials.size() > 1)
