@@ -24,6 +24,7 @@
 #include "widget/text/baselabel.h"
 
 #include <QClipboard>
+#include <QDrag>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void rowTextIsCut_data();
     void rowTextIsCut();
     void escapeAndDeactivation();
+    void rowDragsItsRecord();
     void leftClickPastesBack();
     void topModeOnlyCopies();
     void goneRowSendsNoKey();
@@ -225,6 +227,33 @@ void ClipboardWindowTest::escapeAndDeactivation()
     QVERIFY(!m_window->isVisible());
     // Hiding reset the search and the pinned-only mode.
     QCOMPARE(m_window->searchInput->text(), QString());
+}
+
+void ClipboardWindowTest::rowDragsItsRecord()
+{
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("two files"));
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))};
+    mime->setUrls(urls);
+    mime->setHtml(QStringLiteral("<b>two</b> files"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    m_window->history->lastCapture = 0;
+    QVERIFY(m_window->checkClipData());
+    fill({"plain"});
+    showWindow();
+
+    QDrag drag(m_window.get());
+    m_window->recyclerView->dragOutListener(1, &drag);
+    QVERIFY(drag.mimeData());
+    QCOMPARE(drag.mimeData()->text(), QStringLiteral("two files"));
+    QCOMPARE(drag.mimeData()->urls(), urls);
+    QCOMPARE(drag.mimeData()->html(), QStringLiteral("<b>two</b> files"));
+
+    // A position with no record gives the drag nothing to carry.
+    QDrag none(m_window.get());
+    m_window->recyclerView->dragOutListener(5, &none);
+    QVERIFY(!none.mimeData());
 }
 
 void ClipboardWindowTest::leftClickPastesBack()
