@@ -57,7 +57,9 @@ public:
         }, 5000);
     }
 
-    QTemporaryDir folder;
+    // The scope's folder is a result too, and the default name ("Brimlet-"
+    // and six random letters) spells a query like "item" now and then.
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/q-XXXXXX")};
     std::unique_ptr<QuickSearchWindow> window;
 };
 
