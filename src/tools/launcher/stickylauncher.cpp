@@ -63,10 +63,16 @@ AppMenu* addSubmenu(AppMenu* menu, const QString& title)
     return sub;
 }
 
+AppInfo launcherRecord()
+{
+    AppInfo info;
+    info.id = StickyLauncher::appId;
+    return info;
+}
+
 } // namespace
 
-StickyLauncher::StickyLauncher(QWidget* parent)
-    : FloatWindow(AppInfo{appId, QString(), 0, 0, QString()}, parent, 16, 12)
+StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), parent, 16, 12)
 {
     launcherInstance = this;
     setObjectName(QStringLiteral("StickyLauncher"));

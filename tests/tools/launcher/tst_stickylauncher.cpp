@@ -15,9 +15,11 @@
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
 #include "widget/itemviews/recyclerview.h"
+#include "widget/text/lockedlabel.h"
 
 #include <QDrag>
 #include <QFile>
+#include <QGraphicsDropShadowEffect>
 #include <QMimeData>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -133,8 +135,13 @@ void StickyLauncherTest::initTestCase()
     runAtStartup = true;
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
     resetCatalogue();
-    addAppInfo(AppInfo{1003, QStringLiteral("Clipboard"), 0, 0, QStringLiteral(":res/svg/1003.svg")});
-    addAppInfo(AppInfo{2005, QStringLiteral("Notes"), 0, 0, QStringLiteral(":res/svg/add.svg")});
+    for (const auto& [id, name] : {std::pair{1003, "Clipboard"}, std::pair{2005, "Notes"}}) {
+        AppInfo info;
+        info.id = id;
+        info.name = QString::fromLatin1(name);
+        info.icon = QStringLiteral(":res/svg/add.svg");
+        addAppInfo(info);
+    }
     commitAppList();
     setAppInfoLookup(&catalogAppInfo);
     QVERIFY(m_dir.isValid());
