@@ -74,6 +74,7 @@ AppInfo launcherRecord()
 
 StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), parent, 16, 12)
 {
+    Q_INIT_RESOURCE(launcher);
     launcherInstance = this;
     setObjectName(QStringLiteral("StickyLauncher"));
     setWindowTitle(QStringLiteral("StickyLauncher"));
@@ -214,7 +215,7 @@ void StickyLauncher::tipChange()
 void StickyLauncher::updateEmptyHint()
 {
     if (items.isEmpty())
-        showTip(tr("Drag File(Folder) Here"));
+        showTip(::tr("Drag File(Folder) Here"));
     else
         hideTip();
 }
@@ -277,7 +278,7 @@ void StickyLauncher::acceptDrag(QDragEnterEvent* e)
     const int urls = mime && mime->hasUrls() ? mime->urls().size() : 0;
     if (urls == 0) {
         qCDebug(lcSticky) << "empty urls";
-        showTip(tr("Unsupported Type"));
+        showTip(::tr("Unsupported Type"));
     } else if (items.size() + urls > launcherMaxItems) {
         showTip(QStringLiteral("only %1 files can be loaded").arg(launcherMaxItems));
     }
@@ -397,8 +398,8 @@ FloatWidget* StickyLauncher::addFloatItem(const QString& path, bool restore, QWi
     for (const FloatWidget* item : qAsConst(floatItems)) {
         if (item->bean.path == path) {
             cancelMove();
-            AppDialog::create(dialogParent ? dialogParent : this, tr("Tip"),
-                              tr("The Item already Exists"))
+            AppDialog::create(dialogParent ? dialogParent : this, ::tr("Tip"),
+                              ::tr("The Item already Exists"))
                 ->make(true);
             return nullptr;
         }
@@ -519,7 +520,7 @@ void StickyLauncher::removeAllItems()
 
 void StickyLauncher::confirm(const char* key, const std::function<void()>& action)
 {
-    AppDialog::create(this, tr("Operation Confirm"), tr(key))
+    AppDialog::create(this, ::tr("Operation Confirm"), ::tr(key))
         ->addConfirm(action)
         ->addCancel()
         ->make(true);
@@ -539,8 +540,8 @@ bool StickyLauncher::showContextMenu(QMouseEvent* event, bool)
 
 void StickyLauncher::buildMenu(AppMenu* menu)
 {
-    addCheckEntry(menu, tr("StayTop"), isTopHint(), [this] { setTopHint(!isTopHint(), true); });
-    addCheckEntry(menu, tr("Fixed Position"), fixedPosition, [this] {
+    addCheckEntry(menu, ::tr("StayTop"), isTopHint(), [this] { setTopHint(!isTopHint(), true); });
+    addCheckEntry(menu, ::tr("Fixed Position"), fixedPosition, [this] {
         fixedPosition = !fixedPosition;
         settings.fixed = fixedPosition;
         config.put("fixed", fixedPosition);
@@ -548,15 +549,15 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     });
     menu->addSeparator();
 
-    AppMenu* size = addSubmenu(menu, tr("Size"));
+    AppMenu* size = addSubmenu(menu, ::tr("Size"));
     const char* sizeNames[] = {"Big", "Medium", "Small", "Very Small"};
     for (int i = 0; i < 4; ++i)
-        addCheckEntry(size, tr(sizeNames[i]), sizeIndex == i, [this, i] { setItemSize(i, true); });
+        addCheckEntry(size, ::tr(sizeNames[i]), sizeIndex == i, [this, i] { setItemSize(i, true); });
 
     if (!darkTheme) {
-        AppMenu* look = addSubmenu(menu, tr("Appearance"));
+        AppMenu* look = addSubmenu(menu, ::tr("Appearance"));
         for (const bool dark : {false, true}) {
-            addCheckEntry(look, dark ? tr("Dark") : tr("Light"), isDark() == dark, [this, dark] {
+            addCheckEntry(look, dark ? ::tr("Dark") : ::tr("Light"), isDark() == dark, [this, dark] {
                 setDark(dark);
                 applyScale();
                 config.put("dark", dark);
@@ -565,12 +566,12 @@ void StickyLauncher::buildMenu(AppMenu* menu)
         }
     }
 
-    AppMenu* opacityMenu = addSubmenu(menu, tr("Opacity"));
+    AppMenu* opacityMenu = addSubmenu(menu, ::tr("Opacity"));
     for (const int value : {100, 95, 90, 85, 80, 70, 60, 50, 30}) {
         addCheckEntry(opacityMenu, QStringLiteral("%1%").arg(value), opacity() == value,
                       [this, value] { setOpacity(value, true); });
     }
-    addCheckEntry(menu, tr("Show File Name"), settings.fileName, [this] {
+    addCheckEntry(menu, ::tr("Show File Name"), settings.fileName, [this] {
         settings.fileName = !settings.fileName;
         config.put("file_name", settings.fileName);
         syncFiles();
@@ -578,8 +579,8 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     });
     menu->addSeparator();
 
-    AppMenu* openWith = addSubmenu(menu, tr("Open With"));
-    const std::pair<QString, int> openEntries[] = {{tr("Click"), 0}, {tr("Double Click"), 1}};
+    AppMenu* openWith = addSubmenu(menu, ::tr("Open With"));
+    const std::pair<QString, int> openEntries[] = {{::tr("Click"), 0}, {::tr("Double Click"), 1}};
     for (const auto& [label, value] : openEntries) {
         addCheckEntry(openWith, label, settings.mouseAction == value, [this, value = value] {
             settings.mouseAction = value;
@@ -589,11 +590,11 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     }
     menu->addSeparator();
 
-    AppMenu* dragMenu = addSubmenu(menu, tr("Drag Action"));
-    const std::pair<QString, int> dragEntries[] = {{tr("Float") + QStringLiteral(" (Ctrl)"), 3},
-                                                   {tr("Copy") + QStringLiteral(" (Shift)"), 1},
-                                                   {tr("Move") + QStringLiteral(" (Alt)"), 2},
-                                                   {tr("Nothing"), 0}};
+    AppMenu* dragMenu = addSubmenu(menu, ::tr("Drag Action"));
+    const std::pair<QString, int> dragEntries[] = {{::tr("Float") + QStringLiteral(" (Ctrl)"), 3},
+                                                   {::tr("Copy") + QStringLiteral(" (Shift)"), 1},
+                                                   {::tr("Move") + QStringLiteral(" (Alt)"), 2},
+                                                   {::tr("Nothing"), 0}};
     for (const auto& [label, value] : dragEntries) {
         addCheckEntry(dragMenu, label, settings.dragAction == value, [this, value = value] {
             settings.dragAction = value;
@@ -604,19 +605,19 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     menu->addSeparator();
 
     const bool hasFloats = !floatItems.isEmpty();
-    addEntry(menu, tr("Rearrange Float Items"), [this] {
+    addEntry(menu, ::tr("Rearrange Float Items"), [this] {
         confirm("tip_rearrange_all_float_items", [this] { rearrangeFloatItems(); });
     })->setEnabled(hasFloats);
-    addEntry(menu, tr("Clear Float Items"), [this] {
+    addEntry(menu, ::tr("Clear Float Items"), [this] {
         confirm("tip_remove_float_items", [this] { clearFloatItems(); });
     })->setEnabled(hasFloats);
     menu->addSeparator();
-    addEntry(menu, tr("Remove All"), [this] {
+    addEntry(menu, ::tr("Remove All"), [this] {
         confirm("tip_remove_file_items", [this] { removeAllItems(); });
     })->setEnabled(!items.isEmpty());
     menu->addSeparator();
 
-    addCheckEntry(menu, tr("Hide Float Items"), !settings.showFloat, [this] {
+    addCheckEntry(menu, ::tr("Hide Float Items"), !settings.showFloat, [this] {
         const auto toggle = [this] {
             setFloatItemsVisible(true);
             config.put("show_float", settings.showFloat);
@@ -627,7 +628,7 @@ void StickyLauncher::buildMenu(AppMenu* menu)
         else
             toggle();
     })->setEnabled(hasFloats);
-    addEntry(menu, tr("Hide"), [this] {
+    addEntry(menu, ::tr("Hide"), [this] {
         hide();
         config.put("hide", true);
         syncConfig();
@@ -653,17 +654,17 @@ bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent
     // Every entry finds its item again by identity: a drop or a removal
     // while the menu is open may have moved or deleted it.
     auto* menu = new AppMenu(tile);
-    addEntry(menu, tr("Open"), [this, item, remove] {
+    addEntry(menu, ::tr("Open"), [this, item, remove] {
         if (items.contains(item))
             openLauncherItem(*item, recyclerView, remove);
     });
     if (item->type == LauncherBean::Tool && item->appId > firstDownloadedAppId) {
         const int id = item->appId;
-        addEntry(menu, tr("Open New Window"),
+        addEntry(menu, ::tr("Open New Window"),
                  [this, id] { startAppById(this, id, LaunchFromView, true); });
     }
-    addEntry(menu, tr("Remove"), remove);
-    addEntry(menu, tr("Float"), [this, item] {
+    addEntry(menu, ::tr("Remove"), remove);
+    addEntry(menu, ::tr("Float"), [this, item] {
         if (!items.contains(item))
             return;
         settings.showFloat = true;
@@ -672,7 +673,7 @@ bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent
         syncFiles();
     });
     if (item->type == LauncherBean::File) {
-        addEntry(menu, tr("Open Path"), [this, item, remove] {
+        addEntry(menu, ::tr("Open Path"), [this, item, remove] {
             if (items.contains(item))
                 openLauncherItemFolder(*item, this, remove);
         });
@@ -702,7 +703,7 @@ bool StickyLauncher::showFloatItemMenu(FloatWidget* item, QMouseEvent* event, bo
 
     auto* menu = new AppMenu(item);
     const QString path = item->bean.path;
-    addEntry(menu, tr("Open"), [guard, path, remove] {
+    addEntry(menu, ::tr("Open"), [guard, path, remove] {
         if (!guard)
             return;
         LauncherBean bean(path);
@@ -710,20 +711,20 @@ bool StickyLauncher::showFloatItemMenu(FloatWidget* item, QMouseEvent* event, bo
     });
     if (item->bean.type == LauncherBean::Tool && item->bean.appId > firstDownloadedAppId) {
         const int id = item->bean.appId;
-        addEntry(menu, tr("Open New Window"), [guard, id] {
+        addEntry(menu, ::tr("Open New Window"), [guard, id] {
             if (guard)
                 startAppById(guard, id, LaunchFromView, true);
         });
     }
-    addEntry(menu, tr("Remove"), remove);
-    addCheckEntry(menu, tr("Fixed Position"), item->fixed, [this, guard] {
+    addEntry(menu, ::tr("Remove"), remove);
+    addCheckEntry(menu, ::tr("Fixed Position"), item->fixed, [this, guard] {
         if (!guard)
             return;
         guard->fixed = !guard->fixed;
         syncFiles();
     });
     if (!path.startsWith(QLatin1String(":app/"))) {
-        addEntry(menu, tr("Open Path"), [this, path, remove] {
+        addEntry(menu, ::tr("Open Path"), [this, path, remove] {
             LauncherBean folder(QFileInfo(path).absolutePath());
             openLauncherItem(folder, this, remove);
         });

@@ -94,11 +94,10 @@ private:
     std::unique_ptr<StickyLauncher> m_launcher;
     QStringList m_files;
 
+    // The configuration as the program stores it.
     void writeConfig(const QByteArray& json)
     {
-        QFile file(appConfigPath(StickyLauncher::appId));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
+        QVERIFY(writeEdbFile(json, appConfigPath(StickyLauncher::appId), true));
     }
     StickyLauncher* make()
     {
@@ -253,7 +252,8 @@ void StickyLauncherTest::dropOverLimitAddsNothing()
     QCOMPARE(m_launcher->items.size(), 510);
     QMimeData mime;
     mime.setUrls(localUrls({m_files[0], m_files[1], m_files[2]}));
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
     m_launcher->acceptDrag(&enter);
     QCOMPARE(m_launcher->tipLabel()->text(), QStringLiteral("only 512 files can be loaded"));
     QCOMPARE(enter.dropAction(), Qt::MoveAction);
@@ -625,6 +625,7 @@ void StickyLauncherTest::hideFloatItems()
         entry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
         QCOMPARE(answerer.seen.value(0).message,
                  QStringLiteral("Are you sure to hide all float icons?"));
+        closeMenus(m_launcher.get());
     }
     QVERIFY(item->isVisible());
     {
@@ -632,6 +633,7 @@ void StickyLauncherTest::hideFloatItems()
         LoopWatchdog watchdog;
         QVERIFY(m_launcher->showContextMenu(&right, false));
         entry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
+        closeMenus(m_launcher.get());
     }
     QVERIFY(item->isHidden());
     QCOMPARE(StickyLauncher().settings.showFloat, false);
