@@ -12,9 +12,9 @@ FloatWidget::FloatWidget() : m_shadow(new QGraphicsDropShadowEffect(this))
 {
     setObjectName(QStringLiteral("FloatWidget"));
     setAttribute(Qt::WA_DeleteOnClose, true);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setWindowFlag(Qt::Tool, true);
+    platform::setStayOnTop(this, true);
     setContentsMargins(0, 0, 0, 0);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_Hover, true);

@@ -683,6 +683,26 @@ void StickyLauncherTest::screenshots()
         QTest::qWait(50);
         QVERIFY(item->grab().save(
             QStringLiteral("/tmp/launcher-float-%1.png").arg(dark ? "dark" : "light")));
+
+        // The three menus, the launcher's with its Size submenu.
+        clickDistance2 = 0;
+        QMouseEvent right(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50),
+                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        const auto grabMenu = [&](QWidget* owner, const QString& name) {
+            AppMenu* menu = shownMenu<AppMenu>(owner);
+            QVERIFY(menu);
+            QTest::qWait(30);
+            QVERIFY(menu->grab().save(QStringLiteral("/tmp/launcher-menu-%1-%2.png")
+                                          .arg(name, dark ? "dark" : "light")));
+            closeMenus(owner);
+        };
+        QVERIFY(m_launcher->showContextMenu(&right, false));
+        grabMenu(m_launcher.get(), "panel");
+        QVERIFY(m_launcher->showItemMenu(m_launcher->items[1], m_launcher->recyclerView, &right,
+                                         false));
+        grabMenu(m_launcher->recyclerView, "item");
+        m_launcher->showFloatItemMenu(item, &right, false);
+        grabMenu(item, "float");
         make(); // empty hint
         QFile::remove(appConfigPath(StickyLauncher::appId));
         make();
