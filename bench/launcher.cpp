@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/bench_launcher
 
+#include "core/codec.h"
 #include "core/paths.h"
 #include "support/homefolders.h"
 #include "tools/launcher/floatwidget.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,14 +120,13 @@ int measure(int argc, char* argv[])
                                          {QStringLiteral("fixed"), 0}});
         }
     }
-    {
-        QFile config(appConfigPath(StickyLauncher::appId));
-        QDir().mkpath(QFileInfo(config).absolutePath());
-        config.open(QIODevice::WriteOnly);
-        config.write(QJsonDocument(QJsonObject{{QStringLiteral("fileList"), fileList},
-                                               {QStringLiteral("floatList"), floatList}})
-                         .toJson());
-    }
+    const QString configPath = appConfigPath(StickyLauncher::appId);
+    QDir().mkpath(QFileInfo(configPath).absolutePath());
+    if (!writeEdbFile(QJsonDocument(QJsonObject{{QStringLiteral("fileList"), fileList},
+                                                {QStringLiteral("floatList"), floatList}})
+                          .toJson(QJsonDocument::Compact),
+                      configPath, true))
+        return 1;
 
     PaintWatch watch;
     app.installEventFilter(&watch);

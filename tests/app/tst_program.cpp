@@ -1,4 +1,5 @@
 #include "core/codec.h"
+#include "core/paths.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
 #include "support/fixturecatalogue.h"
@@ -400,6 +401,50 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("frozen")), qPrintable(first.output()));
         QCOMPARE(first.count(QStringLiteral("frozen")), 2);
         testsupport::pressKeys({QStringLiteral("Escape")});
+    }
+
+    // sticky launcher: the start's preload shows the panel with its stored
+    // float icon (an opaque tile without a compositor); dragging the icon
+    // moves it and stores where it was let go.
+    void stickyLauncherFloatIcon()
+    {
+        const QString file = QDir::homePath() + QStringLiteral("/notes.txt");
+        QVERIFY(testsupport::writeBytes(file, "x"));
+        QVERIFY(writeEdbFile(QStringLiteral(R"({"fileList":["%1"],"floatList":[)"
+                                            R"({"path":"%1","x":300,"y":200,"fixed":0}]})")
+                                 .arg(file)
+                                 .toUtf8(),
+                             appConfigPath(1001), true));
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded")), qPrintable(first.output()));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("StickyLauncher")).size(), 1,
+                                  10000);
+        const auto pixel = [](int x, int y) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0);
+        };
+        const QRgb tile = qRgb(0x30, 0x30, 0x30);
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("/tmp/brimlet-program-launcher.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(pixel(302, 202), tile, 10000);
+        QCOMPARE(pixel(300, 200), qRgb(0x80, 0x80, 0x80));
+
+        const auto xdotool = [](const QStringList& args) {
+            QProcess run;
+            run.start(QStringLiteral("xdotool"), args);
+            QVERIFY(run.waitForFinished(10000));
+        };
+        xdotool({"mousemove", "310", "210"});
+        xdotool({"mousedown", "1"});
+        for (const int step : {20, 60, 100})
+            xdotool({"mousemove", QString::number(310 + step), QString::number(210 + step)});
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(pixel(402, 302), tile, 10000);
+        QVERIFY(pixel(302, 202) != tile);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            readEdbFile(appConfigPath(1001)).contains(R"("x":400,"y":300,"fixed":0)"), 10000);
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 };
 

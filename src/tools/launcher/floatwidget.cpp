@@ -102,8 +102,8 @@ void FloatWidget::mouseReleaseEvent(QMouseEvent* e)
 void FloatWidget::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (platform::hasCompositor()) {
+        painter.setRenderHint(QPainter::Antialiasing);
         // An almost invisible disc keeps the translucent window clickable
         // over its whole icon.
         const QColor clickable(0, 0, 0, 1);
@@ -112,7 +112,7 @@ void FloatWidget::paintEvent(QPaintEvent* e)
         painter.drawEllipse(QRect(0, 0, width(), width()));
     } else {
         // Without a compositor the window cannot be see-through: an opaque
-        // tile with a thin border instead of black corners.
+        // tile with a crisp 1 px border instead of black corners.
         painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
         painter.setPen(QColor(0x80, 0x80, 0x80));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -113,8 +113,8 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
         item->storedPos = QPoint(record.x, record.y);
         item->move(item->storedPos);
         item->fixed = record.fixed;
-        if (!settings.showFloat)
-            item->hide();
+        // Shown only once placed, so that it does not flash elsewhere.
+        item->setVisible(settings.showFloat);
     }
     fitFloatItems();
 
@@ -421,7 +421,7 @@ FloatWidget* StickyLauncher::addFloatItem(const QString& path, bool restore, QWi
     column->addWidget(item->holder);
     item->holder->bind(&item->bean);
     if (restore)
-        return item;
+        return item; // the caller places and shows it
 
     item->show();
     const QRect panel = geometry();

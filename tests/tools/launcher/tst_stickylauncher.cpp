@@ -333,6 +333,8 @@ void StickyLauncherTest::floatItemFromItem()
         QCOMPARE(stored->floatItems.size(), 1);
         QCOMPARE(stored->floatItems[0]->storedPos, QPoint(367, 320));
         QCOMPARE(stored->floatItems[0]->bean.path, m_files[0]);
+        QVERIFY(stored->floatItems[0]->isVisible());
+        QCOMPARE(stored->floatItems[0]->pos(), QPoint(367, 320));
         delete stored;
         m_launcher = std::move(keep);
     }
