@@ -7,7 +7,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/bench_launcher
 
+#include "catalog/catalogue.h"
 #include "core/codec.h"
+#include "core/seams.h"
 #include "core/paths.h"
 #include "support/homefolders.h"
 #include "tools/launcher/floatwidget.h"
@@ -19,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,7 +98,18 @@ int measure(int argc, char* argv[])
     testsupport::useHomeFolders(home.path());
     QApplication app(argc, argv);
 
-    // 500 items (files, folders and tools) and 50 of the files floating.
+    // The tools the items name, in the catalogue.
+    for (int i = 8; i < itemCount; i += 10) {
+        AppInfo info;
+        info.id = 2001 + i;
+        info.name = QStringLiteral("Tool %1").arg(i);
+        info.icon = QStringLiteral(":res/svg/calculator.svg");
+        addAppInfo(info);
+    }
+    commitAppList();
+    setAppInfoLookup(&catalogAppInfo);
+
+    // 500 items (files, folders and tools), 50 of them floating.
     QDir files(home.filePath(QStringLiteral("items")));
     files.mkpath(QStringLiteral("."));
     QJsonArray fileList;
@@ -105,14 +120,13 @@ int measure(int argc, char* argv[])
             path = files.filePath(QStringLiteral("folder %1").arg(i));
             QDir().mkpath(path);
         } else if (i % 10 == 8) {
-            path = QStringLiteral(":app/%1").arg(1001 + i % 4);
+            path = QStringLiteral(":app/%1").arg(2001 + i);
         } else {
             path = files.filePath(QStringLiteral("file %1.txt").arg(i));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
         }
-        if (!fileList.contains(path))
-            fileList.append(path);
+        fileList.append(path);
         if (i < floatCount * 2 && i % 2 == 0) {
             floatList.append(QJsonObject{{QStringLiteral("path"), path},
                                          {QStringLiteral("x"), 40 + (i / 2 % 10) * 90},
@@ -130,6 +144,17 @@ int measure(int argc, char* argv[])
 
     PaintWatch watch;
     app.installEventFilter(&watch);
+    {
+        // The running program has shown windows before: fonts, the style,
+        // the image plugins and the translucent windows' visual lookup are
+        // loaded when the launcher is built.
+        QWidget warm;
+        warm.setAttribute(Qt::WA_TranslucentBackground);
+        auto* label = new QLabel(QStringLiteral("warm"), &warm);
+        label->setPixmap(QIcon(QStringLiteral(":res/svg/img.svg")).pixmap(32));
+        warm.show();
+        waitFor([&] { return watch.painted.contains(&warm); });
+    }
     QElapsedTimer timer;
     timer.start();
     auto* launcher = new StickyLauncher;

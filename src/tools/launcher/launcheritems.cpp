@@ -16,10 +16,17 @@
 
 namespace {
 
+// Rendered once per size: every tile of a file starts with it.
 QPixmap placeholderIcon(int size)
 {
     static SVG* icon = new SVG(QStringLiteral(":res/svg/img.svg"));
-    return icon->pixmap(size);
+    static QPixmap rendered;
+    static int renderedSize = 0;
+    if (renderedSize != size) {
+        rendered = icon->pixmap(size);
+        renderedSize = size;
+    }
+    return rendered;
 }
 
 } // namespace

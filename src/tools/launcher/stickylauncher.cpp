@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -113,10 +114,17 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
         item->storedPos = QPoint(record.x, record.y);
         item->move(item->storedPos);
         item->fixed = record.fixed;
-        // Shown only once placed, so that it does not flash elsewhere.
-        item->setVisible(settings.showFloat);
     }
     fitFloatItems();
+    // Each float icon is a window of its own, some milliseconds to make:
+    // they come once the panel has painted (or at once when it stays
+    // hidden), so that the panel shows without waiting for them.
+    floatsPending = !floatItems.isEmpty();
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            showPendingFloats();
+    });
+    QTimer::singleShot(500, this, [this] { showPendingFloats(); });
 
     if (!config.contains("__stay_top"))
         setTopHint(true);
@@ -227,8 +235,18 @@ bool StickyLauncher::event(QEvent* e)
         syncConfig();
     } else if (e->type() == QEvent::MouseButtonRelease) {
         fitWindowToScreen(this, 48);
+    } else if (e->type() == QEvent::Paint && floatsPending) {
+        QTimer::singleShot(0, this, [this] { showPendingFloats(); });
     }
     return FloatWindow::event(e);
+}
+
+void StickyLauncher::showPendingFloats()
+{
+    if (!floatsPending)
+        return;
+    floatsPending = false;
+    setFloatItemsVisible(false);
 }
 
 QStringList StickyLauncher::itemPaths() const

@@ -59,6 +59,9 @@ public:
     FloatWidget* addFloatItem(const QString& path, bool restore, QWidget* dialogParent);
     void setFloatItemsVisible(bool toggle);
     void fitFloatItems();
+    // Shows the float icons restored at construction, once.
+    void showPendingFloats();
+    bool floatsPending = false;
     void removeFloatItem(FloatWidget* item);
     void clearFloatItems();
     void rearrangeFloatItems();

@@ -333,7 +333,9 @@ void StickyLauncherTest::floatItemFromItem()
         QCOMPARE(stored->floatItems.size(), 1);
         QCOMPARE(stored->floatItems[0]->storedPos, QPoint(367, 320));
         QCOMPARE(stored->floatItems[0]->bean.path, m_files[0]);
-        QVERIFY(stored->floatItems[0]->isVisible());
+        // Shown after the panel: here it stays hidden, so at once.
+        QVERIFY(stored->floatItems[0]->isHidden());
+        QTRY_VERIFY(stored->floatItems[0]->isVisible());
         QCOMPARE(stored->floatItems[0]->pos(), QPoint(367, 320));
         delete stored;
         m_launcher = std::move(keep);
