@@ -9,8 +9,8 @@
 
 #include "catalog/catalogue.h"
 #include "core/codec.h"
-#include "core/seams.h"
 #include "core/paths.h"
+#include "core/seams.h"
 #include "support/homefolders.h"
 #include "tools/launcher/floatwidget.h"
 #include "tools/launcher/stickylauncher.h"
@@ -22,10 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -57,8 +57,7 @@ double residentKb()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0
-                             : 0;
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
 }
 
 // Records which widgets have painted since the last reset.
@@ -229,7 +228,8 @@ int main(int argc, char* argv[])
             paint.push_back(f.at(0).toDouble());
             floats.push_back(f.at(1).toDouble());
             perFloat.push_back(f.at(2).toDouble());
-            counts = f.at(3) + QStringLiteral(" items, ") + f.at(4) + QStringLiteral(" float icons");
+            counts =
+                f.at(3) + QStringLiteral(" items, ") + f.at(4) + QStringLiteral(" float icons");
         }
     }
     if (paint.empty()) {
@@ -238,7 +238,8 @@ int main(int argc, char* argv[])
     }
     std::printf("sticky launcher (%s), medians of %zu runs\n\n", qPrintable(counts), paint.size());
     std::printf("| measure | median | target |\n|---|---|---|\n");
-    std::printf("| construction to the panel's first paint (ms) | %.1f | <= 100 |\n", median(paint));
+    std::printf("| construction to the panel's first paint (ms) | %.1f | <= 100 |\n",
+                median(paint));
     std::printf("| construction to every float icon painted (ms) | %.1f | - |\n", median(floats));
     std::printf("| memory per float icon, shown and painted (KB) | %.1f | <= 1024 |\n",
                 median(perFloat));

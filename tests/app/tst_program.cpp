@@ -420,14 +420,13 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("tools preloaded")), qPrintable(first.output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("StickyLauncher")).size(), 1,
                                   10000);
-        const auto pixel = [](int x, int y) {
-            return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const auto pixel = [screen](int x, int y) {
+            return screen->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0);
         };
         const QRgb tile = qRgb(0x30, 0x30, 0x30);
-        QTest::qWait(500);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QStringLiteral("/tmp/brimlet-program-launcher.png"));
         QTRY_COMPARE_WITH_TIMEOUT(pixel(302, 202), tile, 10000);
+        screen->grabWindow(0).save(QStringLiteral("/tmp/brimlet-program-launcher.png"));
         QCOMPARE(pixel(300, 200), qRgb(0x80, 0x80, 0x80));
 
         const auto xdotool = [](const QStringList& args) {

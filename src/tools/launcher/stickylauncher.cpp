@@ -89,7 +89,8 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
     if (settings.dark)
         setDark(true);
 
-    setClickCallback([this](QMouseEvent* event, bool moved) { return showContextMenu(event, moved); });
+    setClickCallback(
+        [this](QMouseEvent* event, bool moved) { return showContextMenu(event, moved); });
     setAttribute(Qt::WA_Hover, true);
 
     auto* layout = new HLayout(rootWidget());
@@ -443,8 +444,8 @@ FloatWidget* StickyLauncher::addFloatItem(const QString& path, bool restore, QWi
 
     item->show();
     const QRect panel = geometry();
-    item->storedPos = QPoint(panel.center().x() - item->itemWidth / 2,
-                             panel.top() - floatGap - item->itemHeight);
+    item->storedPos =
+        QPoint(panel.center().x() - item->itemWidth / 2, panel.top() - floatGap - item->itemHeight);
     item->placeAtStored();
     setFloatItemsVisible(false);
     return item;
@@ -570,17 +571,19 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     AppMenu* size = addSubmenu(menu, ::tr("Size"));
     const char* sizeNames[] = {"Big", "Medium", "Small", "Very Small"};
     for (int i = 0; i < 4; ++i)
-        addCheckEntry(size, ::tr(sizeNames[i]), sizeIndex == i, [this, i] { setItemSize(i, true); });
+        addCheckEntry(size, ::tr(sizeNames[i]), sizeIndex == i,
+                      [this, i] { setItemSize(i, true); });
 
     if (!darkTheme) {
         AppMenu* look = addSubmenu(menu, ::tr("Appearance"));
         for (const bool dark : {false, true}) {
-            addCheckEntry(look, dark ? ::tr("Dark") : ::tr("Light"), isDark() == dark, [this, dark] {
-                setDark(dark);
-                applyScale();
-                config.put("dark", dark);
-                syncFiles();
-            });
+            addCheckEntry(look, dark ? ::tr("Dark") : ::tr("Light"), isDark() == dark,
+                          [this, dark] {
+                              setDark(dark);
+                              applyScale();
+                              config.put("dark", dark);
+                              syncFiles();
+                          });
         }
     }
 
@@ -597,30 +600,28 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     });
     menu->addSeparator();
 
-    AppMenu* openWith = addSubmenu(menu, ::tr("Open With"));
-    const std::pair<QString, int> openEntries[] = {{::tr("Click"), 0}, {::tr("Double Click"), 1}};
-    for (const auto& [label, value] : openEntries) {
-        addCheckEntry(openWith, label, settings.mouseAction == value, [this, value = value] {
-            settings.mouseAction = value;
-            config.put("mouse_action", value);
-            syncConfig();
-        });
-    }
-    menu->addSeparator();
-
-    AppMenu* dragMenu = addSubmenu(menu, ::tr("Drag Action"));
-    const std::pair<QString, int> dragEntries[] = {{::tr("Float") + QStringLiteral(" (Ctrl)"), 3},
-                                                   {::tr("Copy") + QStringLiteral(" (Shift)"), 1},
-                                                   {::tr("Move") + QStringLiteral(" (Alt)"), 2},
-                                                   {::tr("Nothing"), 0}};
-    for (const auto& [label, value] : dragEntries) {
-        addCheckEntry(dragMenu, label, settings.dragAction == value, [this, value = value] {
-            settings.dragAction = value;
-            config.put("drag_action", value);
-            syncConfig();
-        });
-    }
-    menu->addSeparator();
+    // A submenu of exclusive choices, each stored under `key` when chosen.
+    const auto addChoices = [this, menu](const QString& title,
+                                         std::initializer_list<std::pair<QString, int>> entries,
+                                         int LauncherSettings::*field, const char* key) {
+        AppMenu* sub = addSubmenu(menu, title);
+        for (const auto& [label, value] : entries) {
+            addCheckEntry(sub, label, settings.*field == value, [this, field, key, value = value] {
+                settings.*field = value;
+                config.put(key, value);
+                syncConfig();
+            });
+        }
+        menu->addSeparator();
+    };
+    addChoices(::tr("Open With"), {{::tr("Click"), 0}, {::tr("Double Click"), 1}},
+               &LauncherSettings::mouseAction, "mouse_action");
+    addChoices(::tr("Drag Action"),
+               {{::tr("Float") + QStringLiteral(" (Ctrl)"), DragFloat},
+                {::tr("Copy") + QStringLiteral(" (Shift)"), DragCopy},
+                {::tr("Move") + QStringLiteral(" (Alt)"), DragMove},
+                {::tr("Nothing"), DragNothing}},
+               &LauncherSettings::dragAction, "drag_action");
 
     const bool hasFloats = !floatItems.isEmpty();
     addEntry(menu, ::tr("Rearrange Float Items"), [this] {

@@ -31,7 +31,7 @@ public:
     // The process's launcher; null before one is built.
     static StickyLauncher* instance();
 
-    QList<LauncherBean*> items; // owned, in display order
+    QList<LauncherBean*> items;     // owned, in display order
     QList<FloatWidget*> floatItems; // in creation order
     RecyclerView* recyclerView = nullptr;
     LauncherAdaptor* adaptor = nullptr;

@@ -44,15 +44,20 @@ void LauncherConfigTest::settingsAreClamped_data()
     QTest::addColumn<int>("opacity");
     QTest::addColumn<int>("dragAction");
     QTest::addColumn<int>("mouseAction");
-    QTest::newRow("in range") << QByteArray(R"({"size":3,"opacity":50,"drag_action":1,"mouse_action":1})")
+    QTest::newRow("in range") << QByteArray(
+                                     R"({"size":3,"opacity":50,"drag_action":1,"mouse_action":1})")
                               << 3 << 50 << 1 << 1;
-    QTest::newRow("too big") << QByteArray(R"({"size":9,"opacity":400,"drag_action":7,"mouse_action":5})")
+    QTest::newRow("too big") << QByteArray(
+                                    R"({"size":9,"opacity":400,"drag_action":7,"mouse_action":5})")
                              << 3 << 100 << 3 << 0;
-    QTest::newRow("negative") << QByteArray(R"({"size":-2,"opacity":-5,"drag_action":-1,"mouse_action":-1})")
-                              << 0 << 30 << 3 << 0;
-    QTest::newRow("wrong types") << QByteArray(R"({"size":"x","opacity":[1],"drag_action":{},"mouse_action":null})")
-                                 << 1 << 95 << 3 << 0;
-    QTest::newRow("numeric text") << QByteArray(R"({"size":"2","opacity":"80"})") << 2 << 80 << 3 << 0;
+    QTest::newRow("negative")
+        << QByteArray(R"({"size":-2,"opacity":-5,"drag_action":-1,"mouse_action":-1})") << 0 << 30
+        << 3 << 0;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"size":"x","opacity":[1],"drag_action":{},"mouse_action":null})") << 1
+        << 95 << 3 << 0;
+    QTest::newRow("numeric text") << QByteArray(R"({"size":"2","opacity":"80"})") << 2 << 80 << 3
+                                  << 0;
 }
 
 void LauncherConfigTest::settingsAreClamped()
@@ -76,8 +81,8 @@ void LauncherConfigTest::fileListBadInput_data()
     QTest::newRow("duplicates") << QByteArray(R"({"fileList":["/a","/b","/a"]})")
                                 << QStringList{"/a", "/b"};
     QTest::newRow("not an array") << QByteArray(R"({"fileList":"/a"})") << QStringList();
-    QTest::newRow("missing files stay") << QByteArray(R"({"fileList":["/no/such/file"]})")
-                                        << QStringList{"/no/such/file"};
+    QTest::newRow("missing files stay")
+        << QByteArray(R"({"fileList":["/no/such/file"]})") << QStringList{"/no/such/file"};
 }
 
 void LauncherConfigTest::fileListBadInput()
@@ -88,9 +93,9 @@ void LauncherConfigTest::fileListBadInput()
 
 void LauncherConfigTest::floatListBadInput()
 {
-    const JSON config(QByteArray(
-        R"({"floatList":[{"path":"/a","x":10,"y":-20,"fixed":1},{"path":"/b"},3,"s",)"
-        R"({"x":1},{"path":"/a","x":99},{"path":"/c","x":"7","y":true,"fixed":"1"}]})"));
+    const JSON config(
+        QByteArray(R"({"floatList":[{"path":"/a","x":10,"y":-20,"fixed":1},{"path":"/b"},3,"s",)"
+                   R"({"x":1},{"path":"/a","x":99},{"path":"/c","x":"7","y":true,"fixed":"1"}]})"));
     const QVector<FloatRecord> records = readLauncherFloatList(config);
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0].path, QStringLiteral("/a"));

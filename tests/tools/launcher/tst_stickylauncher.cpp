@@ -48,15 +48,6 @@ QStringList entryTexts(const QMenu* menu)
     return out;
 }
 
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text)
-            return a;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class StickyLauncherTest final : public QObject
@@ -360,8 +351,9 @@ void StickyLauncherTest::floatItemRefusesDuplicate()
 
 void StickyLauncherTest::floatItemsRestoredOnScreen()
 {
-    writeConfig(QStringLiteral(R"({"show_float":0,"floatList":[{"path":"%1","x":-9000,"y":99999,"fixed":1},)"
-                               R"({"path":"%1","x":5,"y":5},{"path":"%2","x":"bad"}]})")
+    writeConfig(QStringLiteral(
+                    R"({"show_float":0,"floatList":[{"path":"%1","x":-9000,"y":99999,"fixed":1},)"
+                    R"({"path":"%1","x":5,"y":5},{"path":"%2","x":"bad"}]})")
                     .arg(m_files[0], m_files[1])
                     .toUtf8());
     make();
@@ -451,25 +443,25 @@ void StickyLauncherTest::launcherMenu()
                           "Show File Name", "-", "Open With", "-", "Drag Action", "-",
                           "Rearrange Float Items", "Clear Float Items", "-", "Remove All", "-",
                           "Hide Float Items", "Hide"}));
-    QVERIFY(!entry(menu, "Rearrange Float Items")->isEnabled());
-    QVERIFY(!entry(menu, "Clear Float Items")->isEnabled());
-    QVERIFY(!entry(menu, "Hide Float Items")->isEnabled());
-    QVERIFY(!entry(menu, "Remove All")->isEnabled());
-    const QMenu* opacity = entry(menu, "Opacity")->menu();
-    QCOMPARE(entryTexts(opacity), (QStringList{"100%", "95%", "90%", "85%", "80%", "70%", "60%",
-                                               "50%", "30%"}));
-    QVERIFY(entry(opacity, "95%")->isChecked());
-    const QMenu* drag = entry(menu, "Drag Action")->menu();
+    QVERIFY(!menuEntry(menu, "Rearrange Float Items")->isEnabled());
+    QVERIFY(!menuEntry(menu, "Clear Float Items")->isEnabled());
+    QVERIFY(!menuEntry(menu, "Hide Float Items")->isEnabled());
+    QVERIFY(!menuEntry(menu, "Remove All")->isEnabled());
+    const QMenu* opacity = menuEntry(menu, "Opacity")->menu();
+    QCOMPARE(entryTexts(opacity),
+             (QStringList{"100%", "95%", "90%", "85%", "80%", "70%", "60%", "50%", "30%"}));
+    QVERIFY(menuEntry(opacity, "95%")->isChecked());
+    const QMenu* drag = menuEntry(menu, "Drag Action")->menu();
     QCOMPARE(entryTexts(drag),
              (QStringList{"Float (Ctrl)", "Copy (Shift)", "Move (Alt)", "Nothing"}));
 
     // Settings take effect and are stored.
-    entry(entry(menu, "Size")->menu(), "Big")->trigger();
+    menuEntry(menuEntry(menu, "Size")->menu(), "Big")->trigger();
     QCOMPARE(m_launcher->itemWidth, 72);
-    entry(drag, "Copy (Shift)")->trigger();
-    entry(opacity, "50%")->trigger();
-    entry(menu, "Fixed Position")->trigger();
-    entry(menu, "Show File Name")->trigger();
+    menuEntry(drag, "Copy (Shift)")->trigger();
+    menuEntry(opacity, "50%")->trigger();
+    menuEntry(menu, "Fixed Position")->trigger();
+    menuEntry(menu, "Show File Name")->trigger();
     QCOMPARE(m_launcher->itemHeight, 72 + 19);
     closeMenus(m_launcher.get());
     {
@@ -491,14 +483,14 @@ void StickyLauncherTest::launcherMenu()
     // No Appearance submenu under the global dark theme.
     darkTheme = true;
     QVERIFY(m_launcher->showContextMenu(&right, false));
-    QVERIFY(!entry(shownMenu<AppMenu>(m_launcher.get()), "Appearance"));
+    QVERIFY(!menuEntry(shownMenu<AppMenu>(m_launcher.get()), "Appearance"));
     darkTheme = false;
     closeMenus(m_launcher.get());
 
     // "Hide" hides the panel only, and for the next start too.
     QVERIFY(m_launcher->addFloatItem(m_files[0], false, nullptr));
     QVERIFY(m_launcher->showContextMenu(&right, false));
-    entry(shownMenu<AppMenu>(m_launcher.get()), "Hide")->trigger();
+    menuEntry(shownMenu<AppMenu>(m_launcher.get()), "Hide")->trigger();
     QVERIFY(m_launcher->isHidden());
     QVERIFY(m_launcher->floatItems[0]->isVisible());
     QVERIFY(!StickyLauncher().needShowDefault());
@@ -548,7 +540,7 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     QCOMPARE(entryTexts(menu), (QStringList{"Open", "Remove", "Float", "Open Path"}));
     // A drop before it moves it; Remove still removes it, not its old place.
     drop(localUrls({m_files[3]}), 0);
-    entry(menu, "Remove")->trigger();
+    menuEntry(menu, "Remove")->trigger();
     QCOMPARE(paths(), (QStringList{m_files[3], m_files[0], m_files[2], ":app/2005", ":app/1003"}));
     closeMenus(tile);
 
@@ -557,8 +549,8 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     QVERIFY(m_launcher->showItemMenu(c, tile, &right, false));
     menu = shownMenu<AppMenu>(tile);
     m_launcher->removeItem(c);
-    entry(menu, "Remove")->trigger();
-    entry(menu, "Float")->trigger();
+    menuEntry(menu, "Remove")->trigger();
+    menuEntry(menu, "Float")->trigger();
     QCOMPARE(paths().size(), 4);
     QVERIFY(m_launcher->floatItems.isEmpty());
     closeMenus(tile);
@@ -571,7 +563,7 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     QVERIFY(m_launcher->showItemMenu(m_launcher->items[3], tile, &right, false));
     menu = shownMenu<AppMenu>(tile);
     QCOMPARE(entryTexts(menu), (QStringList{"Open", "Remove", "Float"}));
-    entry(menu, "Float")->trigger();
+    menuEntry(menu, "Float")->trigger();
     QCOMPARE(m_launcher->floatItems.size(), 1);
     QCOMPARE(m_launcher->floatItems[0]->bean.path, QStringLiteral(":app/1003"));
     closeMenus(tile);
@@ -581,11 +573,11 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     QVERIFY(!m_launcher->showFloatItemMenu(item, &right, false));
     menu = shownMenu<AppMenu>(item);
     QCOMPARE(entryTexts(menu), (QStringList{"Open", "Remove", "Fixed Position"}));
-    entry(menu, "Fixed Position")->trigger();
+    menuEntry(menu, "Fixed Position")->trigger();
     QVERIFY(item->fixed);
     QVERIFY(!m_launcher->fixedPosition);
     QPointer<FloatWidget> guard(item);
-    entry(menu, "Remove")->trigger();
+    menuEntry(menu, "Remove")->trigger();
     QTRY_VERIFY(!guard);
     QVERIFY(m_launcher->floatItems.isEmpty());
 }
@@ -626,7 +618,7 @@ void StickyLauncherTest::hideFloatItems()
         DialogAnswerer answerer(AppDialog::Cancel);
         LoopWatchdog watchdog;
         QVERIFY(m_launcher->showContextMenu(&right, false));
-        entry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
+        menuEntry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
         QCOMPARE(answerer.seen.value(0).message,
                  QStringLiteral("Are you sure to hide all float icons?"));
         closeMenus(m_launcher.get());
@@ -636,7 +628,7 @@ void StickyLauncherTest::hideFloatItems()
         DialogAnswerer answerer(AppDialog::Confirm);
         LoopWatchdog watchdog;
         QVERIFY(m_launcher->showContextMenu(&right, false));
-        entry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
+        menuEntry(shownMenu<AppMenu>(m_launcher.get()), "Hide Float Items")->trigger();
         closeMenus(m_launcher.get());
     }
     QVERIFY(item->isHidden());
@@ -646,8 +638,8 @@ void StickyLauncherTest::hideFloatItems()
         DialogAnswerer answerer(AppDialog::Cancel);
         QVERIFY(m_launcher->showContextMenu(&right, false));
         AppMenu* menu = shownMenu<AppMenu>(m_launcher.get());
-        QVERIFY(entry(menu, "Hide Float Items")->isChecked());
-        entry(menu, "Hide Float Items")->trigger();
+        QVERIFY(menuEntry(menu, "Hide Float Items")->isChecked());
+        menuEntry(menu, "Hide Float Items")->trigger();
         QTest::qWait(30);
         QVERIFY(answerer.seen.isEmpty());
     }
@@ -668,19 +660,22 @@ void StickyLauncherTest::screenshots()
     for (const bool dark : {false, true}) {
         ScopedTheme theme(dark);
         for (int size = 0; size < 4; ++size) {
-            writeConfig(QStringLiteral(R"({"size":%1,"file_name":%2,"fileList":["%3","%4","%5",":app/1003",":app/2005"]})")
-                            .arg(size)
-                            .arg(size % 2)
-                            .arg(m_files[0], m_dir.filePath("folder"), m_files[1])
-                            .toUtf8());
+            writeConfig(
+                QStringLiteral(
+                    R"({"size":%1,"file_name":%2,"fileList":["%3","%4","%5",":app/1003",":app/2005"]})")
+                    .arg(size)
+                    .arg(size % 2)
+                    .arg(m_files[0], m_dir.filePath("folder"), m_files[1])
+                    .toUtf8());
             make();
             m_launcher->resize(4 * (m_launcher->itemWidth + 4) + 64,
                                2 * (m_launcher->itemHeight + 4) + 64);
             m_launcher->show();
             QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
             QTest::qWait(80);
-            const QString name =
-                QStringLiteral("/tmp/launcher-%1-size%2.png").arg(dark ? "dark" : "light").arg(size);
+            const QString name = QStringLiteral("/tmp/launcher-%1-size%2.png")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(size);
             QVERIFY(m_launcher->grab().save(name));
         }
         FloatWidget* item = m_launcher->addFloatItem(m_dir.filePath("folder"), false, nullptr);
@@ -690,14 +685,14 @@ void StickyLauncherTest::screenshots()
 
         // The three menus, the launcher's with its Size submenu.
         clickDistance2 = 0;
-        QMouseEvent right(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50),
-                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent right(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50), Qt::RightButton,
+                          Qt::NoButton, Qt::NoModifier);
         const auto grabMenu = [&](QWidget* owner, const QString& name) {
             AppMenu* menu = shownMenu<AppMenu>(owner);
             QVERIFY(menu);
             QTest::qWait(30);
-            QVERIFY(menu->grab().save(QStringLiteral("/tmp/launcher-menu-%1-%2.png")
-                                          .arg(name, dark ? "dark" : "light")));
+            QVERIFY(menu->grab().save(
+                QStringLiteral("/tmp/launcher-menu-%1-%2.png").arg(name, dark ? "dark" : "light")));
             closeMenus(owner);
         };
         QVERIFY(m_launcher->showContextMenu(&right, false));
