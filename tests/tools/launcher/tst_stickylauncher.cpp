@@ -17,6 +17,7 @@
 #include "widget/itemviews/recyclerview.h"
 #include "widget/text/lockedlabel.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -67,6 +68,7 @@ private slots:
     void dropOverLimitAddsNothing();
     void dropTool();
     void dragOutToolWritesShortcut();
+    void dragOutFloats();
     void floatItemFromItem();
     void floatItemRefusesDuplicate();
     void floatItemsRestoredOnScreen();
@@ -300,6 +302,34 @@ void StickyLauncherTest::dragOutToolWritesShortcut()
     // Dropping the dragged tool back moves the item it came from.
     drop(toolDrag.mimeData()->urls(), 0, toolDrag.mimeData()->text());
     QCOMPARE(paths(), (QStringList{":app/1003", m_files[0]}));
+}
+
+void StickyLauncherTest::dragOutFloats()
+{
+    make();
+    drop(localUrls({m_files[0]}), -1);
+    m_launcher->setFloatItemsVisible(true); // off: a drag out shows them again
+    QVERIFY(!m_launcher->settings.showFloat);
+    QDrag drag(m_launcher.get());
+    drag.setHotSpot(QPoint(7, 9));
+    m_launcher->startItemDrag(0, &drag);
+    QVERIFY(!drag.mimeData()); // the grid starts no drag of its own
+    QCOMPARE(m_launcher->floatItems.size(), 1);
+    FloatWidget* item = m_launcher->floatItems[0];
+    QCOMPARE(item->bean.path, m_files[0]);
+    QCOMPARE(item->pressOffset, QPoint(7, 9));
+    QCOMPARE(item->pos(), QCursor::pos() - QPoint(7, 9));
+    QVERIFY(item->isVisible());
+    QVERIFY(m_launcher->settings.showFloat);
+    item->releaseMouse();
+
+    // A second float of the same item is refused with a message.
+    DialogAnswerer answerer(AppDialog::Cancel);
+    LoopWatchdog watchdog;
+    QDrag again(m_launcher.get());
+    m_launcher->startItemDrag(0, &again);
+    QCOMPARE(answerer.seen.value(0).message, QStringLiteral("The Item already Exists"));
+    QCOMPARE(m_launcher->floatItems.size(), 1);
 }
 
 void StickyLauncherTest::floatItemFromItem()
