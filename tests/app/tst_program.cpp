@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
@@ -405,14 +408,17 @@ private slots:
 
     // sticky launcher: the start's preload shows the panel with its stored
     // float icon (an opaque tile without a compositor); dragging the icon
-    // moves it and stores where it was let go.
+    // moves it and stores where it was let go; dragging a tile out of the
+    // panel floats it where it is let go.
     void stickyLauncherFloatIcon()
     {
         const QString file = QDir::homePath() + QStringLiteral("/notes.txt");
+        const QString other = QDir::homePath() + QStringLiteral("/todo.txt");
         QVERIFY(testsupport::writeBytes(file, "x"));
-        QVERIFY(writeEdbFile(QStringLiteral(R"({"fileList":["%1"],"floatList":[)"
+        QVERIFY(testsupport::writeBytes(other, "y"));
+        QVERIFY(writeEdbFile(QStringLiteral(R"({"fileList":["%2","%1"],"floatList":[)"
                                             R"({"path":"%1","x":300,"y":200,"fixed":0}]})")
-                                 .arg(file)
+                                 .arg(file, other)
                                  .toUtf8(),
                              appConfigPath(1001), true));
         TrayStandIn tray;
@@ -443,6 +449,35 @@ private slots:
         QVERIFY(pixel(302, 202) != tile);
         QTRY_VERIFY_WITH_TIMEOUT(
             readEdbFile(appConfigPath(1001)).contains(R"("x":400,"y":300,"fixed":0)"), 10000);
+
+        // The first tile, dragged out of the panel with Ctrl held.
+        const QString panel = visibleWindows(QStringLiteral("StickyLauncher")).value(0);
+        const QStringList geometry =
+            xdotoolOutput({"getwindowgeometry", "--shell", panel}).split('\n');
+        const int panelX = geometry.filter(QRegularExpression("^X=")).value(0).mid(2).toInt();
+        const int panelY = geometry.filter(QRegularExpression("^Y=")).value(0).mid(2).toInt();
+        xdotool({"mousemove", QString::number(panelX + 40), QString::number(panelY + 40)});
+        xdotool({"keydown", "ctrl"});
+        xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 6; ++step) {
+            xdotool({"mousemove", QString::number(panelX + 40 - step * 60),
+                     QString::number(panelY + 40 - step * 30)});
+        }
+        xdotool({"mouseup", "1"});
+        xdotool({"keyup", "ctrl"});
+        // It floats with its top left corner where the cursor held the tile.
+        const QPoint dropped(panelX + 40 - 360, panelY + 40 - 180);
+        const QRect corners(dropped - QPoint(64, 64), QSize(65, 65));
+        const auto floatedAtDrop = [&] {
+            const QJsonArray floats = QJsonDocument::fromJson(readEdbFile(appConfigPath(1001)))
+                                          .object()
+                                          .value("floatList")
+                                          .toArray();
+            const QJsonObject made = floats.at(1).toObject();
+            return floats.size() == 2 && made.value("path").toString() == other &&
+                   corners.contains(made.value("x").toInt(), made.value("y").toInt());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(floatedAtDrop(), 10000);
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 };
