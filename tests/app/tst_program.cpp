@@ -480,6 +480,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(floatedAtDrop(), 10000);
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
+
+    // A tool tile's menu in the main window puts the tool on the launcher
+    // ("Sticky Window") or on the desktop as a float icon ("Float Widget").
+    void tileMenuAddsToTheLauncher()
+    {
+        testsupport::FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+        Brimlet first(QStringList{});
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = visibleWindows(QStringLiteral("Brimlet")).value(0)).isEmpty(), 10000);
+        const QStringList geometry =
+            xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n');
+        const int x = geometry.filter(QRegularExpression("^X=")).value(0).mid(2).toInt();
+        const int y = geometry.filter(QRegularExpression("^Y=")).value(0).mid(2).toInt();
+        const auto stored = [](const char* list) {
+            return QJsonDocument::fromJson(readEdbFile(appConfigPath(1001)))
+                .object()
+                .value(QLatin1String(list))
+                .toArray();
+        };
+        // The first tile is the tool 2001; its menu: Open, Open New Window,
+        // Send To, Sticky Window, Float Widget.
+        for (const int downs : {4, 5}) {
+            QTest::qWait(300);
+            QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 40),
+                                                          QString::number(y + 130), "click", "3"});
+            QTest::qWait(500);
+            QStringList keys;
+            for (int i = 0; i < downs; ++i)
+                keys << QStringLiteral("Down");
+            keys << QStringLiteral("Return");
+            testsupport::pressKeys(keys);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stored("fileList"), QJsonArray{":app/2001"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("floatList").at(0).toObject().value("path").toString(),
+                                  QStringLiteral(":app/2001"), 10000);
+        QVERIFY(!visibleWindows(QStringLiteral("StickyLauncher")).isEmpty());
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
 };
 
 BRIMLET_TEST_MAIN(TestProgram)
