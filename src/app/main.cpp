@@ -15,11 +15,14 @@
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
 #include "shell/mainwindow.h"
+#include "shell/shellseams.h"
 #include "shell/startup.h"
 #include "shell/traymenu.h"
 #include "tools/clipboard/clipboardwindow.h"
 // snipping tool
 #include "tools/snip/snippingtool.h"
+// sticky launcher
+#include "tools/launcher/stickylauncher.h"
 
 #include <QHash>
 #include <QIcon>
@@ -43,6 +46,8 @@ const QHash<int, WindowFactory>& builtInWindows()
         {Clipboard::appId, [] { return new Clipboard; }},
         // snipping tool
         {SnippingTool::toolId, [] { return new SnippingTool; }},
+        // sticky launcher
+        {StickyLauncher::appId, [] { return new StickyLauncher; }},
     };
     return factories;
 }
@@ -65,8 +70,26 @@ void fillCatalogueSeams()
     setInstalledToolsLookup(&catalogueTools);
 }
 
+// The sticky launcher's seams: its item paths for the search (a copy taken
+// on the GUI thread), and adding a tool from the main window, which builds
+// the launcher first when it is not there yet.
+void fillLauncherSeams()
+{
+    setLauncherItemsLookup([] {
+        const StickyLauncher* launcher = StickyLauncher::instance();
+        return launcher ? launcher->itemPaths() : QStringList();
+    });
+    setAddToLauncherHook([](QWidget* parent, const AppInfo& info, bool floatIcon) {
+        if (!StickyLauncher::instance())
+            startAppById(parent, StickyLauncher::appId, LaunchFromView, false);
+        StickyLauncher* launcher = StickyLauncher::instance();
+        return launcher && launcher->addApp(&info, floatIcon, parent, -1);
+    });
+}
+
 void fillSeams()
 {
+    fillLauncherSeams();
     fillCatalogueSeams();
     setStartAppHook(&startAppWindow);
     setPackageHeaderLookup(&toolPackageHeader);

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct AppInfo;
+class QMimeData;
 class QWidget;
 class LauncherBean;
 
@@ -96,3 +97,9 @@ bool openLauncherItem(LauncherBean& bean, QWidget* parent, std::function<void()>
 // Opens the folder that holds the item.
 bool openLauncherItemFolder(const LauncherBean& bean, QWidget* parent,
                             std::function<void()> onRemove);
+
+// What dragging the item out gives other programs: a file or folder its URL;
+// a tool a shortcut written into the data folder's "lnk", with ":app/" and
+// the encoded app id as text. Null for anything else, or when the shortcut
+// cannot be written.
+QMimeData* launcherDragMimeData(const LauncherBean& bean);

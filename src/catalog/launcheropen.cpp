@@ -1,7 +1,10 @@
 #include "catalog/desktopentry.h"
 #include "catalog/launcherbean.h"
+#include "catalog/shelllink.h"
 #include "core/appthread.h"
+#include "core/codec.h"
 #include "core/fileops.h"
+#include "core/paths.h"
 #include "core/seams.h"
 #include "core/translations.h"
 #include "platform/launcher.h"
@@ -10,7 +13,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -101,4 +106,22 @@ bool openLauncherItemFolder(const LauncherBean& bean, QWidget* parent,
 {
     LauncherBean folder(QFileInfo(bean.path).absolutePath());
     return openLauncherItem(folder, parent, std::move(onRemove));
+}
+
+QMimeData* launcherDragMimeData(const LauncherBean& bean)
+{
+    if (bean.type == LauncherBean::File) {
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(bean.path)});
+        return mime;
+    }
+    if (bean.type != LauncherBean::Tool)
+        return nullptr;
+    const AppInfo* info = appInfoById(bean.appId);
+    if (!info || !createAppShortcut(info, dataDirPath() + QStringLiteral("/lnk")))
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral(":app/") + encodeEdbString(QString::number(bean.appId)));
+    mime->setUrls({QUrl::fromLocalFile(appShortcutPath(info))});
+    return mime;
 }

@@ -300,21 +300,9 @@ void SearchResultAdaptor::dragOutResult(int position, QDrag* drag)
 {
     LauncherBean result = resultAt(position);
     result.resolve();
-    auto* mime = new QMimeData;
-    if (result.type == LauncherBean::File) {
-        mime->setUrls({QUrl::fromLocalFile(result.path)});
-    } else if (result.type == LauncherBean::Tool) {
-        const AppInfo* info = appInfoById(result.appId);
-        if (!info || !createAppShortcut(info, dataDirPath() + QStringLiteral("/lnk"))) {
-            delete mime;
-            return;
-        }
-        mime->setText(QStringLiteral(":app/") + encodeEdbString(QString::number(result.appId)));
-        mime->setUrls({QUrl::fromLocalFile(appShortcutPath(info))});
-    } else {
-        delete mime;
+    QMimeData* mime = launcherDragMimeData(result);
+    if (!mime)
         return;
-    }
     drag->setMimeData(mime);
     const int size = convertUnit(36, pt, px, m_window);
     drag->setPixmap(result.pixmap(size));

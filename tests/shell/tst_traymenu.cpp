@@ -4,6 +4,7 @@
 #include "shell/traymenu.h"
 #include "shelltesting.h"
 #include "support/showndialogs.h"
+#include "support/shownmenus.h"
 #include "support/startrecorder.h"
 
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using testsupport::DialogAnswerer;
+using testsupport::menuEntry;
 
 namespace {
 
@@ -29,15 +31,6 @@ QStringList entries(const QMenu* menu)
                           action->shortcut().toString(QKeySequence::PortableText));
     }
     return out;
-}
-
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -91,16 +84,16 @@ private slots:
         setMainWindowWidget(&main);
         QMenu menu;
         buildTrayMenu(&menu);
-        entry(&menu, "Quick Search")->trigger();
-        entry(&menu, "Clipboard History")->trigger();
-        entry(&menu, "Snipping Tool")->trigger();
+        menuEntry(&menu, "Quick Search")->trigger();
+        menuEntry(&menu, "Clipboard History")->trigger();
+        menuEntry(&menu, "Snipping Tool")->trigger();
         QCOMPARE(starts.calls.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(starts.calls[i].info.id, 1002 + i);
             QCOMPARE(starts.calls[i].source, int(LaunchFromTray));
             QCOMPARE(starts.calls[i].parent, &main);
         }
-        entry(&menu, "Show")->trigger();
+        menuEntry(&menu, "Show")->trigger();
         QVERIFY(main.isVisible());
     }
 

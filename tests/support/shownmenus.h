@@ -17,6 +17,16 @@ template <class Menu = QMenu> Menu* shownMenu(const QWidget* view)
     return nullptr;
 }
 
+// The entry of `menu` labelled `text`, else null.
+inline QAction* menuEntry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 // Closes every menu among `view`'s descendants.
 template <class Menu = QMenu> void closeMenus(const QWidget* view)
 {
