@@ -1,0 +1,221 @@
+#include "core/globalconfig.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "support/scopedtheme.h"
+#include "shell/mainpages.h"
+#include "shell/update.h"
+#include "support/showndialogs.h"
+#include "support/testenvironment.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QAbstractButton* button(QWidget* page, const QString& name)
+{
+    return page->findChild<QAbstractButton*>(name);
+}
+
+QAbstractButton* buttonWithText(QWidget* page, const QString& text)
+{
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainPages final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_host;
+
+    QWidget* host()
+    {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(720, 520);
+        return m_host.get();
+    }
+
+private slots:
+    void cleanup()
+    {
+        for (AppDialog* dialog : testsupport::shownDialogs())
+            dialog->finish(AppDialog::Cancel);
+        m_host.reset();
+        QTest::qWait(20);
+    }
+
+    void versionLine()
+    {
+        const QString line = aboutVersionLine();
+        QCOMPARE(line, QString("Ver: 1.2 (Build 6) #%1 %2").arg(buildDate).arg(QSysInfo::buildCpuArchitecture()));
+    }
+
+    // Up to date, or a newer build offered behind a button and a dialog.
+    void aboutShowsState_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("upToDate");
+        QTest::newRow("this build") << 6 << true;
+        QTest::newRow("newer build") << 7 << false;
+    }
+    void aboutShowsState()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, upToDate);
+        versionCode = code;
+        versionName = "1.3";
+        versionDesc = "Faster start";
+        statementText = "<b>Terms</b> of use";
+        auto* page = new AboutPage(host());
+        m_host->show();
+        QCOMPARE(page->findChild<QLabel*>("version")->text(), aboutVersionLine());
+        QVERIFY(page->findChild<QTextBrowser*>("statement")->toPlainText().contains("Terms of use"));
+        QCOMPARE(page->findChild<QWidget*>("updateResult")->isVisible(), upToDate);
+        QAbstractButton* update = button(page, "updateButton");
+        QCOMPARE(update->isVisible(), !upToDate);
+        QVERIFY(!page->findChild<QWidget*>("loadingText")->isVisible());
+        if (upToDate)
+            return;
+        QCOMPARE(update->text(), QString("Install Update  (1.3)"));
+        update->click();
+        AppDialog* offer = testsupport::shownDialog();
+        QVERIFY(offer);
+        QCOMPARE(offer->title, QString("New Version Available"));
+        QCOMPARE(offer->message, QString("Faster start"));
+    }
+
+    // No statement yet: the page waits, and stops waiting once it closes.
+    void aboutPollsUntilClosed()
+    {
+        versionCode = 0;
+        QPointer<AboutPage> page = new AboutPage(host());
+        m_host->show();
+        QTest::qWait(400);
+        QVERIFY(page->findChild<QWidget*>("loadingText")->isVisible());
+        versionCode = 6;
+        QTest::qWait(400);
+        QVERIFY(!page->findChild<QWidget*>("loadingText")->isVisible());
+        delete page;
+        QTest::qWait(400); // a pending poll of the deleted page would crash here
+    }
+
+    void settingsTheme()
+    {
+        themeMode = 2;
+        auto* page = new SettingsPage(host());
+        QVERIFY(button(page, "darkTheme")->isChecked());
+        QVERIFY(!button(page, "lightTheme")->isChecked());
+        button(page, "lightTheme")->click();
+        QCOMPARE(themeMode, 1);
+        QCOMPARE(globalConfig.getInt("theme", -1), 1);
+        QVERIFY(!darkTheme);
+        button(page, "darkTheme")->click();
+        QCOMPARE(globalConfig.getInt("theme", -1), 2);
+        QVERIFY(darkTheme);
+        applyThemeMode(1);
+        themeMode = 1;
+    }
+
+    // A stored value out of range checks no radio.
+    void settingsThemeOutOfRange()
+    {
+        themeMode = 7;
+        auto* page = new SettingsPage(host());
+        for (const char* name : {"systemTheme", "lightTheme", "darkTheme"})
+            QVERIFY(!button(page, name)->isChecked());
+        themeMode = 1;
+    }
+
+    void settingsStayTopAndStartup()
+    {
+        stayTop = false;
+        runAtStartup = false;
+        auto* page = new SettingsPage(host());
+        QAbstractButton* top = button(page, "stayTop");
+        QVERIFY(!top->isChecked());
+        top->click();
+        QVERIFY(stayTop);
+        QCOMPARE(globalConfig.getInt("stayTop", -1), 1);
+
+        QAbstractButton* startup = button(page, "runAtStartup");
+        startup->click();
+        QVERIFY(runAtStartup);
+        QVERIFY(globalConfig.getBool("runAtStartup"));
+        const QString autostart = QDir::homePath() + "/.config/autostart";
+        QVERIFY(!QDir(autostart).isEmpty());
+        startup->click();
+        QVERIFY(!runAtStartup);
+    }
+
+    // An entry that cannot be written: the box falls back and the user is told.
+    void settingsStartupRefused()
+    {
+        runAtStartup = false;
+        const QString autostart = QDir::homePath() + "/.config/autostart";
+        QDir(autostart).removeRecursively();
+        QDir().mkpath(QDir::homePath() + "/.config");
+        QFile blocker(autostart);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto* page = new SettingsPage(host());
+        m_host->show();
+        QAbstractButton* startup = button(page, "runAtStartup");
+        startup->click();
+        QVERIFY(!startup->isChecked());
+        QVERIFY(!runAtStartup);
+        AppDialog* told = testsupport::shownDialog();
+        QVERIFY(told);
+        QVERIFY(told->message.startsWith("Permission is denied"));
+        QFile::remove(autostart);
+    }
+
+    void settingsPageSwitch()
+    {
+        auto* page = new SettingsPage(host());
+        auto* stack = page->findChild<QStackedWidget*>("stackView");
+        QCOMPARE(stack->count(), 3);
+        buttonWithText(page, "Appearance")->click();
+        QCOMPARE(stack->currentIndex(), 1);
+        buttonWithText(page, "Shortcuts")->click();
+        QCOMPARE(stack->currentIndex(), 2);
+        buttonWithText(page, "General")->click();
+        QCOMPARE(stack->currentIndex(), 0);
+    }
+
+    // Both pages in both themes, saved for a look by eye.
+    void screenshots()
+    {
+        versionCode = 7;
+        versionName = "1.3";
+        statementText = "Brimlet is free for personal use.";
+        for (bool dark : {false, true}) {
+            testsupport::ScopedTheme theme(dark);
+            const QString suffix = dark ? "dark" : "light";
+            auto* about = new AboutPage(host());
+            m_host->show();
+            QTest::qWait(500);
+            QVERIFY(about->grab().save(QDir::tempPath() + "/brimlet-about-" + suffix + ".png"));
+            m_host.reset();
+            auto* settings = new SettingsPage(host());
+            m_host->show();
+            QTest::qWait(500);
+            buttonWithText(settings, "Appearance")->click();
+            QVERIFY(settings->grab().save(QDir::tempPath() + "/brimlet-settings-" + suffix + ".png"));
+            m_host.reset();
+        }
+    }
+};
+
+BRIMLET_TEST_MAIN(TestMainPages)
+#include "tst_mainpages.moc"
