@@ -15,6 +15,7 @@
 
 using testsupport::FixtureHttpServer;
 using testsupport::FixtureResponse;
+Q_DECLARE_METATYPE(testsupport::FixtureResponse)
 
 namespace {
 
@@ -96,9 +97,9 @@ private slots:
             << QByteArray(R"({"ver":[{"ver":[{"ver":8,"url":"a.zip"}]},{"match1":"@mac","ver":[{"ver":9}]}]})")
             << true << true << 8 << true << 2;
         QTest::newRow("upper-case EXE opens a page")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"url":"https://x/b.EXE"}]}]})") << true << true << 8 << true << 0;
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.EXE\"}]}]}") << true << true << 8 << true << 0;
         QTest::newRow("act wins over the URL")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"url":"https://x/b.zip","act":0}]}]})") << true << true << 8 << true << 0;
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.zip\",\"act\":0}]}]}") << true << true << 8 << true << 0;
         QTest::newRow("act out of range")
             << QByteArray(R"({"ver":[{"ver":[{"ver":8,"act":99}]}]})") << true << true << 8 << true << 0;
         QTest::newRow("wrong types")
@@ -154,7 +155,7 @@ private slots:
     void statementStoresValues()
     {
         const qint64 before = lastUpdateCheckTime;
-        const JSON ext(QByteArray(R"({"home":"https://home.example","minSize":100,"sleep":999999})"));
+        const JSON ext(QByteArray("{\"home\":\"https://home.example\",\"minSize\":100,\"sleep\":999999}"));
         onVersionStatement(nullptr, JSON(statementWith({7, 5}, ",\"desc\":\"better\"")), false, ext);
         QCOMPARE(statementText, QString("terms"));
         QCOMPARE(versionCode, 7);
