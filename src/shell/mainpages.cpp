@@ -76,7 +76,7 @@ void AboutPage::updateVersionState()
     auto* result = findChild<QWidget*>(QStringLiteral("updateResult"));
     auto* button = findChild<QAbstractButton*>(QStringLiteral("updateButton"));
     if (button)
-        button->setText(QStringLiteral("%1  (%2)").arg(tr("Install Update"), versionName));
+        button->setText(QStringLiteral("%1  (%2)").arg(::tr("Install Update"), versionName));
     const bool upToDate = versionCode <= buildCode;
     if (result)
         result->setVisible(upToDate);
@@ -86,11 +86,9 @@ void AboutPage::updateVersionState()
 
 bool AboutPage::promptNewVersion()
 {
-    QPointer<QWidget> owner(window());
-    auto* dialog = AppDialog::create(window(), tr("New Version Available"), versionDesc);
-    dialog->addConfirm(tr("Install Update"), [owner] { downloadProgramUpdate(owner); });
-    const QString later = tr("Remind Me Later");
-    dialog->addCancel(later.isEmpty() ? tr("Cancel") : later);
+    AppDialog* dialog = createUpdateOffer(window(), false);
+    if (!dialog)
+        return true;
     dialog->setConfirmBold(false);
     dialog->setCancelBold(false);
     dialog->setExtraBold(false);
@@ -142,7 +140,7 @@ SettingsPage::SettingsPage(QWidget* parent) : PageView(parent)
             }
             if (guard)
                 guard->setChecked(runAtStartup);
-            AppDialog::create(window(), QString(), tr("tip_permission_denied"))->addConfirm()->make(false);
+            AppDialog::create(window(), QString(), ::tr("tip_permission_denied"))->addConfirm()->make(false);
         });
     }
 

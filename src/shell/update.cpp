@@ -46,6 +46,9 @@ constexpr int maxUpdaterSleepMs = 60000;
 constexpr int retryDelayMs = 180;
 
 QPointer<AppDialog> downloadDialog;
+// The offer on screen: every service that answers a check brings the same
+// statement, and one offer is enough.
+QPointer<AppDialog> offerDialog;
 
 QString updateFolder()
 {
@@ -151,6 +154,13 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
 {
     statementText = statement.getString(QStringLiteral("statement"));
     const VersionChoice choice = chooseVersion(statement, buildCode, download);
+    // The check ends with its statement, usable or not: a check left running
+    // would refuse every later one until the program restarts.
+    if (download) {
+        lastUpdateCheckTime = QDateTime::currentMSecsSinceEpoch();
+        if (window)
+            window->catalog()->setCheckingUpdate(false);
+    }
     if (!choice.found)
         return;
     versionCode = choice.code;
@@ -164,11 +174,6 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
         minUpdateSize = qMax<qint64>(1, ext.getInt64("minSize", minUpdateSize));
     if (ext.contains("sleep"))
         updaterSleep = qBound(0, ext.getInt("sleep", updaterSleep), maxUpdaterSleepMs);
-    if (download) {
-        lastUpdateCheckTime = QDateTime::currentMSecsSinceEpoch();
-        if (window)
-            window->catalog()->setCheckingUpdate(false);
-    }
     if (!choice.prompt || !download || !window)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -179,10 +184,9 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
         return;
     }
     QPointer<MainWindow> owner(window);
-    auto* dialog = AppDialog::create(window, tr("New Version Available"), versionDesc, true);
-    dialog->addConfirm(tr("Install Update"), [owner] { startUpdateDownload(owner); });
-    const QString later = tr("Remind Me Later");
-    dialog->addCancel(later.isEmpty() ? tr("Cancel") : later);
+    AppDialog* dialog = createUpdateOffer(window, true);
+    if (!dialog)
+        return;
     dialog->setConfirmBold(true);
     dialog->setCancelBold(false);
     if (choice.nextDays > 0) {
@@ -199,6 +203,22 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     }
     dialog->vertical = false;
     dialog->make(false);
+}
+
+AppDialog* createUpdateOffer(QWidget* parent, bool wide)
+{
+    if (AppDialog* shown = offerDialog; shown && !shown->finished) {
+        showWindow(shown, true, false);
+        shown->raise();
+        return nullptr;
+    }
+    QPointer<QWidget> owner(parent);
+    auto* dialog = AppDialog::create(parent, tr("New Version Available"), versionDesc, wide);
+    dialog->addConfirm(tr("Install Update"), [owner] { startUpdateDownload(owner); });
+    const QString later = tr("Remind Me Later");
+    dialog->addCancel(later.isEmpty() ? tr("Cancel") : later);
+    offerDialog = dialog;
+    return dialog;
 }
 
 bool updateUrlAllowed(const QString& url)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class AppDialog;
 class MainWindow;
 class QWidget;
 
@@ -51,6 +52,11 @@ bool refusalHolds(const JSON& config, int code, int nextDays, qint64 nowMs);
 // ends the running check and offers a newer build (or downloads it at once
 // when the window's configuration says "auto").
 void onVersionStatement(MainWindow* window, const JSON& statement, bool download, const JSON& ext);
+
+// The offer of the build on offer: "Install Update" starts the download,
+// "Remind Me Later" closes it; not yet shown. Null while an offer is up:
+// that one is raised instead.
+AppDialog* createUpdateOffer(QWidget* parent, bool wide);
 
 // Where an update may come from: https, or the service's own scheme and host.
 bool updateUrlAllowed(const QString& url);

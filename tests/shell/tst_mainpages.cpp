@@ -1,11 +1,16 @@
+#include "core/appshortcut.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/paths.h"
+#include "core/translations.h"
 #include "support/scopedtheme.h"
 #include "shell/mainpages.h"
 #include "shell/update.h"
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
+#include "widget/inputs/baselineinput.h"
+#include "widget/inputs/shortcutview.h"
+#include "widget/text/baselabel.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -47,6 +52,8 @@ class TestMainPages final : public QObject
     }
 
 private slots:
+    void initTestCase() { loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json")); }
+
     void cleanup()
     {
         for (AppDialog* dialog : testsupport::shownDialogs())
@@ -176,7 +183,7 @@ private slots:
         QVERIFY(!runAtStartup);
         AppDialog* told = testsupport::shownDialog();
         QVERIFY(told);
-        QVERIFY(told->message.startsWith("Permission is denied"));
+        QVERIFY2(told->message.startsWith("Permission is denied"), qPrintable(told->message));
         QFile::remove(autostart);
     }
 
@@ -191,6 +198,28 @@ private slots:
         QCOMPARE(stack->currentIndex(), 2);
         buttonWithText(page, "General")->click();
         QCOMPARE(stack->currentIndex(), 0);
+    }
+
+    // One row per global hotkey, in table order, showing its key; a key
+    // pressed in a row becomes that hotkey's.
+    void settingsHotkeys()
+    {
+        QObject owner;
+        AppShortcut* clipboard = AppShortcut::create(1003, &owner, QKeySequence("Ctrl+`"), 0);
+        AppShortcut* snip = AppShortcut::create(1004, &owner, QKeySequence("F1"), 0);
+        auto* page = new SettingsPage(host());
+        m_host->show();
+        const QList<ShortcutView*> rows = page->findChildren<ShortcutView*>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0)->keySequence(), QKeySequence("Ctrl+`"));
+        QCOMPARE(rows.at(1)->keySequence(), QKeySequence("F1"));
+        QCOMPARE(rows.at(0)->label()->text(), clipboard->appName());
+        QVERIFY(rows.at(0)->label()->minimumWidth() > 0);
+
+        QTest::keyClick(rows.at(1)->input(), Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(rows.at(1)->keySequence() != QKeySequence("F1"));
+        QCOMPARE(snip->shortcut(), rows.at(1)->keySequence());
+        QCOMPARE(clipboard->shortcut(), QKeySequence("Ctrl+`"));
     }
 
     // Both pages in both themes, saved for a look by eye.

@@ -4,13 +4,19 @@
 #include "core/paths.h"
 #include "core/seams.h"
 #include "support/fixturehttpserver.h"
+#include "core/translations.h"
 #include "shell/mainapplication.h"
+#include "shell/mainwindow.h"
 #include "shell/update.h"
+#include "support/fixturecatalogue.h"
+#include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 using testsupport::FixtureHttpServer;
@@ -58,6 +64,25 @@ template <typename Done> bool waitUntil(Done done, int timeoutMs = 8000)
     return true;
 }
 
+QStringList shownTitles()
+{
+    QStringList titles;
+    for (const AppDialog* dialog : testsupport::shownDialogs())
+        titles << dialog->title;
+    return titles;
+}
+
+// The texts of a dialog's buttons, sorted.
+QStringList buttonTexts(const AppDialog* dialog)
+{
+    QStringList texts;
+    for (BaseButton* button : dialog->findChildren<BaseButton*>())
+        if (!button->text().isEmpty() && !button->isHidden())
+            texts << button->text();
+    texts.sort();
+    return texts;
+}
+
 } // namespace
 
 class TestUpdate final : public QObject
@@ -65,6 +90,8 @@ class TestUpdate final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json")); }
+
     void cleanup()
     {
         setPendingUpdateHook(nullptr);
@@ -103,10 +130,13 @@ private slots:
         QTest::newRow("act out of range")
             << QByteArray(R"({"ver":[{"ver":[{"ver":8,"act":99}]}]})") << true << true << 8 << true << 0;
         QTest::newRow("wrong types")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":"8","name":3,"url":[]}]}]})") << true << true << 0 << false << 0;
+            << QByteArray(R"({"ver":[{"ver":[{"ver":"x","name":3,"url":[]}]}]})") << true << true << 0 << false << 0;
+        QTest::newRow("number as text")
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":\"8\",\"url\":\"https://x/b.zip\"}]}]}") << true << true << 8 << true << 2;
         QTest::newRow("negative code") << statementWith({-5}) << true << true << -5 << false << 2;
+        // Read in 32 bits, as every number of the statements.
         QTest::newRow("huge code") << QByteArray(R"({"ver":[{"ver":[{"ver":99999999999999}]}]})")
-                                   << true << true << 0 << false << 0;
+                                   << true << true << 276447231 << true << 0;
         QByteArray many;
         QList<int> codes;
         for (int i = 0; i < 5000; ++i)
@@ -167,6 +197,107 @@ private slots:
         QCOMPARE(updaterSleep, 60000); // bounded
         QCOMPARE(lastUpdateCheckTime, before);
         QVERIFY(testsupport::shownDialogs().isEmpty());
+    }
+
+    // An update check over a main window meets a newer build: the offer,
+    // and what each of its answers stores and starts.
+    void offer_data()
+    {
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("autoDownload");
+        QTest::addColumn<QStringList>("buttons"); // empty: no dialog
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("downloads");
+        const QStringList three{"Install Update", "Remind Me Later", "Skip For Now"};
+        QTest::newRow("skip for now") << 3 << 0 << three << "Skip For Now" << true << false;
+        QTest::newRow("remind me later") << 3 << 0 << three << "Remind Me Later" << false << false;
+        QTest::newRow("install, next 0: two buttons")
+            << 0 << 0 << QStringList{"Install Update", "Remind Me Later"} << "Install Update" << false << true;
+        QTest::newRow("auto: no dialog") << 3 << 1 << QStringList() << QString() << false << true;
+    }
+    void offer()
+    {
+        QFETCH(int, next);
+        QFETCH(int, autoDownload);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, answer);
+        QFETCH(bool, refused);
+        QFETCH(bool, downloads);
+
+        FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        server.setRoute("/b.zip", FixtureResponse::ok(QByteArray(40000, 'z'), "application/zip"));
+        QJsonObject build{{"ver", 7}, {"name", "1.3"}, {"desc", "Faster start"},
+                          {"url", server.url("/b.zip")}, {"next", next}};
+        catalogue.setDocument("v1/ext/en.edb",
+                              QJsonObject{{"id", 5},
+                                          {"statement", "terms"},
+                                          {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
+        const QStringList savedHosts = hostList;
+        const QString savedBase = baseUrl;
+        hostList = catalogue.hosts();
+        baseUrl = hostList.first() + "/v1";
+        QDir(dataDirPath() + "/edb").removeRecursively();
+        QFile::remove(appConfigPath(1));
+        minUpdateSize = 16384;
+        int handOvers = 0;
+        setPendingUpdateHook([&handOvers](bool) {
+            ++handOvers;
+            return true;
+        });
+        testsupport::DialogAnswerer finisher(AppDialog::Confirm, [](const AppDialog* d) {
+            return d->title == QLatin1String("Download Finished");
+        });
+
+        auto window = std::make_unique<MainWindow>();
+        // Read when the statement arrives, after the check's round trips.
+        window->config.put("auto", autoDownload);
+        window->show();
+        QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+        QCOMPARE(versionCode, 7);
+        // Every service of the fixture answers the check with the statement:
+        // one offer all the same.
+        QTest::qWait(500);
+        AppDialog* offer = nullptr;
+        int offers = 0;
+        for (AppDialog* d : testsupport::shownDialogs()) {
+            if (d->title == QLatin1String("New Version Available")) {
+                offer = d;
+                ++offers;
+            }
+        }
+        QCOMPARE(offers, buttons.isEmpty() ? 0 : 1);
+        if (!buttons.isEmpty()) {
+            QVERIFY(offer);
+            QCOMPARE(offer->message, QString("Faster start"));
+            QCOMPARE(buttonTexts(offer), buttons);
+            testsupport::clickDialogButton(offer, answer);
+            QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
+        }
+
+        if (downloads)
+            QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 10000));
+        else
+            QTest::qWait(200);
+        QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
+
+        const JSON stored(readEdbFile(appConfigPath(1)));
+        QCOMPARE(window->config.getInt("lastRefuseVer", -1), refused ? 7 : -1);
+        QCOMPARE(stored.getInt("lastRefuseVer", -1), refused ? 7 : -1);
+        if (refused) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000000;
+            QVERIFY(qAbs(stored.getInt64("lastRefuseTime", 0) - now) <= 1);
+            // The next check honours the refusal.
+            QVERIFY(window->checkUpdate());
+            QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+            QTest::qWait(100);
+            QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
+        }
+        window.reset();
+        hostList = savedHosts;
+        baseUrl = savedBase;
     }
 
     void allowedUrls_data()
@@ -294,6 +425,44 @@ private slots:
         QVERIFY(testsupport::shownDialogs().isEmpty());
         QCOMPARE(readAll(updateDir() + "/patch.zip"), QByteArray("good patch"));
         QVERIFY(!QFileInfo::exists(updateDir() + "/patch.zip.part"));
+    }
+
+    // The offer and a running download in both themes, saved for a look by eye.
+    void screenshots()
+    {
+        FixtureHttpServer server;
+        server.setRoute("/b.zip", FixtureResponse::rawHeld("HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" +
+                                                            QByteArray(15000, 'z')));
+        const QString savedBase = baseUrl;
+        baseUrl = server.baseUrl();
+        versionName = "1.3";
+        versionDesc = "Starts faster.\nThe clipboard history keeps pictures.";
+        for (bool dark : {false, true}) {
+            testsupport::ScopedTheme theme(dark);
+            const QString suffix = dark ? "dark" : "light";
+            AppDialog* offer = createUpdateOffer(nullptr, true);
+            offer->setConfirmBold(true);
+            offer->putExtra("Skip For Now");
+            offer->vertical = false;
+            offer->make(false);
+            QTest::qWait(300);
+            QVERIFY(offer->grab().save(QDir::tempPath() + "/brimlet-update-offer-" + suffix + ".png"));
+            offer->finish(AppDialog::Cancel);
+
+            QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+            QVERIFY(server.waitForRequests(1 + (dark ? 1 : 0)));
+            QTest::qWait(500);
+            AppDialog* progress = testsupport::shownDialog();
+            QVERIFY(progress);
+            QVERIFY(progress->grab().save(QDir::tempPath() + "/brimlet-update-progress-" + suffix + ".png"));
+            testsupport::clickDialogButton(progress, "Cancel");
+            QVERIFY(waitUntil([] { return testsupport::shownDialogs().size() == 2; }));
+            for (AppDialog* d : testsupport::shownDialogs())
+                if (d != progress)
+                    testsupport::clickDialogButton(d, "OK");
+            QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+        }
+        baseUrl = savedBase;
     }
 
     // A damaged patch is never unpacked; the program goes on.
