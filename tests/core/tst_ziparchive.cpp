@@ -1,44 +1,15 @@
 #include "core/ziparchive.h"
 
 #include "support/testenvironment.h"
+#include "support/zipwriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
-namespace {
-
-struct Entry
-{
-    QString name;
-    QByteArray bytes;
-    quint32 mode = 0100644; // regular file
-};
-
-bool writeZip(const QString& path, const QList<Entry>& entries)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const Entry& e : entries) {
-        QuaZipNewInfo info(e.name);
-        info.externalAttr = e.mode << 16;
-        QuaZipFile out(&zip);
-        if (!out.open(QIODevice::WriteOnly, info))
-            return false;
-        out.write(e.bytes);
-        out.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
-
-} // namespace
+using testsupport::writeZip;
+using Entry = testsupport::ZipEntry;
 
 using Entries = QList<Entry>;
 Q_DECLARE_METATYPE(Entries)
