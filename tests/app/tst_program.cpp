@@ -401,7 +401,7 @@ private slots:
         const QString updates = dataDirPath() + QStringLiteral("/update");
         QVERIFY(QDir().mkpath(updates));
         const QString patch = updates + QStringLiteral("/patch.zip");
-        const QByteArray newProgram = "#!/bin/sh\necho \"new $*\" > \"$(dirname \"$0\")/ran\"\n";
+        const QByteArray newProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/ran\"\n";
         QVERIFY(testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
                                               {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
         const QByteArray record = "{\"type\":2,\"size\":" +
