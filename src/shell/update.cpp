@@ -184,25 +184,31 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
         return;
     }
     QPointer<MainWindow> owner(window);
-    AppDialog* dialog = createUpdateOffer(window, true);
+    const int code = choice.code;
+    showCheckedUpdateOffer(window, choice.nextDays, [owner, code] {
+        if (!owner)
+            return;
+        owner->config.put("lastRefuseTime", QDateTime::currentMSecsSinceEpoch() / 1000000);
+        owner->config.put("lastRefuseVer", code);
+        owner->syncConfig();
+    });
+}
+
+AppDialog* showCheckedUpdateOffer(QWidget* parent, int nextDays, const std::function<void()>& skip)
+{
+    AppDialog* dialog = createUpdateOffer(parent, true);
     if (!dialog)
-        return;
+        return nullptr;
     dialog->setConfirmBold(true);
     dialog->setCancelBold(false);
-    if (choice.nextDays > 0) {
+    if (nextDays > 0) {
         dialog->putExtra(tr("Skip For Now"));
         dialog->setExtraBold(false);
-        const int code = choice.code;
-        QObject::connect(dialog, &AppDialog::onExtra, [owner, code] {
-            if (!owner)
-                return;
-            owner->config.put("lastRefuseTime", QDateTime::currentMSecsSinceEpoch() / 1000000);
-            owner->config.put("lastRefuseVer", code);
-            owner->syncConfig();
-        });
+        QObject::connect(dialog, &AppDialog::onExtra, skip);
     }
     dialog->vertical = false;
     dialog->make(false);
+    return dialog;
 }
 
 AppDialog* createUpdateOffer(QWidget* parent, bool wide)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class AppDialog;
 class MainWindow;
 class QWidget;
@@ -57,6 +59,11 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
 // "Remind Me Later" closes it; not yet shown. Null while an offer is up:
 // that one is raised instead.
 AppDialog* createUpdateOffer(QWidget* parent, bool wide);
+
+// The offer of an update check, shown: wide, its buttons in one row, with
+// "Skip For Now" calling `skip` when a refusal is honoured (`nextDays` above
+// 0). Null while an offer is up.
+AppDialog* showCheckedUpdateOffer(QWidget* parent, int nextDays, const std::function<void()>& skip);
 
 // Where an update may come from: https, or the service's own scheme and host.
 bool updateUrlAllowed(const QString& url);

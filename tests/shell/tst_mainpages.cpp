@@ -8,6 +8,7 @@
 #include "shell/update.h"
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
+#include "widget/containers/basewidget.h"
 #include "widget/inputs/baselineinput.h"
 #include "widget/inputs/shortcutview.h"
 #include "widget/text/baselabel.h"
@@ -42,11 +43,12 @@ class TestMainPages final : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<BaseWidget> m_host;
 
+    // A view, as in the main window: the page follows its size.
     QWidget* host()
     {
-        m_host = std::make_unique<QWidget>();
+        m_host = std::make_unique<BaseWidget>();
         m_host->resize(720, 520);
         return m_host.get();
     }
@@ -236,13 +238,21 @@ private slots:
             QTest::qWait(500);
             QVERIFY(about->grab().save(QDir::tempPath() + "/brimlet-about-" + suffix + ".png"));
             m_host.reset();
+            themeMode = dark ? 2 : 1;
+            QObject owner;
+            AppShortcut::create(1003, &owner, QKeySequence("Ctrl+`"), 0);
+            AppShortcut::create(1004, &owner, QKeySequence("F1"), 0);
             auto* settings = new SettingsPage(host());
             m_host->show();
             QTest::qWait(500);
-            buttonWithText(settings, "Appearance")->click();
-            QVERIFY(settings->grab().save(QDir::tempPath() + "/brimlet-settings-" + suffix + ".png"));
+            for (const QString& section : {"General", "Appearance", "Shortcuts"}) {
+                buttonWithText(settings, section)->click();
+                QVERIFY(settings->grab().save(QDir::tempPath() + "/brimlet-settings-" + section.toLower() +
+                                              "-" + suffix + ".png"));
+            }
             m_host.reset();
         }
+        themeMode = 1;
     }
 };
 

@@ -440,11 +440,8 @@ private slots:
         for (bool dark : {false, true}) {
             testsupport::ScopedTheme theme(dark);
             const QString suffix = dark ? "dark" : "light";
-            AppDialog* offer = createUpdateOffer(nullptr, true);
-            offer->setConfirmBold(true);
-            offer->putExtra("Skip For Now");
-            offer->vertical = false;
-            offer->make(false);
+            AppDialog* offer = showCheckedUpdateOffer(nullptr, 3, [] {});
+            QVERIFY(offer);
             QTest::qWait(300);
             QVERIFY(offer->grab().save(QDir::tempPath() + "/brimlet-update-offer-" + suffix + ".png"));
             offer->finish(AppDialog::Cancel);
