@@ -224,6 +224,23 @@ private slots:
         QCOMPARE(clipboard->shortcut(), QKeySequence("Ctrl+`"));
     }
 
+    // Opened over a view already on screen, as the main window's menu does,
+    // a page covers the whole view.
+    void pagesCoverTheirView()
+    {
+        for (const QString& name : {"AboutPage", "SettingsPage"}) {
+            QWidget* view = host();
+            m_host->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+            QWidget* page = createShellPage(name, view);
+            QVERIFY(page);
+            page->show();
+            QTRY_COMPARE(page->geometry(), view->rect());
+            m_host.reset();
+        }
+        QVERIFY(!createShellPage("NoPage", host()));
+    }
+
     // Both pages in both themes, saved for a look by eye.
     void screenshots()
     {
@@ -233,8 +250,10 @@ private slots:
         for (bool dark : {false, true}) {
             testsupport::ScopedTheme theme(dark);
             const QString suffix = dark ? "dark" : "light";
-            auto* about = new AboutPage(host());
+            QWidget* view = host();
             m_host->show();
+            auto* about = new AboutPage(view);
+            about->show();
             QTest::qWait(500);
             QVERIFY(about->grab().save(QDir::tempPath() + "/brimlet-about-" + suffix + ".png"));
             m_host.reset();
@@ -242,8 +261,10 @@ private slots:
             QObject owner;
             AppShortcut::create(1003, &owner, QKeySequence("Ctrl+`"), 0);
             AppShortcut::create(1004, &owner, QKeySequence("F1"), 0);
-            auto* settings = new SettingsPage(host());
+            view = host();
             m_host->show();
+            auto* settings = new SettingsPage(view);
+            settings->show();
             QTest::qWait(500);
             for (const QString& section : {"General", "Appearance", "Shortcuts"}) {
                 buttonWithText(settings, section)->click();
