@@ -10,6 +10,7 @@
 #include "core/units.h"
 #include "script/inflater.h"
 #include "shell/mainwindow.h"
+#include "shell/traymenu.h"
 #include "shell/update.h"
 #include "widget/display/loadingtext.h"
 #include "widget/inputs/shortcutview.h"
@@ -160,7 +161,9 @@ SettingsPage::SettingsPage(QWidget* parent) : PageView(parent)
     if (auto* rows = findChild<QLayout*>(QStringLiteral("shortcutLayout"))) {
         for (AppShortcut* shortcut : appShortcuts) {
             auto* view = new ShortcutView(this);
-            view->setText(shortcut->appName());
+            // Before the catalogue is loaded the built-in tools still have names.
+            const QString name = shortcut->appName();
+            view->setText(name.isEmpty() ? builtInToolName(shortcut->appId) : name);
             view->label()->setMinimumWidth(convertUnit(64, pt, px, this));
             bindShortcutView(view, shortcut->appId);
             rows->addWidget(view);

@@ -215,7 +215,10 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0)->keySequence(), QKeySequence("Ctrl+`"));
         QCOMPARE(rows.at(1)->keySequence(), QKeySequence("F1"));
-        QCOMPARE(rows.at(0)->label()->text(), clipboard->appName());
+        // Without a catalogue the built-in tools go by the program's names.
+        QCOMPARE(clipboard->appName(), QString());
+        QCOMPARE(rows.at(0)->label()->text(), QString("Clipboard History"));
+        QCOMPARE(rows.at(1)->label()->text(), QString("Snipping Tool"));
         QVERIFY(rows.at(0)->label()->minimumWidth() > 0);
 
         QTest::keyClick(rows.at(1)->input(), Qt::Key_J, Qt::ControlModifier);
