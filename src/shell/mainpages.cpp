@@ -159,15 +159,21 @@ SettingsPage::SettingsPage(QWidget* parent) : PageView(parent)
     }
 
     if (auto* rows = findChild<QLayout*>(QStringLiteral("shortcutLayout"))) {
+        // One label width for every row, so that the key fields line up.
+        int labelWidth = convertUnit(64, pt, px, this);
+        QList<ShortcutView*> views;
         for (AppShortcut* shortcut : appShortcuts) {
             auto* view = new ShortcutView(this);
             // Before the catalogue is loaded the built-in tools still have names.
             const QString name = shortcut->appName();
             view->setText(name.isEmpty() ? builtInToolName(shortcut->appId) : name);
-            view->label()->setMinimumWidth(convertUnit(64, pt, px, this));
+            labelWidth = qMax(labelWidth, view->label()->sizeHint().width());
             bindShortcutView(view, shortcut->appId);
             rows->addWidget(view);
+            views.append(view);
         }
+        for (ShortcutView* view : qAsConst(views))
+            view->label()->setMinimumWidth(labelWidth);
     }
 }
 

@@ -219,7 +219,8 @@ private slots:
         QCOMPARE(clipboard->appName(), QString());
         QCOMPARE(rows.at(0)->label()->text(), QString("Clipboard History"));
         QCOMPARE(rows.at(1)->label()->text(), QString("Snipping Tool"));
-        QVERIFY(rows.at(0)->label()->minimumWidth() > 0);
+        // The key fields line up.
+        QTRY_COMPARE(rows.at(0)->input()->x(), rows.at(1)->input()->x());
 
         QTest::keyClick(rows.at(1)->input(), Qt::Key_J, Qt::ControlModifier);
         QVERIFY(rows.at(1)->keySequence() != QKeySequence("F1"));
