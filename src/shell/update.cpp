@@ -260,7 +260,14 @@ bool startUpdateDownload(QWidget* parent, const QString& url, int kind)
     }
     // Installers are another system's: the page of the build opens instead.
     if (kind != UpdatePatch) {
-        openUrl(QUrl(url));
+        // A page for the browser: other schemes would hand the statement's
+        // text to whatever the desktop opens them with.
+        const QUrl page(url);
+        if (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")) {
+            qWarning().noquote() << "update page refused:" << url;
+            return false;
+        }
+        openUrl(page);
         return true;
     }
     if (!updateUrlAllowed(url)) {

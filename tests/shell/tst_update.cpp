@@ -13,6 +13,7 @@
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -82,6 +83,18 @@ QStringList buttonTexts(const AppDialog* dialog)
     texts.sort();
     return texts;
 }
+
+// Stands in for the desktop's URL handlers.
+class UrlRecorder final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -319,6 +332,34 @@ private slots:
         const bool allowed = updateUrlAllowed(url);
         baseUrl = saved;
         QTEST(allowed, "allowed");
+    }
+
+    // Other kinds open the build's page in the browser, and only a web page.
+    void pageKinds_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("page") << "https://brimlet.example/1.3" << int(UpdateOpenPage) << true;
+        QTest::newRow("installer") << "https://brimlet.example/b.exe" << int(UpdateInstaller) << true;
+        QTest::newRow("zipped installer") << "http://brimlet.example/b.zip" << int(UpdateZippedInstaller) << true;
+        QTest::newRow("local file") << "file:///usr/bin/xterm" << int(UpdateOpenPage) << false;
+        QTest::newRow("other scheme") << "ssh://brimlet.example" << int(UpdateInstaller) << false;
+    }
+    void pageKinds()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, kind);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        for (const char* scheme : {"https", "http", "file", "ssh"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        QCOMPARE(startUpdateDownload(nullptr, url, kind), opened);
+        for (const char* scheme : {"https", "http", "file", "ssh"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(recorder.urls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+        QVERIFY(!updateDownloadRunning());
+        QVERIFY(!QFileInfo::exists(updateDir()));
     }
 
     // The download ends in a hand-over only when the whole file arrived.
