@@ -14,10 +14,12 @@
 #include "shell/appstart.h"
 #include "shell/commandline.h"
 #include "shell/mainapplication.h"
+#include "shell/mainpages.h"
 #include "shell/mainwindow.h"
 #include "shell/shellseams.h"
 #include "shell/startup.h"
 #include "shell/traymenu.h"
+#include "shell/update.h"
 #include "tools/clipboard/clipboardwindow.h"
 // snipping tool
 #include "tools/snip/snippingtool.h"
@@ -105,6 +107,19 @@ void fillSeams()
     });
 }
 
+// Program updates (the check, the download, the hand-over to the updater)
+// and the main window's about and settings pages.
+void fillUpdateSeams()
+{
+    setUpdateCheckHook([] {
+        auto* window = qobject_cast<MainWindow*>(mainWindowWidget());
+        return window && window->checkUpdate();
+    });
+    setUpdateDownloadHook([](QWidget* parent) { return startUpdateDownload(parent); });
+    setPendingUpdateHook(&applyUpdateOrRetry);
+    setMainPageHook(&createShellPage);
+}
+
 void preloadTools()
 {
     for (const int appId : {1001, 1002, 1003})
@@ -140,6 +155,7 @@ int main(int argc, char* argv[])
     applyApplicationFont();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")));
     fillSeams();
+    fillUpdateSeams();
     if (handlePendingUpdate())
         return 0;
 

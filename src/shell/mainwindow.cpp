@@ -13,6 +13,7 @@
 #include "core/windowhelpers.h"
 #include "shell/appgrid.h"
 #include "shell/shellseams.h"
+#include "shell/update.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"
 #include "widget/display/loadingtext.h"
@@ -153,6 +154,9 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
             showCatalogue(pendingApps());
     });
     appAdaptor->showAll(currentApps());
+    m_catalog->statementHandler = [this](int, JSON& statement, bool download, const JSON& ext) {
+        onVersionStatement(this, statement, download, ext);
+    };
     m_catalog->onExtEdb(false, 0);
 
     appGrid->setAdapter(appAdaptor);

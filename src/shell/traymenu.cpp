@@ -39,6 +39,26 @@ QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent)
     return tray;
 }
 
+namespace {
+
+struct BuiltInTool
+{
+    int appId;
+    const char* name;
+};
+constexpr BuiltInTool builtInTools[] = {
+    {1002, "Quick Search"}, {1003, "Clipboard History"}, {1004, "Snipping Tool"}};
+
+} // namespace
+
+QString builtInToolName(int appId)
+{
+    for (const BuiltInTool& tool : builtInTools)
+        if (tool.appId == appId)
+            return tr(tool.name);
+    return {};
+}
+
 void addToolAction(QMenu* menu, const QString& name, int appId)
 {
     QAction* action = menu->addAction(tr(name));
@@ -55,9 +75,8 @@ void buildTrayMenu(QMenu* menu)
     QObject::connect(show, &QAction::triggered, menu,
                      [] { showWindow(mainWindowWidget(), true, true); });
     menu->addSeparator();
-    addToolAction(menu, QStringLiteral("Quick Search"), 1002);
-    addToolAction(menu, QStringLiteral("Clipboard History"), 1003);
-    addToolAction(menu, QStringLiteral("Snipping Tool"), 1004);
+    for (const BuiltInTool& tool : builtInTools)
+        addToolAction(menu, QString::fromLatin1(tool.name), tool.appId);
     menu->addSeparator();
     QAction* quit = menu->addAction(tr("Quit"));
     // Queued: the menu closes before a confirmation or the end.

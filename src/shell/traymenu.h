@@ -14,6 +14,10 @@ class QWidget;
 // window. The icon is shown, even where no tray takes it.
 QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent);
 
+// The program's own name of a built-in hotkey tool (quick search, clipboard
+// history, snipping tool), translated; empty for any other app.
+QString builtInToolName(int appId);
+
 // Clears `menu` and adds the entries.
 void buildTrayMenu(QMenu* menu);
 

@@ -6,6 +6,7 @@
 #include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"
 #include "support/xkeys.h"
+#include "support/zipwriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -29,9 +31,9 @@ const QString program = QStringLiteral(BRIMLET_PROGRAM);
 class Brimlet final
 {
 public:
-    explicit Brimlet(const QStringList& args)
+    explicit Brimlet(const QStringList& args, const QString& path = program)
     {
-        m_process.setProgram(program);
+        m_process.setProgram(path);
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
@@ -384,6 +386,42 @@ private slots:
         }
         Brimlet next({QStringLiteral("--mode=startup")});
         QVERIFY2(next.waitFor(QStringLiteral("I/main: ready")), qPrintable(next.output()));
+    }
+
+    // A downloaded patch left for the next start: the program hands it to
+    // the updater and ends; the updater waits for it, puts the new files in
+    // place and starts the new program, and the update folder goes away.
+    void appliesAPendingUpdateAtStart()
+    {
+        QTemporaryDir base;
+        const QString install = base.filePath(QStringLiteral("install"));
+        QVERIFY(QDir().mkpath(install));
+        QVERIFY(QFile::copy(program, install + QStringLiteral("/brimlet")));
+        QVERIFY(QFile::copy(QStringLiteral(BRIMLET_UPDATER_PROGRAM),
+                            install + QStringLiteral("/brimlet-updater")));
+        QVERIFY(testsupport::writeBytes(install + QStringLiteral("/notes.txt"), "old notes"));
+
+        const QString updates = dataDirPath() + QStringLiteral("/update");
+        QVERIFY(QDir().mkpath(updates));
+        const QString patch = updates + QStringLiteral("/patch.zip");
+        const QByteArray newProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/ran\"\n";
+        QVERIFY(testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
+                                              {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
+        const QByteArray record = "{\"type\":2,\"size\":" +
+                                  QByteArray::number(QFileInfo(patch).size()) + '}';
+        QVERIFY(writeEdbFile(record, updates + QStringLiteral("/config.edb"), true));
+
+        Brimlet old(QStringList{}, install + QStringLiteral("/brimlet"));
+        QVERIFY(old.process().waitForFinished(20000));
+        QCOMPARE(old.process().exitCode(), 0);
+        QVERIFY2(old.count(QStringLiteral("ready")) == 0, qPrintable(old.output()));
+
+        const QString ran = install + QStringLiteral("/ran");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ran).size() > 0, 15000);
+        QCOMPARE(testsupport::readBytes(ran), QByteArray("new\n"));
+        QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")), QByteArray(400, 'n'));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(updates), 5000);
+        QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() > 0);
     }
 
     // snipping tool: F1 freezes the desktop; F1 again, with the overlay up,

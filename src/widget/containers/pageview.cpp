@@ -69,6 +69,9 @@ void PageView::onResize(ViewEvent* e)
 void PageView::showEvent(QShowEvent* e)
 {
     if (!showAnimated) {
+        // Filling the page may have shrunk it to its contents.
+        if (QWidget* parent = parentWidget(); parent && dynamic_cast<AbsWidget*>(parent))
+            resize(parent->size());
         startShowAnimation();
         e->ignore();
     } else {

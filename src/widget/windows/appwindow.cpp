@@ -71,9 +71,10 @@ AppWindow::AppWindow(const AppInfo& info, QWidget* parent) : BaseWindow(parent)
 
 AppWindow::~AppWindow()
 {
-    // A dialog still up over this window goes with it; its caller is told.
-    if (dialog)
-        dialog->parentWindowDestroyed();
+    // Dialogs still up over this window go with it; their callers are told.
+    // Every one: a later dialog took the window's slot from an earlier one.
+    for (AppDialog* child : findChildren<AppDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        child->parentWindowDestroyed();
 }
 
 void AppWindow::setTranslucentBackground()

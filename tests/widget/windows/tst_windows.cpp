@@ -1170,6 +1170,24 @@ private slots:
         QVERIFY(dialog.isNull());
     }
 
+    // Two dialogs up over one window, the later holding its slot: the window
+    // going takes both, and neither reaches back into it.
+    void parentDeletedUnderTwoDialogs()
+    {
+        auto* window = new FloatWindow(appRecord(0), nullptr, 8, 8);
+        window->setGeometry(100, 100, 300, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<AppDialog> first = new AppDialog(window, "First", "Earlier");
+        first->addConfirm()->make(false);
+        QPointer<AppDialog> second = new AppDialog(window, "Second", "Later");
+        second->addConfirm()->make(false);
+        QCOMPARE(window->dialog, second.data());
+        delete window;
+        QVERIFY(first.isNull());
+        QVERIFY(second.isNull());
+    }
+
     void dialogInterface()
     {
         QCOMPARE(testsupport::ownSignatures(FloatWindow::staticMetaObject, QMetaMethod::Slot),

@@ -1,0 +1,433 @@
+#include "shell/update.h"
+
+#include "core/codec.h"
+#include "core/desktop.h"
+#include "core/fileops.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/listfilters.h"
+#include "core/paths.h"
+#include "core/seams.h"
+#include "core/translations.h"
+#include "core/windowhelpers.h"
+#include "core/ziparchive.h"
+#include "catalog/catalogloader.h"
+#include "net/nethelper.h"
+#include "shell/mainapplication.h"
+#include "shell/mainwindow.h"
+#include "widget/display/downloadprogressbar.h"
+#include "widget/windows/appdialog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+#include <QtDebug>
+
+QString statementText;
+int versionCode = 0;
+QString versionName;
+QString versionDesc;
+QString versionUrl;
+int updateKind = UpdateOpenPage;
+qint64 minUpdateSize = 16384;
+int updaterSleep = 1000;
+QString updateProgramPath;
+
+namespace {
+
+constexpr qint64 msPerDay = 86400000;
+constexpr int maxUpdaterSleepMs = 60000;
+constexpr int retryDelayMs = 180;
+
+QPointer<AppDialog> downloadDialog;
+// The offer on screen: every service that answers a check brings the same
+// statement, and one offer is enough.
+QPointer<AppDialog> offerDialog;
+
+QString updateFolder()
+{
+    return dataDirPath() + QStringLiteral("/update");
+}
+
+void openHomePage()
+{
+    openUrl(QUrl(homePageUrl));
+}
+
+void showDownloadFailed(QWidget* over, QWidget* parent, const QString& url, int kind)
+{
+    QPointer<QWidget> owner(parent);
+    auto* dialog = AppDialog::create(over, tr("Download Failed"), tr("tip_download_failed"));
+    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
+    dialog->addCancel(tr("Retry"));
+    QObject::connect(dialog, &AppDialog::canceled, [owner, url, kind] {
+        QTimer::singleShot(retryDelayMs, [owner, url, kind] { startUpdateDownload(owner, url, kind); });
+    });
+    dialog->make(false);
+}
+
+// Ends the progress dialog of the download.
+void closeDownloadDialog()
+{
+    if (AppDialog* dialog = downloadDialog) {
+        downloadDialog = nullptr;
+        dialog->setCloseOnCancel(true);
+        dialog->cancel();
+    }
+}
+
+} // namespace
+
+int updateKindForUrl(const QString& url)
+{
+    if (url.endsWith(QLatin1String(".zip")))
+        return UpdatePatch;
+    if (url.endsWith(QLatin1String(".exe")) || url.endsWith(QLatin1String(".dmg")))
+        return UpdateInstaller;
+    return UpdateOpenPage;
+}
+
+VersionChoice chooseVersion(const JSON& statement, int build, bool download)
+{
+    VersionChoice choice;
+    const JSON platforms = statement.get("ver");
+    if (!platforms.isArray())
+        return choice;
+    int platform = -1;
+    for (int i = platforms.size() - 1; i >= 0; --i) {
+        const JSON entry = platforms.at(i);
+        if (entry.isObject() && matchesPlatform(entry)) {
+            platform = i;
+            break;
+        }
+    }
+    if (platform < 0)
+        return choice;
+    const JSON versions = platforms.at(platform).get("ver");
+    if (!versions.isArray() || versions.size() == 0)
+        return choice;
+    choice.prompt = download;
+    int taken = 0;
+    for (int i = versions.size() - 1; i >= 0; --i) {
+        if (versions.at(i).getInt("ver", 0) == build) {
+            choice.prompt = false;
+            taken = i;
+            break;
+        }
+    }
+    const JSON entry = versions.at(taken);
+    if (!entry.isObject())
+        return choice;
+    choice.found = true;
+    choice.code = entry.getInt("ver", 0);
+    choice.name = entry.getString(QStringLiteral("name"));
+    choice.desc = entry.getString(QStringLiteral("desc"));
+    choice.url = entry.getString(QStringLiteral("url"));
+    choice.kind = entry.contains("act") ? entry.getInt("act", 0) : updateKindForUrl(choice.url);
+    if (choice.kind < UpdateOpenPage || choice.kind > UpdateZippedInstaller)
+        choice.kind = UpdateOpenPage;
+    choice.nextDays = qBound(0, entry.getInt("next", 0), 36500);
+    // An offer of this very build, or an older one, is no offer.
+    if (choice.code <= build)
+        choice.prompt = false;
+    return choice;
+}
+
+bool refusalHolds(const JSON& config, int code, int nextDays, qint64 nowMs)
+{
+    if (config.getInt64("lastRefuseVer", -1) != code)
+        return false;
+    const qint64 refused = config.getInt64("lastRefuseTime", -1);
+    // A time from the future (a clock set back) or a damaged value holds nothing.
+    if (refused < 0 || refused > nowMs / 1000000)
+        return false;
+    return nowMs - refused * 1000000 < qint64(nextDays) * msPerDay;
+}
+
+void onVersionStatement(MainWindow* window, const JSON& statement, bool download, const JSON& ext)
+{
+    statementText = statement.getString(QStringLiteral("statement"));
+    const VersionChoice choice = chooseVersion(statement, buildCode, download);
+    // The check ends with its statement, usable or not: a check left running
+    // would refuse every later one until the program restarts.
+    if (download) {
+        lastUpdateCheckTime = QDateTime::currentMSecsSinceEpoch();
+        if (window)
+            window->catalog()->setCheckingUpdate(false);
+    }
+    if (!choice.found)
+        return;
+    versionCode = choice.code;
+    versionName = choice.name;
+    versionDesc = choice.desc;
+    versionUrl = choice.url;
+    updateKind = choice.kind;
+    if (ext.contains("home"))
+        homePageUrl = ext.getString(QStringLiteral("home"));
+    if (ext.contains("minSize"))
+        minUpdateSize = qMax<qint64>(1, ext.getInt64("minSize", minUpdateSize));
+    if (ext.contains("sleep"))
+        updaterSleep = qBound(0, ext.getInt("sleep", updaterSleep), maxUpdaterSleepMs);
+    if (!choice.prompt || !download || !window)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (refusalHolds(window->config, choice.code, choice.nextDays, now))
+        return;
+    if (window->config.getInt("auto", 0) == 1) {
+        startUpdateDownload(window);
+        return;
+    }
+    QPointer<MainWindow> owner(window);
+    const int code = choice.code;
+    showCheckedUpdateOffer(window, choice.nextDays, [owner, code] {
+        if (!owner)
+            return;
+        owner->config.put("lastRefuseTime", QDateTime::currentMSecsSinceEpoch() / 1000000);
+        owner->config.put("lastRefuseVer", code);
+        owner->syncConfig();
+    });
+}
+
+AppDialog* showCheckedUpdateOffer(QWidget* parent, int nextDays, const std::function<void()>& skip)
+{
+    AppDialog* dialog = createUpdateOffer(parent, true);
+    if (!dialog)
+        return nullptr;
+    dialog->setConfirmBold(true);
+    dialog->setCancelBold(false);
+    if (nextDays > 0) {
+        dialog->putExtra(tr("Skip For Now"));
+        dialog->setExtraBold(false);
+        QObject::connect(dialog, &AppDialog::onExtra, skip);
+    }
+    dialog->vertical = false;
+    dialog->make(false);
+    return dialog;
+}
+
+AppDialog* createUpdateOffer(QWidget* parent, bool wide)
+{
+    if (AppDialog* shown = offerDialog; shown && !shown->finished) {
+        showWindow(shown, true, false);
+        shown->raise();
+        return nullptr;
+    }
+    QPointer<QWidget> owner(parent);
+    auto* dialog = AppDialog::create(parent, tr("New Version Available"), versionDesc, wide);
+    dialog->addConfirm(tr("Install Update"), [owner] { startUpdateDownload(owner); });
+    const QString later = tr("Remind Me Later");
+    dialog->addCancel(later.isEmpty() ? tr("Cancel") : later);
+    offerDialog = dialog;
+    return dialog;
+}
+
+bool updateUrlAllowed(const QString& url)
+{
+    const QUrl target(url);
+    if (!target.isValid())
+        return false;
+    if (target.isRelative())
+        return true; // under the service's base
+    if (target.scheme() == QLatin1String("https"))
+        return true;
+    const QUrl base(baseUrl);
+    return target.scheme() == base.scheme() && target.host() == base.host() &&
+           target.port() == base.port();
+}
+
+bool updateDownloadRunning()
+{
+    return !downloadDialog.isNull();
+}
+
+bool startUpdateDownload(QWidget* parent)
+{
+    return startUpdateDownload(parent, versionUrl, updateKind);
+}
+
+bool startUpdateDownload(QWidget* parent, const QString& url, int kind)
+{
+    if (AppDialog* running = downloadDialog) {
+        showWindow(running, true, false);
+        running->raise();
+        return false;
+    }
+    // Installers are another system's: the page of the build opens instead.
+    if (kind != UpdatePatch) {
+        // A page for the browser: other schemes would hand the statement's
+        // text to whatever the desktop opens them with.
+        const QUrl page(url);
+        if (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")) {
+            qWarning().noquote() << "update page refused:" << url;
+            return false;
+        }
+        openUrl(page);
+        return true;
+    }
+    if (!updateUrlAllowed(url)) {
+        qWarning().noquote() << "update address refused:" << url;
+        showDownloadFailed(parent, parent, url, kind);
+        return false;
+    }
+    const QString folder = updateFolder();
+    const QString target = folder + QStringLiteral("/patch.zip");
+    const QString part = target + QStringLiteral(".part");
+    QDir().mkpath(folder);
+    QFile::remove(part);
+
+    auto* dialog = AppDialog::create(nullptr, tr("Update") + QLatin1Char(' ') + versionName, versionDesc);
+    auto* progress = new DownloadProgressBar(dialog);
+    dialog->addCustomerView(progress);
+    dialog->addConfirm(tr("Hide"));
+    dialog->addCancel(tr("Cancel"));
+    dialog->setCloseOnConfirm(false);
+    dialog->setCloseOnCancel(false);
+    downloadDialog = dialog;
+
+    QPointer<QWidget> owner(parent);
+    QPointer<AppDialog> guard(dialog);
+    NetHelper* request = NetHelper::get(
+        url,
+        [guard, owner, url, kind, target, part](NetHelper* helper, int code, QByteArray& rest) {
+            auto* file = helper->findChild<QFile*>();
+            bool complete = false;
+            if (file && code == 0) {
+                complete = file->write(rest) == rest.size() && file->flush();
+                bool known = false;
+                const qint64 declared = helper->getHeader("Content-Length").toLongLong(&known);
+                const qint64 size = file->size();
+                file->close();
+                complete = complete && known && declared == size && size >= minUpdateSize;
+                if (!complete)
+                    qWarning() << "update download refused:" << size << "bytes of" << declared;
+                complete = complete && renamePath(part, target, true);
+                if (complete) {
+                    JSON record;
+                    record.put("type", kind);
+                    record.put("size", size);
+                    complete = writeEdbFile(record.toString().toUtf8(),
+                                            updateFolder() + QStringLiteral("/config.edb"), true);
+                }
+            } else if (code != 0) {
+                qWarning().noquote() << "update download failed:" << QString::fromUtf8(rest);
+            }
+            if (file)
+                file->close();
+            QFile::remove(part);
+            if (guard && guard->isMinimized())
+                guard->showNormal();
+            if (complete) {
+                auto* done = AppDialog::create(nullptr, tr("Download Finished"), tr("tip_apply_update"));
+                done->addConfirm(tr("OK"), [] { applyPendingUpdate(false); });
+                closeDownloadDialog();
+                done->make(false);
+            } else {
+                closeDownloadDialog();
+                showDownloadFailed(nullptr, owner, url, kind);
+            }
+        },
+        false, 1, 0, false);
+    // The whole body goes to the file as it arrives: no size cap in memory.
+    request->setLimits(RequestLimits{});
+    auto* file = new QFile(part, request);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qWarning().noquote() << "cannot write" << part;
+    QPointer<NetHelper> running(request);
+    QObject::connect(request, &NetHelper::downloadProgress, progress,
+                     [progress, request, file](qlonglong received, qlonglong total) {
+                         progress->setProgress(qulonglong(qMax<qlonglong>(0, received)),
+                                               qulonglong(qMax<qlonglong>(0, total)));
+                         file->write(request->readAll());
+                     });
+    QObject::connect(dialog, &AppDialog::confirmed, dialog, [guard] {
+        if (guard)
+            guard->showMinimized();
+    });
+    QObject::connect(dialog, &AppDialog::canceled, dialog, [guard, running, part] {
+        if (!guard || guard != downloadDialog)
+            return;
+        auto* ask = AppDialog::create(guard, tr("Tip"), tr("tip_cancel_download"));
+        ask->addConfirm(tr("OK"), [guard, running, part] {
+            if (running)
+                running->cancel(false);
+            QFile::remove(part);
+            closeDownloadDialog();
+        });
+        ask->addCancel(tr("Cancel"));
+        ask->make(false);
+    });
+    dialog->make(false);
+    request->request();
+    return true;
+}
+
+bool applyUpdate(bool retry)
+{
+    const QString updates = updateFolder();
+    const QString patch = updates + QStringLiteral("/patch");
+    const QString program = updateProgramPath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                        : updateProgramPath;
+    const QString install = QFileInfo(program).absolutePath();
+    const QString updater = updates + QStringLiteral("/brimlet-updater");
+    runFlag = false;
+    QCoreApplication::exit(0);
+    const auto fail = [](const QString& why) {
+        qWarning().noquote() << "update not applied:" << why;
+        runFlag = true;
+        return false;
+    };
+    if (!retry) {
+        deleteDir(patch);
+        QString error;
+        if (!extractZipChecked(updates + QStringLiteral("/patch.zip"), patch, &error))
+            return fail(error);
+        // A patch may bring its own updater.
+        const QString own = patch + QStringLiteral("/remote_updater");
+        const bool moved = QFileInfo::exists(own)
+                               ? renamePath(own, updater, true)
+                               : copyFileOver(install + QStringLiteral("/brimlet-updater"), updater);
+        if (!moved)
+            return fail(QStringLiteral("no updater"));
+        QFile::setPermissions(updater, QFile::permissions(updater) | QFileDevice::ExeOwner);
+    }
+    const QStringList args{
+        QStringLiteral("--waitPid=%1").arg(QCoreApplication::applicationPid()),
+        QStringLiteral("--updateSleep=%1").arg(updaterSleep),
+        QStringLiteral("--updatePathSource=") + patch,
+        QStringLiteral("--updatePathTarget=") + install,
+        QStringLiteral("--runProgramOnFinish=") + program,
+        QStringLiteral("--deleteDirOnFinish=") + updates,
+        QStringLiteral("--logFile=") + dataDirPath() + QStringLiteral("/log/updater.log"),
+    };
+    // The administrator's password is asked only where the folder is not ours.
+    const QString probe = install + QStringLiteral("/update.log");
+    QFile test(probe);
+    const bool writable = test.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                          test.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch())) > 0;
+    test.close();
+    QFile::remove(probe);
+    const bool started = writable ? QProcess::startDetached(updater, args, install)
+                                  : runAdmin(updater, args, install);
+    if (!started)
+        return fail(QStringLiteral("the updater did not start"));
+    QFile::remove(updates + QStringLiteral("/patch.zip"));
+    return true;
+}
+
+bool applyUpdateOrRetry(bool retry)
+{
+    if (applyUpdate(retry))
+        return true;
+    auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
+    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
+    dialog->addCancel(tr("Retry"));
+    QObject::connect(dialog, &AppDialog::canceled, [] { applyUpdateOrRetry(true); });
+    dialog->make(false);
+    return false;
+}

@@ -1,0 +1,522 @@
+#include "core/codec.h"
+#include "core/globals.h"
+#include "core/hosts.h"
+#include "core/paths.h"
+#include "core/seams.h"
+#include "support/fixturehttpserver.h"
+#include "core/translations.h"
+#include "shell/mainapplication.h"
+#include "shell/mainwindow.h"
+#include "shell/update.h"
+#include "support/fixturecatalogue.h"
+#include "support/scopedtheme.h"
+#include "support/showndialogs.h"
+#include "support/testenvironment.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using testsupport::FixtureHttpServer;
+using testsupport::FixtureResponse;
+Q_DECLARE_METATYPE(testsupport::FixtureResponse)
+
+namespace {
+
+// A statement with one platform entry holding builds of these codes, in
+// this order; each offered with a zip URL.
+QByteArray statementWith(const QList<int>& codes, const QByteArray& extra = {})
+{
+    QByteArray versions;
+    for (int code : codes) {
+        if (!versions.isEmpty())
+            versions += ',';
+        versions += "{\"ver\":" + QByteArray::number(code) + ",\"name\":\"v" +
+                    QByteArray::number(code) + "\",\"url\":\"https://dl.example/b" +
+                    QByteArray::number(code) + ".zip\"" + extra + "}";
+    }
+    return "{\"statement\":\"terms\",\"ver\":[{\"ver\":[" + versions + "]}]}";
+}
+
+QString updateDir()
+{
+    return dataDirPath() + "/update";
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until `done` or the time is up.
+template <typename Done> bool waitUntil(Done done, int timeoutMs = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QStringList shownTitles()
+{
+    QStringList titles;
+    for (const AppDialog* dialog : testsupport::shownDialogs())
+        titles << dialog->title;
+    return titles;
+}
+
+// The texts of a dialog's buttons, sorted.
+QStringList buttonTexts(const AppDialog* dialog)
+{
+    QStringList texts;
+    for (BaseButton* button : dialog->findChildren<BaseButton*>())
+        if (!button->text().isEmpty() && !button->isHidden())
+            texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+// Stands in for the desktop's URL handlers.
+class UrlRecorder final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+class TestUpdate final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json")); }
+
+    void cleanup()
+    {
+        setPendingUpdateHook(nullptr);
+        for (AppDialog* dialog : testsupport::shownDialogs())
+            dialog->finish(AppDialog::Cancel);
+        QTest::qWait(20);
+        QDir(updateDir()).removeRecursively();
+    }
+
+    // Which entry is taken and whether it is offered (this build is 6).
+    void choosesVersion_data()
+    {
+        QTest::addColumn<QByteArray>("statement");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("own build at index 0") << statementWith({6, 5}) << true << true << 6 << false << 2;
+        QTest::newRow("own build after a newer") << statementWith({7, 6}) << true << true << 6 << false << 2;
+        QTest::newRow("newer at index 0") << statementWith({7, 5}) << true << true << 7 << true << 2;
+        QTest::newRow("cache pass never offers") << statementWith({7, 5}) << false << true << 7 << false << 2;
+        QTest::newRow("older only") << statementWith({5}) << true << true << 5 << false << 2;
+        QTest::newRow("empty list") << statementWith({}) << true << false << 0 << false << 0;
+        QTest::newRow("no platforms") << QByteArray(R"({"statement":"x"})") << true << false << 0 << false << 0;
+        QTest::newRow("platforms not an array") << QByteArray(R"({"ver":{"ver":[]}})") << true << false << 0 << false << 0;
+        QTest::newRow("versions not an array") << QByteArray(R"({"ver":[{"ver":"7"}]})") << true << false << 0 << false << 0;
+        QTest::newRow("entry not an object") << QByteArray(R"({"ver":[{"ver":[7]}]})") << true << false << 0 << false << 0;
+        QTest::newRow("last platform refused")
+            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"url":"a.zip"}]},{"match1":"@mac","ver":[{"ver":9}]}]})")
+            << true << true << 8 << true << 2;
+        QTest::newRow("upper-case EXE opens a page")
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.EXE\"}]}]}") << true << true << 8 << true << 0;
+        QTest::newRow("act wins over the URL")
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.zip\",\"act\":0}]}]}") << true << true << 8 << true << 0;
+        QTest::newRow("act out of range")
+            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"act":99}]}]})") << true << true << 8 << true << 0;
+        QTest::newRow("wrong types")
+            << QByteArray(R"({"ver":[{"ver":[{"ver":"x","name":3,"url":[]}]}]})") << true << true << 0 << false << 0;
+        QTest::newRow("number as text")
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":\"8\",\"url\":\"https://x/b.zip\"}]}]}") << true << true << 8 << true << 2;
+        QTest::newRow("negative code") << statementWith({-5}) << true << true << -5 << false << 2;
+        // Read in 32 bits, as every number of the statements.
+        QTest::newRow("huge code") << QByteArray(R"({"ver":[{"ver":[{"ver":99999999999999}]}]})")
+                                   << true << true << 276447231 << true << 0;
+        QByteArray many;
+        QList<int> codes;
+        for (int i = 0; i < 5000; ++i)
+            codes << 1000 + i;
+        QTest::newRow("thousands of entries") << statementWith(codes) << true << true << 1000 << true << 2;
+    }
+    void choosesVersion()
+    {
+        QFETCH(QByteArray, statement);
+        QFETCH(bool, download);
+        const VersionChoice choice = chooseVersion(JSON(statement), 6, download);
+        QTEST(choice.found, "found");
+        if (!choice.found)
+            return;
+        QTEST(choice.code, "code");
+        QTEST(choice.prompt, "prompt");
+        QTEST(choice.kind, "kind");
+    }
+
+    void refusal_data()
+    {
+        QTest::addColumn<int>("refusedCode");
+        QTest::addColumn<int>("daysAgo"); // -1: in the future
+        QTest::addColumn<int>("next");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("same build, 2 of 3 days") << 7 << 2 << 3 << true;
+        QTest::newRow("same build, 4 of 3 days") << 7 << 4 << 3 << false;
+        QTest::newRow("another build") << 8 << 0 << 3 << false;
+        QTest::newRow("next 0") << 7 << 0 << 0 << false;
+        QTest::newRow("time in the future") << 7 << -1 << 3 << false;
+    }
+    void refusal()
+    {
+        QFETCH(int, refusedCode);
+        QFETCH(int, daysAgo);
+        QFETCH(int, next);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 day = 86400000;
+        JSON config;
+        config.put("lastRefuseVer", refusedCode);
+        config.put("lastRefuseTime", daysAgo < 0 ? now / 1000000 + 100 : (now - daysAgo * day) / 1000000);
+        QTEST(refusalHolds(config, 7, next, now), "holds");
+    }
+
+    // The cache pass stores what the statement says without any dialog.
+    void statementStoresValues()
+    {
+        const qint64 before = lastUpdateCheckTime;
+        const JSON ext(QByteArray("{\"home\":\"https://home.example\",\"minSize\":100,\"sleep\":999999}"));
+        onVersionStatement(nullptr, JSON(statementWith({7, 5}, ",\"desc\":\"better\"")), false, ext);
+        QCOMPARE(statementText, QString("terms"));
+        QCOMPARE(versionCode, 7);
+        QCOMPARE(versionName, QString("v7"));
+        QCOMPARE(versionDesc, QString("better"));
+        QCOMPARE(updateKind, int(UpdatePatch));
+        QCOMPARE(homePageUrl, QString("https://home.example"));
+        QCOMPARE(minUpdateSize, qint64(100));
+        QCOMPARE(updaterSleep, 60000); // bounded
+        QCOMPARE(lastUpdateCheckTime, before);
+        QVERIFY(testsupport::shownDialogs().isEmpty());
+    }
+
+    // An update check over a main window meets a newer build: the offer,
+    // and what each of its answers stores and starts.
+    void offer_data()
+    {
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("autoDownload");
+        QTest::addColumn<QStringList>("buttons"); // empty: no dialog
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("downloads");
+        const QStringList three{"Install Update", "Remind Me Later", "Skip For Now"};
+        QTest::newRow("skip for now") << 3 << 0 << three << "Skip For Now" << true << false;
+        QTest::newRow("remind me later") << 3 << 0 << three << "Remind Me Later" << false << false;
+        QTest::newRow("install, next 0: two buttons")
+            << 0 << 0 << QStringList{"Install Update", "Remind Me Later"} << "Install Update" << false << true;
+        QTest::newRow("auto: no dialog") << 3 << 1 << QStringList() << QString() << false << true;
+    }
+    void offer()
+    {
+        QFETCH(int, next);
+        QFETCH(int, autoDownload);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, answer);
+        QFETCH(bool, refused);
+        QFETCH(bool, downloads);
+
+        FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        server.setRoute("/b.zip", FixtureResponse::ok(QByteArray(40000, 'z'), "application/zip"));
+        QJsonObject build{{"ver", 7}, {"name", "1.3"}, {"desc", "Faster start"},
+                          {"url", server.url("/b.zip")}, {"next", next}};
+        catalogue.setDocument("v1/ext/en.edb",
+                              QJsonObject{{"id", 5},
+                                          {"statement", "terms"},
+                                          {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
+        const QStringList savedHosts = hostList;
+        const QString savedBase = baseUrl;
+        hostList = catalogue.hosts();
+        baseUrl = hostList.first() + "/v1";
+        QDir(dataDirPath() + "/edb").removeRecursively();
+        QFile::remove(appConfigPath(1));
+        minUpdateSize = 16384;
+        int handOvers = 0;
+        setPendingUpdateHook([&handOvers](bool) {
+            ++handOvers;
+            return true;
+        });
+        testsupport::DialogAnswerer finisher(AppDialog::Confirm, [](const AppDialog* d) {
+            return d->title == QLatin1String("Download Finished");
+        });
+
+        auto window = std::make_unique<MainWindow>();
+        // Read when the statement arrives, after the check's round trips.
+        window->config.put("auto", autoDownload);
+        window->show();
+        QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+        QCOMPARE(versionCode, 7);
+        // Every service of the fixture answers the check with the statement:
+        // one offer all the same.
+        QTest::qWait(500);
+        AppDialog* offer = nullptr;
+        int offers = 0;
+        for (AppDialog* d : testsupport::shownDialogs()) {
+            if (d->title == QLatin1String("New Version Available")) {
+                offer = d;
+                ++offers;
+            }
+        }
+        QCOMPARE(offers, buttons.isEmpty() ? 0 : 1);
+        if (!buttons.isEmpty()) {
+            QVERIFY(offer);
+            QCOMPARE(offer->message, QString("Faster start"));
+            QCOMPARE(buttonTexts(offer), buttons);
+            testsupport::clickDialogButton(offer, answer);
+            QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
+        }
+
+        if (downloads)
+            QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 10000));
+        else
+            QTest::qWait(200);
+        QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
+
+        const JSON stored(readEdbFile(appConfigPath(1)));
+        QCOMPARE(window->config.getInt("lastRefuseVer", -1), refused ? 7 : -1);
+        QCOMPARE(stored.getInt("lastRefuseVer", -1), refused ? 7 : -1);
+        if (refused) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000000;
+            QVERIFY(qAbs(stored.getInt64("lastRefuseTime", 0) - now) <= 1);
+            // The next check honours the refusal.
+            QVERIFY(window->checkUpdate());
+            QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+            QTest::qWait(100);
+            QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
+        }
+        window.reset();
+        hostList = savedHosts;
+        baseUrl = savedBase;
+    }
+
+    void allowedUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://dl.example/b.zip" << true;
+        QTest::newRow("relative, under the service") << "update/b.zip" << true;
+        QTest::newRow("the service's own host") << "http://127.0.0.1:1/b.zip" << true;
+        QTest::newRow("plain http elsewhere") << "http://evil.example/b.zip" << false;
+        QTest::newRow("another port") << "http://127.0.0.1:2/b.zip" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+    }
+    void allowedUrls()
+    {
+        QFETCH(QString, url);
+        const QString saved = baseUrl;
+        baseUrl = "http://127.0.0.1:1/v1";
+        const bool allowed = updateUrlAllowed(url);
+        baseUrl = saved;
+        QTEST(allowed, "allowed");
+    }
+
+    // Other kinds open the build's page in the browser, and only a web page.
+    void pageKinds_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("page") << "https://brimlet.example/1.3" << int(UpdateOpenPage) << true;
+        QTest::newRow("installer") << "https://brimlet.example/b.exe" << int(UpdateInstaller) << true;
+        QTest::newRow("zipped installer") << "http://brimlet.example/b.zip" << int(UpdateZippedInstaller) << true;
+        QTest::newRow("local file") << "file:///usr/bin/xterm" << int(UpdateOpenPage) << false;
+        QTest::newRow("other scheme") << "ssh://brimlet.example" << int(UpdateInstaller) << false;
+    }
+    void pageKinds()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, kind);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        for (const char* scheme : {"https", "http", "file", "ssh"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        QCOMPARE(startUpdateDownload(nullptr, url, kind), opened);
+        for (const char* scheme : {"https", "http", "file", "ssh"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(recorder.urls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+        QVERIFY(!updateDownloadRunning());
+        QVERIFY(!QFileInfo::exists(updateDir()));
+    }
+
+    // The download ends in a hand-over only when the whole file arrived.
+    void download_data()
+    {
+        QTest::addColumn<FixtureResponse>("response");
+        QTest::addColumn<bool>("handedOver");
+        const QByteArray body(40000, 'z');
+        QTest::newRow("complete") << FixtureResponse::ok(body, "application/zip") << true;
+        QTest::newRow("slow") << FixtureResponse::ok(body, "application/zip").delayed(300) << true;
+        QTest::newRow("404") << FixtureResponse::withStatus(404, body) << false;
+        QTest::newRow("below the least size")
+            << FixtureResponse::ok(QByteArray(10000, 'z'), "application/zip") << false;
+        QTest::newRow("truncated")
+            << FixtureResponse::rawClosed("HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" +
+                                          QByteArray(20000, 'z'))
+            << false;
+        QTest::newRow("no length")
+            << FixtureResponse::rawClosed("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body)
+            << false;
+    }
+    void download()
+    {
+        QFETCH(FixtureResponse, response);
+        QFETCH(bool, handedOver);
+        FixtureHttpServer server;
+        QVERIFY(server.isListening());
+        server.setRoute("/b.zip", response);
+        const QString savedBase = baseUrl;
+        baseUrl = server.baseUrl() + "/v1";
+        minUpdateSize = 16384;
+        int handOvers = 0;
+        setPendingUpdateHook([&handOvers](bool retry) {
+            if (!retry)
+                ++handOvers;
+            return true;
+        });
+        // Only the hand-over is answered: the failure's buttons open a page
+        // or download again.
+        testsupport::DialogAnswerer answerer(AppDialog::Confirm, [](const AppDialog* d) {
+            return d->title == QLatin1String("Download Finished");
+        });
+
+        QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+        QVERIFY(updateDownloadRunning());
+        // A second start raises the running one.
+        QVERIFY(!startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+        QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+        QVERIFY(waitUntil([&answerer] { return answerer.seen.size() >= 2; }));
+        baseUrl = savedBase;
+
+        QCOMPARE(server.requestCount("/b.zip"), 1);
+        const QString patch = updateDir() + "/patch.zip";
+        QVERIFY(!QFileInfo::exists(patch + ".part"));
+        if (handedOver) {
+            QCOMPARE(answerer.titles().mid(1), QStringList{"Download Finished"});
+            QCOMPARE(handOvers, 1);
+            QCOMPARE(readAll(patch), QByteArray(40000, 'z'));
+            const JSON record(readEdbFile(updateDir() + "/config.edb", false));
+            QCOMPARE(record.getInt("type", -1), 2);
+            QCOMPARE(record.getInt64("size", -1), qint64(40000));
+        } else {
+            QCOMPARE(answerer.titles().mid(1), QStringList{"Download Failed"});
+            QCOMPARE(handOvers, 0);
+            QVERIFY(!QFileInfo::exists(patch));
+            QVERIFY(!QFileInfo::exists(updateDir() + "/config.edb"));
+        }
+    }
+
+    // Cancelled and confirmed: no result dialog, and a patch already there
+    // stays as it was.
+    void cancelledDownload()
+    {
+        FixtureHttpServer server;
+        server.setRoute("/b.zip", FixtureResponse::ok(QByteArray(40000, 'n')).dripping(5));
+        const QString savedBase = baseUrl;
+        baseUrl = server.baseUrl();
+        QDir().mkpath(updateDir());
+        QFile good(updateDir() + "/patch.zip");
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("good patch");
+        good.close();
+
+        QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+        QVERIFY(server.waitForRequests(1));
+        QTest::qWait(100);
+        AppDialog* progress = testsupport::shownDialog();
+        QVERIFY(progress);
+        testsupport::clickDialogButton(progress, "Cancel");
+        QVERIFY(waitUntil([progress] {
+            const auto shown = testsupport::shownDialogs();
+            return shown.size() == 2 || (shown.size() == 1 && shown.first() != progress);
+        }));
+        AppDialog* ask = nullptr;
+        for (AppDialog* d : testsupport::shownDialogs())
+            if (d != progress)
+                ask = d;
+        QVERIFY(ask);
+        QCOMPARE(ask->title, QString("Tip"));
+        testsupport::clickDialogButton(ask, "OK");
+        QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+        QTest::qWait(300);
+        baseUrl = savedBase;
+        QVERIFY(testsupport::shownDialogs().isEmpty());
+        QCOMPARE(readAll(updateDir() + "/patch.zip"), QByteArray("good patch"));
+        QVERIFY(!QFileInfo::exists(updateDir() + "/patch.zip.part"));
+    }
+
+    // The offer and a running download in both themes, saved for a look by eye.
+    void screenshots()
+    {
+        FixtureHttpServer server;
+        server.setRoute("/b.zip", FixtureResponse::rawHeld("HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" +
+                                                            QByteArray(15000, 'z')));
+        const QString savedBase = baseUrl;
+        baseUrl = server.baseUrl();
+        versionName = "1.3";
+        versionDesc = "Starts faster.\nThe clipboard history keeps pictures.";
+        for (bool dark : {false, true}) {
+            testsupport::ScopedTheme theme(dark);
+            const QString suffix = dark ? "dark" : "light";
+            AppDialog* offer = showCheckedUpdateOffer(nullptr, 3, [] {});
+            QVERIFY(offer);
+            QTest::qWait(300);
+            QVERIFY(offer->grab().save(QDir::tempPath() + "/brimlet-update-offer-" + suffix + ".png"));
+            offer->finish(AppDialog::Cancel);
+
+            QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+            QVERIFY(server.waitForRequests(1 + (dark ? 1 : 0)));
+            QTest::qWait(500);
+            AppDialog* progress = testsupport::shownDialog();
+            QVERIFY(progress);
+            QVERIFY(progress->grab().save(QDir::tempPath() + "/brimlet-update-progress-" + suffix + ".png"));
+            testsupport::clickDialogButton(progress, "Cancel");
+            QVERIFY(waitUntil([] { return testsupport::shownDialogs().size() == 2; }));
+            for (AppDialog* d : testsupport::shownDialogs())
+                if (d != progress)
+                    testsupport::clickDialogButton(d, "OK");
+            QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+        }
+        baseUrl = savedBase;
+    }
+
+    // A damaged patch is never unpacked; the program goes on.
+    void damagedPatchNotApplied()
+    {
+        QDir().mkpath(updateDir());
+        QFile bad(updateDir() + "/patch.zip");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+        bad.close();
+        runFlag = true;
+        QVERIFY(!applyUpdate(false));
+        QVERIFY(runFlag);
+        QVERIFY(!QFileInfo::exists(updateDir() + "/patch"));
+    }
+};
+
+BRIMLET_TEST_MAIN(TestUpdate)
+#include "tst_update.moc"
