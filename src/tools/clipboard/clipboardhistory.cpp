@@ -127,12 +127,22 @@ bool ClipboardHistory::clipDataChange()
     const qint64 since = currentMSecsSinceEpoch(lastCapture);
     if (since < captureGuardMs)
         return false;
-    const qint64 generation = ++changeGeneration;
-    QTimer::singleShot(captureQuietMs, this, [this, generation] {
-        if (changeGeneration == generation)
-            checkClipData();
-    });
+    checkLater(captureQuietMs, ++changeGeneration, unlistedLooks);
     return true;
+}
+
+void ClipboardHistory::checkLater(int delayMs, qint64 generation, int looksLeft)
+{
+    QTimer::singleShot(delayMs, this, [this, generation, looksLeft] {
+        if (changeGeneration != generation)
+            return;
+        m_unlisted = false;
+        checkClipData();
+        // An owner that is still setting up lists no formats yet: look again
+        // a little later, without holding up the window meanwhile.
+        if (m_unlisted && looksLeft > 0)
+            checkLater(unlistedLookMs, generation, looksLeft - 1);
+    });
 }
 
 bool ClipboardHistory::checkClipData()
@@ -205,18 +215,10 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
         qDebug("null mimeData ");
         return false;
     }
-    // An owner that is still setting up lists no formats yet: look again.
-    QElapsedTimer waited;
-    waited.start();
-    QStringList formats = mime->formats();
-    while (formats.isEmpty()) {
-        if (waited.elapsed() >= 300)
-            return false;
-        QThread::msleep(30);
-        mime = clipboard->mimeData(QClipboard::Clipboard);
-        if (!mime)
-            return false;
-        formats = mime->formats();
+    const QStringList formats = mime->formats();
+    if (formats.isEmpty()) {
+        m_unlisted = true;
+        return false;
     }
     ClipImage image;
     if (!readMimeContent(mime, settings, record, &image, formats))
