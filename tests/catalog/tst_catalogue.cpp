@@ -69,14 +69,8 @@ private:
 private slots:
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_catalogue = std::make_unique<FixtureCatalogue>(m_server);
-        m_catalogue->serve();
-        hostList = m_catalogue->hosts();
-        baseUrl = hostList.first() + QStringLiteral("/v1");
+        m_catalogue = FixtureCatalogue::startService(m_server);
         hostAddress.clear();
-        QDir(dataDirPath() + QStringLiteral("/edb")).removeRecursively();
         resetCatalogue();
         localeName = QStringLiteral("en_US");
         languageCode = QStringLiteral("en");
