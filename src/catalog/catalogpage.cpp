@@ -15,12 +15,6 @@
 
 namespace {
 
-QString memberText(const JSON& object, const char* key)
-{
-    const JSON::Value* value = object.member(key, int(qstrlen(key)));
-    return value ? JSON::valueToString(*value, "") : QString();
-}
-
 qint32 memberInt(const JSON& object, const char* key)
 {
     const JSON::Value* value = object.member(key, int(qstrlen(key)));
@@ -51,6 +45,12 @@ bool refuse(QString* error, const QString& reason)
 }
 
 } // namespace
+
+QString memberText(const JSON& object, const char* key)
+{
+    const JSON::Value* value = object.member(key, int(qstrlen(key)));
+    return value ? JSON::valueToString(*value, "") : QString();
+}
 
 int documentRevision(const JSON& document)
 {

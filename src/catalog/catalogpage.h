@@ -16,6 +16,10 @@ constexpr int maxCatalogPages = 1000;
 constexpr int maxPageEntries = 20000;
 constexpr int maxCatalogText = 16 * 1024; // characters of one name, description or tag
 
+// The member `key` of a service document as text (a number written out);
+// empty when missing.
+QString memberText(const JSON& object, const char* key);
+
 // The revision a document carries under "id"; -1 for a root without one.
 int documentRevision(const JSON& document);
 

@@ -1,5 +1,6 @@
 #include "catalog/servicereport.h"
 
+#include "catalog/catalogpage.h"
 #include "core/codec.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
@@ -36,12 +37,6 @@ void showReplyMessage(const QString& title, const QString& message)
     dialog->make(false);
     if (dialog->titleLabel)
         dialog->titleLabel->setTextFormat(Qt::PlainText);
-}
-
-QString memberText(const JSON& object, const char* key)
-{
-    const JSON::Value* value = object.member(key, int(qstrlen(key)));
-    return value ? JSON::valueToString(*value, "") : QString();
 }
 
 } // namespace

@@ -359,15 +359,8 @@ bool QuickSearchWindow::event(QEvent* e)
         onDeactivated();
         break;
     case QEvent::KeyPress:
-        if (!dialogOpen()) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (openNthResultByKey(key))
-                return true;
-            if (key->key() == Qt::Key_Escape) {
-                hide();
-                return true;
-            }
-        }
+        if (handleWindowKey(static_cast<QKeyEvent*>(e)))
+            return true;
         break;
     case QEvent::Hide: {
         if (queryLine) {
@@ -389,17 +382,23 @@ bool QuickSearchWindow::event(QEvent* e)
 
 bool QuickSearchWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == queryLine && e->type() == QEvent::KeyPress && !dialogOpen()) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (openNthResultByKey(key))
-            return true;
-        // The line edit would take Escape for itself.
-        if (key->key() == Qt::Key_Escape) {
-            hide();
-            return true;
-        }
-    }
+    // The line edit would take Escape for itself.
+    if (watched == queryLine && e->type() == QEvent::KeyPress &&
+        handleWindowKey(static_cast<QKeyEvent*>(e)))
+        return true;
     return FloatWindow::eventFilter(watched, e);
+}
+
+bool QuickSearchWindow::handleWindowKey(QKeyEvent* key)
+{
+    if (dialogOpen())
+        return false;
+    if (openNthResultByKey(key))
+        return true;
+    if (key->key() != Qt::Key_Escape)
+        return false;
+    hide();
+    return true;
 }
 
 void QuickSearchWindow::closeDialog()

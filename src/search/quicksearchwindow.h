@@ -52,6 +52,9 @@ public:
 
     // Opens the row a key names (F1-F10, or Ctrl/Alt/Meta with a digit).
     bool openNthResultByKey(QKeyEvent* event);
+    // The window's own keys, from the window or its query line: a row's key,
+    // Escape hides. Nothing while a dialog is open.
+    bool handleWindowKey(QKeyEvent* key);
 
     // Settings: read at construction, written with the favourites.
     void saveSearchSettings();

@@ -44,11 +44,11 @@ bool keptOnOneScreen(int appId)
     return appId != snippingToolId;
 }
 
-void showInvalidApp(QWidget* parent)
+void showInvalidApp(QWidget* parent, bool block)
 {
     AppDialog::create(parent, tr("Start Failed"), tr("Invalid Brimlet Application"))
         ->addConfirm()
-        ->make(true);
+        ->make(block);
 }
 
 // The app id of the tool window that holds `parent`, else 0.
@@ -159,7 +159,7 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
         return false;
     }
     if (header.id == 0 || header.entries == 0) {
-        showInvalidApp(parent);
+        showInvalidApp(parent, true);
         return false;
     }
     if (packageOutdated(info.time, info.require, header.time, fileModifiedMs(path))) {
@@ -172,7 +172,7 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
     if (!window) {
         if (made)
             made->deleteLater();
-        showInvalidApp(parent);
+        showInvalidApp(parent, true);
         return false;
     }
     if (window->needShowDefault())
@@ -244,9 +244,7 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
     if (!info)
         return false;
     if (info->id == 0) {
-        AppDialog::create(parent, tr("Start Failed"), tr("Invalid Brimlet Application"))
-            ->addConfirm()
-            ->make(false);
+        showInvalidApp(parent, false);
         return false;
     }
     if (source != LaunchPreload)

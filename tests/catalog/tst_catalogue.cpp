@@ -69,14 +69,8 @@ private:
 private slots:
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_catalogue = std::make_unique<FixtureCatalogue>(m_server);
-        m_catalogue->serve();
-        hostList = m_catalogue->hosts();
-        baseUrl = hostList.first() + QStringLiteral("/v1");
+        m_catalogue = FixtureCatalogue::startService(m_server);
         hostAddress.clear();
-        QDir(dataDirPath() + QStringLiteral("/edb")).removeRecursively();
         resetCatalogue();
         localeName = QStringLiteral("en_US");
         languageCode = QStringLiteral("en");
@@ -89,8 +83,10 @@ private slots:
         QTest::newRow("empty") << QList<int>() << qint32(0);
         QTest::newRow("3, 5") << QList<int>{3, 5} << qint32(98);
         const qint32 max = std::numeric_limits<qint32>::max();
-        // (2^31 - 1) * 31 + 1 mod 2^32 = 2^32 - 30 + ... read as signed
-        QTest::newRow("wraps") << QList<int>{max, 1} << qint32(quint32(max) * 31u + 1u);
+        // (2^31 - 1) * 31 + 1 = 31 * 2^31 - 30, which is 2^31 - 30 modulo 2^32.
+        QTest::newRow("wraps") << QList<int>{max, 1} << qint32(2147483618);
+        // 70000000 * 31 = 2170000000 passes 2^31 - 1: read as signed.
+        QTest::newRow("wraps negative") << QList<int>{70000000, 0} << qint32(-2124967296);
         QTest::newRow("negative") << QList<int>{-1, -1} << qint32(-32);
     }
     void appsIdHashWraps()

@@ -83,13 +83,7 @@ private slots:
 
     void init()
     {
-        m_server.clearRoutes();
-        m_server.clearRequests();
-        m_catalogue = std::make_unique<FixtureCatalogue>(m_server);
-        m_catalogue->serve();
-        hostList = m_catalogue->hosts();
-        baseUrl = hostList.first() + QStringLiteral("/v1");
-        QDir(dataDirPath() + QStringLiteral("/edb")).removeRecursively();
+        m_catalogue = FixtureCatalogue::startService(m_server);
         QDir(dataDirPath() + QStringLiteral("/icon")).removeRecursively();
         QDir().mkpath(dataDirPath() + QStringLiteral("/icon"));
         resetCatalogue();

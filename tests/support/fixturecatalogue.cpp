@@ -1,9 +1,12 @@
 #include "support/fixturecatalogue.h"
 
 #include "core/codec.h"
+#include "core/hosts.h"
+#include "core/paths.h"
 #include "support/toolpackages.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -95,6 +98,18 @@ FixtureCatalogue::FixtureCatalogue(FixtureHttpServer& server, int hosts)
 {
     for (const auto& path : documentPaths())
         m_documents.insert(path.second, document(path.first));
+}
+
+std::unique_ptr<FixtureCatalogue> FixtureCatalogue::startService(FixtureHttpServer& server)
+{
+    server.clearRoutes();
+    server.clearRequests();
+    auto catalogue = std::make_unique<FixtureCatalogue>(server);
+    catalogue->serve();
+    hostList = catalogue->hosts();
+    baseUrl = hostList.first() + QStringLiteral("/v1");
+    QDir(dataDirPath() + QStringLiteral("/edb")).removeRecursively();
+    return catalogue;
 }
 
 QStringList FixtureCatalogue::hosts() const

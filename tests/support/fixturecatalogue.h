@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace testsupport {
 
 // The fixture tool catalogue: plain JSON committed under
@@ -29,6 +31,10 @@ public:
 
     // Serves the catalogue from `hosts` bases of `server` ("/h1", "/h2", ...).
     explicit FixtureCatalogue(FixtureHttpServer& server, int hosts = 3);
+    // A fresh catalogue as the program's service: the server's routes and
+    // requests cleared, every file served, the host list and the base URL
+    // pointing at it, no cached documents left in the data folder.
+    static std::unique_ptr<FixtureCatalogue> startService(FixtureHttpServer& server);
 
     QStringList hosts() const;
     QString host(int index) const; // from 0

@@ -8,10 +8,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
-#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -97,7 +95,7 @@ bool ClipboardHistory::insertClipData(ClipData* record)
     record->createT = currentMSecsSinceEpoch();
     record->updateT = record->createT;
     try {
-        record->setId(m_storage.insertRow(*record));
+        record->id = m_storage.insertRow(*record);
         return true;
     } catch (const std::exception& e) {
         qDebug("insert failed %s", e.what());
@@ -127,12 +125,22 @@ bool ClipboardHistory::clipDataChange()
     const qint64 since = currentMSecsSinceEpoch(lastCapture);
     if (since < captureGuardMs)
         return false;
-    const qint64 generation = ++changeGeneration;
-    QTimer::singleShot(captureQuietMs, this, [this, generation] {
-        if (changeGeneration == generation)
-            checkClipData();
-    });
+    checkLater(captureQuietMs, ++changeGeneration, unlistedLooks);
     return true;
+}
+
+void ClipboardHistory::checkLater(int delayMs, qint64 generation, int looksLeft)
+{
+    QTimer::singleShot(delayMs, this, [this, generation, looksLeft] {
+        if (changeGeneration != generation)
+            return;
+        m_unlisted = false;
+        checkClipData();
+        // An owner that is still setting up lists no formats yet: look again
+        // a little later, without holding up the window meanwhile.
+        if (m_unlisted && looksLeft > 0)
+            checkLater(unlistedLookMs, generation, looksLeft - 1);
+    });
 }
 
 bool ClipboardHistory::checkClipData()
@@ -160,7 +168,7 @@ bool ClipboardHistory::checkClipData()
         }
     }
     if (old) {
-        r->setId(old->id);
+        r->id = old->id;
         r->pinned = old->pinned;
         r->updateT = currentMSecsSinceEpoch();
         const qint64 updateT = r->updateT;
@@ -205,18 +213,10 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
         qDebug("null mimeData ");
         return false;
     }
-    // An owner that is still setting up lists no formats yet: look again.
-    QElapsedTimer waited;
-    waited.start();
-    QStringList formats = mime->formats();
-    while (formats.isEmpty()) {
-        if (waited.elapsed() >= 300)
-            return false;
-        QThread::msleep(30);
-        mime = clipboard->mimeData(QClipboard::Clipboard);
-        if (!mime)
-            return false;
-        formats = mime->formats();
+    const QStringList formats = mime->formats();
+    if (formats.isEmpty()) {
+        m_unlisted = true;
+        return false;
     }
     ClipImage image;
     if (!readMimeContent(mime, settings, record, &image, formats))
@@ -229,7 +229,6 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
 void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& image)
 {
     auto job = std::make_shared<ImageJob>();
-    job->id = record->id;
     job->owner = record;
     record->imageJob = job;
     record->imagePending = true;
@@ -243,13 +242,10 @@ void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& ima
             buffer.open(QIODevice::WriteOnly);
             image.image.save(&buffer, "png");
         }
-        // The row id comes once the GUI thread stored the record.
-        QElapsedTimer waited;
-        waited.start();
-        while (job->id < 0 && !job->cancelled && waited.elapsed() <= 1000)
-            QThread::msleep(30);
-        // The record's destructor cancels the job, and the history deletes
-        // its records first: only a live job may reach `this`.
+        // Handed back through the event loop: by then the capture that
+        // started this has stored its record and knows the row id. The
+        // record's destructor cancels the job, and the history deletes its
+        // records first: only a live job may reach `this`.
         QMetaObject::invokeMethod(
             qApp,
             [this, job, png] {

@@ -75,13 +75,20 @@ signals:
     void itemsChanged();
 
 private:
+    // Checks the clipboard after delayMs unless a newer change came; looks
+    // again up to looksLeft times while its owner lists no formats.
+    void checkLater(int delayMs, qint64 generation, int looksLeft);
     void startImageEncoding(ClipData* record, const ClipImage& image);
     void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
 
     ClipboardStorage m_storage;
+    bool m_unlisted = false; // the last capture found no formats listed
     std::shared_ptr<std::atomic<int>> m_runningEncodings = std::make_shared<std::atomic<int>>(0);
 };
 
 // Debounce and repeat rules of the capture, in ms.
 constexpr qint64 captureGuardMs = 360;
 constexpr int captureQuietMs = 180;
+// An owner listing no formats yet is looked at this often, this many times.
+constexpr int unlistedLookMs = 30;
+constexpr int unlistedLooks = 10;

@@ -10,13 +10,6 @@ ClipData::~ClipData()
         imageJob->cancelled = true;
 }
 
-void ClipData::setId(qint64 rowId)
-{
-    id = rowId;
-    if (imageJob)
-        imageJob->id = rowId;
-}
-
 void ClipData::dropPayloads()
 {
     formats.clear();

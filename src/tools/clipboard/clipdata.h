@@ -11,12 +11,11 @@
 struct ClipData;
 
 // The full image of a capture is encoded to PNG on a worker thread. The task
-// and the record share this token: the task waits for the row id through it,
-// and the record's destructor cancels it, so a task whose record was trimmed,
-// removed or replaced drops its result instead of touching the record.
+// and the record share this token: the record's destructor cancels it, so a
+// task whose record was trimmed, removed or replaced drops its result instead
+// of touching the record.
 struct ImageJob
 {
-    std::atomic<qint64> id{-1};
     std::atomic<bool> cancelled{false};
     ClipData* owner = nullptr; // GUI thread only; valid while not cancelled
 };
@@ -45,8 +44,6 @@ struct ClipData
     QByteArray data;           // the further formats' payloads, one after another
     std::shared_ptr<ImageJob> imageJob;
 
-    // Sets the row id, also for a pending image task waiting on it.
-    void setId(qint64 rowId);
     // Drops the payloads once the record is stored.
     void dropPayloads();
 

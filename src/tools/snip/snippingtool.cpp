@@ -150,6 +150,11 @@ void SnippingTool::toggleTheme()
     applyStyleSheet(toolbar, QStringLiteral("QWidget#id{background:%1}")
                                  .arg(darkTheme ? QStringLiteral("#202020")
                                                 : QStringLiteral("#ffffff")));
+    // A new theme sheet for the program gives the panel's labels the theme's
+    // text colour again, over this sheet's: it is set anew with each theme.
+    applyStyleSheet(magnifierPanel, QStringLiteral("QWidget#id{background:#d0000000;border:1px "
+                                                   "solid #80808080} "
+                                                   "QLabel{color:#ffffff;padding:0px}"));
 }
 
 void SnippingTool::adjustPanels()
@@ -217,12 +222,6 @@ bool SnippingTool::capture()
         return false;
     }
     toggleTheme(); // the theme may have changed while hidden
-    // WORKAROUND: set in the constructor, this sheet did not take effect on
-    // the panel (its background and text stayed the theme's); set at each
-    // show, it does.
-    applyStyleSheet(magnifierPanel, QStringLiteral("QWidget#id{background:#d0000000;border:1px "
-                                                   "solid #80808080} "
-                                                   "QLabel{color:#ffffff;padding:0px}"));
     adjustPanels();
     devicePixelRatio = m_desktop.ratio();
     setFixedSize(desktopRect.size());

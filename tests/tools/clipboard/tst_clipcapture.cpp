@@ -73,6 +73,7 @@ private slots:
     void repeatMovesRecordToFront();
     void sameContentTwiceIsDropped();
     void guardAndDebounce();
+    void formatsListedLateAreCaptured();
     void disabledRecordingIgnoresChanges();
     void imageIsEncodedOffTheGuiThread();
     void removedRecordIsNotTouchedByItsEncoding();
@@ -336,6 +337,23 @@ void ClipCaptureTest::guardAndDebounce()
     // A capture time in the future counts as too soon.
     m_history->lastCapture = currentMSecsSinceEpoch() + 100000;
     QVERIFY(!m_history->clipDataChange());
+}
+
+void ClipCaptureTest::formatsListedLateAreCaptured()
+{
+    // An owner that lists nothing at first and its text a little later:
+    // the window keeps running meanwhile and the text is captured.
+    auto* mime = new QMimeData;
+    setClipboard(mime);
+    QVERIFY(m_history->clipDataChange());
+    bool listed = false;
+    QTimer::singleShot(captureQuietMs + 70, this, [mime, &listed] {
+        mime->setText("listed late");
+        listed = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_history->items.size(), 1, 2000);
+    QVERIFY(listed);
+    QCOMPARE(m_history->items.at(0)->text, QByteArray("listed late"));
 }
 
 void ClipCaptureTest::disabledRecordingIgnoresChanges()

@@ -585,6 +585,11 @@ private slots:
         QVERIFY2(border > 10 && border < 60, qPrintable(QString::number(border)));
         QVERIFY(tool->toolbar->isVisible());
         QVERIFY(tool->toolbar->width() > 60);
+        // The magnifier stands dark with white text over either theme.
+        const QRect panel = tool->magnifierPanel->geometry();
+        QVERIFY2(shot.pixelColor(panel.center().x(), panel.bottom() - 4).red() < 0x30,
+                 qPrintable(shot.pixelColor(panel.center().x(), panel.bottom() - 4).name()));
+        QCOMPARE(tool->positionLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
     }
 };
 
