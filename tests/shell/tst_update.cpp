@@ -271,7 +271,9 @@ private slots:
         QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
         QCOMPARE(versionCode, 7);
         // Every service of the fixture answers the check with the statement:
-        // one offer all the same.
+        // one offer all the same, however late the others come.
+        if (!buttons.isEmpty())
+            QVERIFY(waitUntil([] { return shownTitles().contains("New Version Available"); }));
         QTest::qWait(500);
         AppDialog* offer = nullptr;
         int offers = 0;
@@ -461,9 +463,13 @@ private slots:
         QCOMPARE(ask->title, QString("Tip"));
         testsupport::clickDialogButton(ask, "OK");
         QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+        // The closed dialogs go with the next event loop turns; no result
+        // dialog may come in their place.
+        QVERIFY2(waitUntil([] { return testsupport::shownDialogs().isEmpty(); }),
+                 qPrintable(shownTitles().join(", ")));
         QTest::qWait(300);
         baseUrl = savedBase;
-        QVERIFY(testsupport::shownDialogs().isEmpty());
+        QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
         QCOMPARE(readAll(updateDir() + "/patch.zip"), QByteArray("good patch"));
         QVERIFY(!QFileInfo::exists(updateDir() + "/patch.zip.part"));
     }
