@@ -210,6 +210,19 @@ QString clipboardText()
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// The fixture catalogue on its own server, named to the programs started
+// after it as their service.
+struct ServedCatalogue
+{
+    ServedCatalogue()
+    {
+        catalogue.serve();
+        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+    }
+    testsupport::FixtureHttpServer server;
+    testsupport::FixtureCatalogue catalogue{server};
+};
+
 } // namespace
 
 class TestProgram final : public QObject
@@ -263,10 +276,8 @@ private slots:
     // Pointed at a service, the program shows its catalogue in the grid.
     void showsTheServiceCatalogue()
     {
-        testsupport::FixtureHttpServer server;
-        testsupport::FixtureCatalogue catalogue(server);
-        catalogue.serve();
-        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+        ServedCatalogue service;
+        testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
@@ -523,10 +534,8 @@ private slots:
     // ("Sticky Window") or on the desktop as a float icon ("Float Widget").
     void tileMenuAddsToTheLauncher()
     {
-        testsupport::FixtureHttpServer server;
-        testsupport::FixtureCatalogue catalogue(server);
-        catalogue.serve();
-        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+        ServedCatalogue service;
+        testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
