@@ -6,6 +6,7 @@
 // Targets: a filter pass <= 5 ms; no GUI-thread stall over 16 ms.
 // Run it under the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
+#include "benchstats.h"
 #include "catalog/appfilter.h"
 #include "catalog/catalogloader.h"
 #include "catalog/catalogue.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kRuns = 21;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 const QStringList latinWords = {"Text",   "Image",  "Colour", "Calculator", "Timer",  "Notes",
                                 "JSON",   "Viewer", "Clock",  "Convert",    "Random", "Picker",

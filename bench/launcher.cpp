@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/bench_launcher
 
+#include "benchstats.h"
 #include "catalog/catalogue.h"
 #include "core/codec.h"
 #include "core/paths.h"
@@ -41,14 +42,6 @@ namespace {
 constexpr int runs = 11;
 constexpr int itemCount = 500;
 constexpr int floatCount = 50;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Resident memory of this process in KB.
 double residentKb()

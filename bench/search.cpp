@@ -11,6 +11,7 @@
 //
 // usage: bench_search <tree> <list file> [index|stall|queries]   (one part only)
 
+#include "benchstats.h"
 #include "match/pinyin.h"
 #include "search/fileindex.h"
 #include "search/indexentry.h"
@@ -61,20 +62,6 @@ void resetPeak()
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-double median(std::vector<double> values)
-{
-    return percentile(std::move(values), 0.5);
 }
 
 // Processor time (user and system) in ms of this process's threads, or of

@@ -2,6 +2,7 @@
 // painted, and the window list with 200 windows mapped, at 1920x1080 and at
 // 3840x2160. Each size runs in a child under an Xvfb of that size; a peer
 // screenshot overlay is timed beside it when one is installed.
+#include "benchstats.h"
 #include "core/globals.h"
 #include "tools/snip/snippingtool.h"
 #include "tools/snip/windowdetection.h"
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr int runs = 15;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Counts the overlay's paints, so a show is timed until the frozen desktop
 // is on screen.
