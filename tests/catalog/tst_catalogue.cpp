@@ -322,6 +322,22 @@ private slots:
                  });
         QTRY_COMPARE(calls, 1);
         QCOMPARE(code, -1);
+
+        // Two attempts against a route that always fails: two requests, then
+        // the failure; the failure ends the chain, so the count is final.
+        m_server.clearRequests();
+        calls = 0;
+        code = 1;
+        fetchEdb(
+            &context, QStringLiteral("ext"), QStringLiteral("en.edb"), 5, true, false,
+            [&](int c, JSON&) {
+                ++calls;
+                code = c;
+            },
+            2);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+        QCOMPARE(code, -1);
+        QCOMPARE(m_server.requestCount(m_catalogue->route(0, path)), 2);
     }
 
     // Each damaged form of an apps page leaves the catalogue as it was.
@@ -387,6 +403,32 @@ private slots:
             10000);
         QCOMPARE(idsOf(currentApps()), before);
         QVERIFY(QFile::exists(edbCachePath(QStringLiteral("en_1.edb"))));
+    }
+
+    // A chain of well-formed pages that list no tool at all never empties a
+    // catalogue that has tools.
+    void emptyChainKeepsTheCatalogue()
+    {
+        CatalogLoader loader;
+        runCheck(loader);
+        const QList<int> before = idsOf(currentApps());
+        QVERIFY(!before.isEmpty());
+
+        for (int page : {0, 1}) {
+            const QString path = QStringLiteral("v1/apps/en_%1.edb").arg(page);
+            QJsonObject empty = FixtureCatalogue::document(QStringLiteral("apps_en_%1").arg(page));
+            empty.insert("group", QJsonArray{QJsonObject{{"apps", QJsonArray{}}}});
+            m_catalogue->bumpPage(page, 60 + page);
+            empty.insert("id", 60 + page);
+            m_catalogue->setDocument(path, empty);
+        }
+        m_server.clearRequests();
+        QTest::ignoreMessage(QtWarningMsg, "an empty catalogue replaces no catalogue");
+        QVERIFY(loader.checkUpdate());
+        QTRY_VERIFY_WITH_TIMEOUT(m_catalogue->requestCount(QStringLiteral("v1/apps/en_1.edb")) >= 1,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.appsLoading() && !loader.checkingUpdate(), 10000);
+        QCOMPARE(idsOf(currentApps()), before);
     }
 
     // Random damage to a real page never crashes the parser (the sanitizers

@@ -265,21 +265,27 @@ void TestToolPackage::loadRefusesDamagedAndForeignPackages()
 void TestToolPackage::completeForDownload_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("appId");
     QTest::addColumn<bool>("complete");
 
-    QTest::newRow("whole") << toolPackageFile(2001, {{"main.js", "x"}}) << true;
-    QTest::newRow("other app") << toolPackageFile(2002, {{"main.js", "x"}}) << false;
-    QTest::newRow("no entries") << encoded(toolPackagePayload(R"({"id":2001})", {}) + "x") << false;
-    QTest::newRow("id 0") << toolPackageFile(R"({"name":"x"})", {{"main.js", "x"}}) << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("error page") << QByteArray("<html>404</html>") << false;
+    const QByteArray noId = toolPackageFile(R"({"name":"x"})", {{"main.js", "x"}});
+    QTest::newRow("whole") << toolPackageFile(2001, {{"main.js", "x"}}) << 2001 << true;
+    QTest::newRow("other app") << toolPackageFile(2002, {{"main.js", "x"}}) << 2001 << false;
+    QTest::newRow("no entries") << encoded(toolPackagePayload(R"({"id":2001})", {}) + "x") << 2001
+                                << false;
+    QTest::newRow("id 0") << noId << 2001 << false;
+    // A header without an id reads as id 0: never a package of "tool 0".
+    QTest::newRow("no id, asked for 0") << noId << 0 << false;
+    QTest::newRow("empty") << QByteArray() << 2001 << false;
+    QTest::newRow("error page") << QByteArray("<html>404</html>") << 2001 << false;
 }
 
 void TestToolPackage::completeForDownload()
 {
     QFETCH(QByteArray, file);
+    QFETCH(int, appId);
     QFETCH(bool, complete);
-    QCOMPARE(isCompleteToolPackage(file, 2001), complete);
+    QCOMPARE(isCompleteToolPackage(file, appId), complete);
 }
 
 // Random payloads in a valid container, and random bytes: the reader ends

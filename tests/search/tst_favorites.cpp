@@ -85,6 +85,36 @@ private slots:
         QCOMPARE(pathsOf(again.favoriteAdaptor->favorites), (QStringList{a, b, c, "+"}));
     }
 
+    // Removal by position: a favourite goes and the list is saved; the add
+    // tile and positions outside the list stay as they are.
+    void removeAt_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("left"); // indexes into m_paths, "+" the add tile
+        QTest::newRow("first") << 0 << QStringList{"1", "2", "+"};
+        QTest::newRow("last favourite") << 2 << QStringList{"0", "1", "+"};
+        QTest::newRow("the add tile") << 3 << QStringList{"0", "1", "2", "+"};
+        QTest::newRow("past the end") << 4 << QStringList{"0", "1", "2", "+"};
+        QTest::newRow("negative") << -1 << QStringList{"0", "1", "2", "+"};
+    }
+    void removeAt()
+    {
+        QFETCH(int, position);
+        QFETCH(QStringList, left);
+        for (QString& entry : left) {
+            if (entry != QLatin1String("+"))
+                entry = m_paths.at(entry.toInt());
+        }
+        {
+            QuickSearchWindow window;
+            window.addFavoritePaths(m_paths);
+            window.removeFavoriteAt(position);
+            QCOMPARE(pathsOf(window.favoriteAdaptor->favorites), left);
+        }
+        QuickSearchWindow again;
+        QCOMPARE(pathsOf(again.favoriteAdaptor->favorites), left);
+    }
+
     // The menu's actions find their favourite by path, after a reorder too.
     void menuActionsFollowTheEntry()
     {

@@ -39,6 +39,11 @@ private slots:
             << QRect(1250, 580, 100, 50) << QRect(1250, 580, 100, 50);
         QTest::newRow("below the small screen, in no screen")
             << QRect(1500, 700, 100, 50) << QRect(1500, 700, 100, 50);
+        // Below the small screen no screen holds them: the desktop's edge alone.
+        QTest::newRow("one column past the desktop's right, in no screen")
+            << QRect(1981, 700, 100, 50) << QRect(1980, 700, 100, 50);
+        QTest::newRow("one row past the desktop's bottom, in no screen")
+            << QRect(1500, 975, 100, 50) << QRect(1500, 974, 100, 50);
         QTest::newRow("larger than the desktop stays partly outside")
             << QRect(-10, 0, 3000, 50) << QRect(-920, 0, 3000, 50);
     }
