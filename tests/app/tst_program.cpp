@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include <X11/Xlib.h>
@@ -201,6 +202,26 @@ void typeText(const QString& text)
     QVERIFY(xdotool.waitForFinished(10000));
 }
 
+// Presses Return until `done` holds: a press before the search has shown its
+// rows finds nothing to open and does nothing, so a loaded machine only
+// takes more presses, never the wrong outcome.
+bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        testsupport::pressKeys({QStringLiteral("Return")});
+        QElapsedTimer press;
+        press.start();
+        while (press.elapsed() < 1000) {
+            if (done())
+                return true;
+            QTest::qWait(100);
+        }
+    }
+    return done();
+}
+
 QString clipboardText()
 {
     QProcess xclip;
@@ -330,17 +351,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(window = activeWindow()).isEmpty() && windowPid(window) == pid,
                                  10000);
         typeText(QStringLiteral("2*3"));
-        QTest::qWait(300);
-        testsupport::pressKeys({QStringLiteral("Return")});
-        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("6"), 10000);
+        QVERIFY(pressReturnUntil([] { return clipboardText() == QLatin1String("6"); }));
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
 
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
         typeText(QStringLiteral("brimletfixture"));
-        QTest::qWait(300);
-        testsupport::pressKeys({QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(opened).contains(fixture.toUtf8()), 10000);
+        QVERIFY(pressReturnUntil(
+            [&] { return testsupport::readBytes(opened).contains(fixture.toUtf8()); }));
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
 
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
@@ -359,7 +377,6 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
-        QTest::qWait(300);
         QVERIFY(visibleWindows(QStringLiteral("Clipboard History")).isEmpty());
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).size(), 1,

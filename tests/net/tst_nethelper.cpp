@@ -648,12 +648,13 @@ private slots:
     void limitsKeepOrdinaryAnswers()
     {
         const RequestLimits saved = documentLimits;
-        documentLimits = RequestLimits{700, 2000, 1 << 20};
+        // A body of exactly the cap; times a loaded machine keeps.
+        documentLimits = RequestLimits{20000, 60000, 1 << 20};
         const QByteArray body(1 << 20, 'b');
         m_server.setRoute("/big", FixtureResponse::ok(body));
         Outcome outcome;
         NetHelper::get(m_server.url("/big"), recorder(outcome));
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 60000);
         documentLimits = saved;
         QCOMPARE(outcome.code, 0);
         QCOMPARE(outcome.data, body);

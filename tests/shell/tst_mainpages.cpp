@@ -110,13 +110,25 @@ private slots:
         versionCode = 0;
         QPointer<AboutPage> page = new AboutPage(host());
         m_host->show();
-        QTest::qWait(400);
-        QVERIFY(page->findChild<QWidget*>("loadingText")->isVisible());
+        QTRY_VERIFY(page->findChild<QWidget*>("loadingText")->isVisible());
         versionCode = 6;
-        QTest::qWait(400);
-        QVERIFY(!page->findChild<QWidget*>("loadingText")->isVisible());
+        QTRY_VERIFY(!page->findChild<QWidget*>("loadingText")->isVisible());
+
+        // A page closed while it waits: a page made after it polls at the same
+        // pace, so once that one has seen the version, a pending poll of the
+        // closed page would have run (and crashed) too.
+        versionCode = 0;
+        QPointer<AboutPage> closed = new AboutPage(m_host.get());
+        closed->show();
+        QTRY_VERIFY(closed->findChild<QWidget*>("loadingText")->isVisible());
         delete page;
-        QTest::qWait(400); // a pending poll of the deleted page would crash here
+        delete closed;
+        QPointer<AboutPage> later = new AboutPage(m_host.get());
+        later->show();
+        QTRY_VERIFY(later->findChild<QWidget*>("loadingText")->isVisible());
+        versionCode = 6;
+        QTRY_VERIFY(!later->findChild<QWidget*>("loadingText")->isVisible());
+        delete later;
     }
 
     void settingsTheme()
