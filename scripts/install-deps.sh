@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config python3
+  build-essential cmake pkg-config python3 ccache
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev libqt5svg5-dev libqt5x11extras5-dev
   rapidjson-dev libsqlite3-dev zlib1g-dev libqzxing-dev libquazip1-qt5-dev
   libx11-dev libxtst-dev qttranslations5-l10n
