@@ -15,4 +15,21 @@ cmake --preset sanitize "${launcher[@]}" >/dev/null
 # BRIMLET_JOBS caps parallel compiles and tests on a shared machine.
 jobs="${BRIMLET_JOBS:-$(nproc)}"
 cmake --build --preset sanitize -j"$jobs"
+
+# The fuzz targets (fuzz/README.md), built with clang in build-fuzz and run for
+# a bounded time each before the tests, so that ctest's summary stays the
+# last line. A crash fails the run after the tests.
+fuzz_status=0
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  fuzz/run.sh build-fuzz "${BRIMLET_FUZZ_SECONDS:-12}" || fuzz_status=$?
+else
+  echo "test.sh: clang++ not found: the fuzz targets are skipped" >&2
+fi
+
 ctest --preset sanitize -j"$jobs" "$@"
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "test.sh: a fuzz target failed (its input is printed above the tests)" >&2
+  exit "$fuzz_status"
+fi

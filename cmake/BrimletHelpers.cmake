@@ -41,7 +41,10 @@ endfunction()
 function(brimlet_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # From this file's place, not the top project's: the fuzz build adds src/
+  # from a project of its own.
+  cmake_path(SET src NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src")
+  target_include_directories(${name} PUBLIC ${src})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   brimlet_warnings(${name})
   brimlet_use_pch(${name} ${ARG_DEPENDS})

@@ -13,6 +13,9 @@ packages=(
   fonts-dejavu-core
   fonts-wqy-microhei  # Chinese glyphs: the Chinese language table, Chinese names
   locales python3
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (only
+  # recommended by clang, and recommends are not installed), lld to link them.
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
