@@ -1,22 +1,24 @@
 // The clipboard history under an X server (run it under xvfb-run): the time
-// from the clipboard changing (set by xclip) to the record stored, for 1 KB
-// of text, 1 MB of text and a 4K image (its PNG encoded off the GUI thread);
-// the GUI thread's time per capture; and the load of 4,999 stored rows into
-// the history window. Prints min / median / max in ms.
+// from the owner change the X server reports (XFixes selection notify, seen
+// by an observer of its own) to the record committed to the table, for 1 KB
+// of text, 1 MB of text and a 4K image (to its full PNG stored); the GUI
+// thread's time per capture (every step of it summed, thread CPU and clock);
+// and the load of 4,999 stored rows into the history window. Prints
+// min / median / max in ms.
 //
-// Targets: a text capture costs <= 5 ms of GUI-thread time; the load
-// <= 100 ms; set -> stored beyond the 180 ms quiet time <= 20 ms for 1 KB.
+// Targets: set -> committed beyond the 180 ms quiet time <= 20 ms for 1 KB;
+// GUI-thread time per capture <= 2 ms; the load <= 100 ms.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_clipboard
 
 #include "core/globals.h"
+#include "platform/clipboardreader.h"
 #include "support/homefolders.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardwindow.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -26,8 +28,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,21 +53,74 @@ void print(const Figures& f)
 {
     std::vector<double> v = f.ms;
     if (v.empty()) {
-        std::printf("%-44s %10s\n", qPrintable(f.name), "n/a");
+        std::printf("%-52s %10s\n", qPrintable(f.name), "n/a");
         return;
     }
     std::sort(v.begin(), v.end());
-    std::printf("%-44s %9.2f %9.2f %9.2f %5zu\n", qPrintable(f.name), v.front(), v[v.size() / 2],
+    std::printf("%-52s %9.2f %9.2f %9.2f %5zu\n", qPrintable(f.name), v.front(), v[v.size() / 2],
                 v.back(), v.size());
 }
 
-// Runs xclip as the owner of the clipboard with `bytes`; it stays behind.
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Notes when the X server reports a new owner of CLIPBOARD, on a connection
+// and thread of its own: the clock of the figures starts there.
+class OwnerObserver
+{
+public:
+    OwnerObserver()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 9, "CLIPBOARD"), nullptr);
+        xcb_discard_reply(m_c, xcb_xfixes_query_version(m_c, 1, 0).sequence);
+        m_event = xcb_get_extension_data(m_c, &xcb_xfixes_id)->first_event;
+        xcb_xfixes_select_selection_input(m_c, screen->root, a->atom,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        std::free(a);
+        xcb_flush(m_c);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+                poll(&fd, 1, 50);
+                while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+                    if ((e->response_type & 0x7f) == m_event + XCB_XFIXES_SELECTION_NOTIFY)
+                        m_last = steadyNs();
+                    std::free(e);
+                }
+            }
+        });
+    }
+    ~OwnerObserver()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+    qint64 last() const { return m_last; }
+
+private:
+    xcb_connection_t* m_c;
+    uint8_t m_event = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_last{0};
+    std::thread m_thread;
+};
+
+// Starts xclip as the owner of the clipboard with `file`'s bytes, without
+// holding up the event loop; it stays behind.
 bool xclipSet(const QString& file, const QString& type)
 {
     QStringList args{"-selection", "clipboard", "-i", file};
     if (!type.isEmpty())
         args << "-t" << type;
-    return QProcess::execute("xclip", args) == 0;
+    return QProcess::startDetached("xclip", args);
 }
 
 void spin(int ms)
@@ -79,65 +143,56 @@ QImage sampleImage()
     return image;
 }
 
-// One content set by xclip `rounds` times (told apart by a counter), the
-// capture run as the window runs it after the quiet time.
-void measureCapture(ClipboardHistory& history, const QString& name, const QString& type,
-                    const std::function<QByteArray(int)>& content, int rounds,
+// One content set by xclip `rounds` times (told apart by a counter), captured
+// the way the window captures: the owner change, the quiet time, the read.
+void measureCapture(ClipboardHistory& history, const OwnerObserver& observer, const QString& name,
+                    const QString& type, const std::function<QByteArray(int)>& content, int rounds,
                     std::vector<Figures>& out, const QString& dir)
 {
-    Figures stored{name + QStringLiteral(": change -> stored"), {}};
+    Figures stored{name + QStringLiteral(": owner change -> committed"), {}};
     Figures beyond{name + QStringLiteral(": beyond the 180 ms quiet time"), {}};
-    Figures gui{name + QStringLiteral(": GUI thread per capture"), {}};
+    Figures guiCpu{name + QStringLiteral(": GUI thread per capture (CPU)"), {}};
+    Figures guiWall{name + QStringLiteral(": GUI thread per capture (clock)"), {}};
     for (int i = 0; i < rounds; ++i) {
         const QString file = dir + QStringLiteral("/content");
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(content(i));
         f.close();
-        QElapsedTimer sinceChange;
-        bool changed = false;
-        const auto connection =
-            QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] {
-                if (!changed) {
-                    changed = true;
-                    sinceChange.start();
-                }
-            });
-        history.lastCapture = 0;
+        // Past the 360 ms guard of the last capture.
+        spin(400);
+        history.longestGuiStep = {};
+        const int before = history.items.size();
+        qint64 committed = 0;
+        const auto connection = QObject::connect(&history, &ClipboardHistory::itemsChanged, [&] {
+            if (!committed && history.items.size() > before)
+                committed = steadyNs();
+        });
+        const qint64 seenBefore = observer.last();
         if (!xclipSet(file, type)) {
             std::printf("xclip failed\n");
             return;
         }
         QElapsedTimer wait;
         wait.start();
-        while (!changed && wait.elapsed() < 5000)
+        while (
+            (!committed || history.runningEncodings() > 0 || history.items.at(0)->imagePending) &&
+            wait.elapsed() < 20000)
             spin(1);
         QObject::disconnect(connection);
-        if (!changed)
+        const qint64 done = steadyNs();
+        if (!committed || observer.last() == seenBefore)
             continue;
-        // The quiet time the window waits before it reads the clipboard.
-        while (sinceChange.elapsed() < captureQuietMs)
-            spin(1);
-        const int before = history.items.size();
-        QElapsedTimer guiTime;
-        guiTime.start();
-        history.checkClipData();
-        gui.ms.push_back(guiTime.nsecsElapsed() / 1e6);
-        if (history.items.size() == before && history.items.size() < history.settings.maxCount)
-            continue;
-        while (history.runningEncodings() > 0 || (!history.items.isEmpty() &&
-                                                   history.items.at(0)->imagePending)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (sinceChange.elapsed() > 20000)
-                break;
-        }
-        const double total = sinceChange.nsecsElapsed() / 1e6;
+        const double total = ((type.isEmpty() ? committed : done) - observer.last()) / 1e6;
         stored.ms.push_back(total);
         beyond.ms.push_back(total - captureQuietMs);
+        guiCpu.ms.push_back(history.longestGuiStep.totalCpuNs / 1e6);
+        guiWall.ms.push_back(history.longestGuiStep.totalWallNs / 1e6);
     }
     out.push_back(stored);
     out.push_back(beyond);
-    out.push_back(gui);
+    out.push_back(guiCpu);
+    out.push_back(guiWall);
 }
 
 } // namespace
@@ -161,17 +216,23 @@ int main(int argc, char* argv[])
         settings.maxDataSize = 99;
         ClipboardHistory history(work.filePath("bench.bdb1"), settings);
         history.open();
+        history.watchClipboard();
+        if (!history.readsOffThread()) {
+            std::printf("no clipboard reader: run under X\n");
+            return 1;
+        }
+        const OwnerObserver observer;
         measureCapture(
-            history, QStringLiteral("1 KB text"), QString(),
+            history, observer, QStringLiteral("1 KB text"), QString(),
             [](int i) { return QByteArray::number(i) + QByteArray(1024, 'k'); }, 20, figures,
             work.path());
         measureCapture(
-            history, QStringLiteral("1 MB text"), QString(),
-            [](int i) { return QByteArray::number(i) + QByteArray(1024 * 1024, 'm'); }, 10,
-            figures, work.path());
+            history, observer, QStringLiteral("1 MB text"), QString(),
+            [](int i) { return QByteArray::number(i) + QByteArray(1024 * 1024, 'm'); }, 10, figures,
+            work.path());
         const QImage image = sampleImage();
         measureCapture(
-            history, QStringLiteral("4K image (PNG)"), QStringLiteral("image/png"),
+            history, observer, QStringLiteral("4K image (PNG)"), QStringLiteral("image/png"),
             [&image](int i) {
                 // A corner of its own colour: another thumbnail, a new record.
                 QImage copy = image;
@@ -209,10 +270,10 @@ int main(int argc, char* argv[])
     }
     figures.push_back(load);
 
-    std::printf("%-44s %9s %9s %9s %5s\n", "ms", "min", "median", "max", "runs");
+    std::printf("%-52s %9s %9s %9s %5s\n", "ms", "min", "median", "max", "runs");
     for (const Figures& f : figures)
         print(f);
     if (QStandardPaths::findExecutable("copyq").isEmpty())
-        std::printf("%-44s %s\n", "copyq (peer)", "not installed: not measured");
+        std::printf("%-52s %s\n", "copyq (peer)", "not installed: not measured");
     return 0;
 }

@@ -369,6 +369,47 @@ private slots:
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
+    // A clipboard owner that never answers holds the clipboard, and takes
+    // it again and again: the quick search still opens at once by its
+    // hotkey, while the history waits for the owner on a thread of its own.
+    void quickSearchWhileTheClipboardOwnerIsSilent()
+    {
+        WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        const QString pid = QString::number(first.process().processId());
+
+        QProcess owner;
+        owner.start(QStringLiteral(CLIPOWNER_PATH), {"--silent", "--retake", "1500"});
+        QVERIFY(owner.waitForReadyRead(10000));
+        QList<qint64> latencies;
+        for (int round = 0; round < 3; ++round) {
+            // Past the quiet time: the history is reading from the owner.
+            QTest::qWait(400);
+            QElapsedTimer clock;
+            clock.start();
+            testsupport::pressKeys({QStringLiteral("ctrl+space")});
+            QString window;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(window = activeWindow()).isEmpty() && windowPid(window) == pid, 10000);
+            latencies << clock.elapsed();
+            testsupport::pressKeys({QStringLiteral("Escape")});
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        }
+        owner.kill();
+        owner.waitForFinished(5000);
+        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):"
+                << latencies;
+        // A program waiting on the owner takes seconds to answer; the
+        // bound leaves a loaded machine room for xdotool and the polling.
+        for (qint64 ms : qAsConst(latencies))
+            QVERIFY2(ms < 900, qPrintable(QString::number(ms)));
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
+
     // The clipboard history is made by the preload and shown by its hotkey;
     // the hotkey again hides it.
     void clipboardHotkeyShowsTheHistory()

@@ -3,17 +3,55 @@
 #include "core/appthread.h"
 #include "core/apptime.h"
 #include "core/globals.h"
+#include "platform/clipboardreader.h"
 #include "tools/clipboard/clipformats.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTimer>
 #include <QtDebug>
 
+#include <ctime>
+
 namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Adds one GUI-thread step of the capture to the figures.
+class GuiStep
+{
+public:
+    explicit GuiStep(ClipboardHistory::GuiTime& figures) : m_figures(figures), m_cpu(threadCpuNs())
+    {
+        m_wall.start();
+    }
+    ~GuiStep()
+    {
+        const qint64 cpu = threadCpuNs() - m_cpu;
+        const qint64 wall = m_wall.nsecsElapsed();
+        m_figures.cpuNs = qMax(m_figures.cpuNs, cpu);
+        m_figures.wallNs = qMax(m_figures.wallNs, wall);
+        m_figures.totalCpuNs += cpu;
+        m_figures.totalWallNs += wall;
+        ++m_figures.steps;
+    }
+    GuiStep(const GuiStep&) = delete;
+    GuiStep& operator=(const GuiStep&) = delete;
+
+private:
+    ClipboardHistory::GuiTime& m_figures;
+    qint64 m_cpu;
+    QElapsedTimer m_wall;
+};
 
 // Runs a table operation; a failure is one debug line and false.
 bool logFailure(const char* what, const std::function<void()>& operation)
@@ -35,9 +73,36 @@ ClipboardHistory::ClipboardHistory(const QString& databasePath,
 {
 }
 
+// What the reader's thread made of one read.
+struct ClipboardHistory::ReadResult
+{
+    int status = 0;
+    bool content = false;
+    std::unique_ptr<ClipData> record;
+    ClipImage image;
+};
+
 ClipboardHistory::~ClipboardHistory()
 {
+    // Its thread ends first: no read is handed back while records go.
+    m_reader.reset();
     qDeleteAll(items);
+}
+
+void ClipboardHistory::watchClipboard()
+{
+    useReader(platform::createClipboardReader());
+    if (!m_reader)
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                &ClipboardHistory::clipDataChange);
+}
+
+void ClipboardHistory::useReader(std::unique_ptr<platform::ClipboardReader> reader)
+{
+    m_reader = std::move(reader);
+    if (m_reader)
+        connect(m_reader.get(), &platform::ClipboardReader::ownerChanged, this,
+                &ClipboardHistory::clipDataChange);
 }
 
 void ClipboardHistory::open()
@@ -119,6 +184,7 @@ QByteArray ClipboardHistory::thumbnail(qint64 id)
 
 bool ClipboardHistory::clipDataChange()
 {
+    const GuiStep step(longestGuiStep);
     if (!settings.enabled)
         return false;
     // A capture time in the future also counts as too recent.
@@ -134,6 +200,11 @@ void ClipboardHistory::checkLater(int delayMs, qint64 generation, int looksLeft)
     QTimer::singleShot(delayMs, this, [this, generation, looksLeft] {
         if (changeGeneration != generation)
             return;
+        const GuiStep step(longestGuiStep);
+        if (m_reader) {
+            startRead(generation, looksLeft);
+            return;
+        }
         m_unlisted = false;
         checkClipData();
         // An owner that is still setting up lists no formats yet: look again
@@ -143,19 +214,78 @@ void ClipboardHistory::checkLater(int delayMs, qint64 generation, int looksLeft)
     });
 }
 
+void ClipboardHistory::startRead(qint64 generation, int looksLeft)
+{
+    const ClipboardSettings wanted = settings;
+    m_reader->read([wanted](const QStringList& formats) { return wantedFormats(formats, wanted); },
+                   [this, wanted, generation, looksLeft](platform::ClipboardSnapshot snapshot) {
+                       // On the reader's thread: the record, its thumbnail and hash are
+                       // made here, so that large content costs the GUI thread nothing.
+                       auto result = std::make_shared<ReadResult>();
+                       result->status = snapshot.status;
+                       if (snapshot.status == platform::ClipboardSnapshot::Read) {
+                           result->record = std::make_unique<ClipData>();
+                           result->content = readSnapshotContent(
+                               snapshot, wanted, result->record.get(), &result->image);
+                       }
+                       QMetaObject::invokeMethod(
+                           this,
+                           [this, result, generation, looksLeft] {
+                               finishRead(result, generation, looksLeft);
+                           },
+                           Qt::QueuedConnection);
+                   });
+}
+
+void ClipboardHistory::finishRead(const std::shared_ptr<ReadResult>& result, qint64 generation,
+                                  int looksLeft)
+{
+    {
+        const GuiStep step(longestGuiStep);
+        // A newer change reads the clipboard again.
+        if (changeGeneration == generation) {
+            switch (result->status) {
+            case platform::ClipboardSnapshot::Read:
+                if (result->content)
+                    commitCapture(result->record.release(), result->image);
+                break;
+            case platform::ClipboardSnapshot::Unlisted:
+                // An owner that is still setting up lists no formats yet.
+                if (looksLeft > 0)
+                    checkLater(unlistedLookMs, generation, looksLeft - 1);
+                break;
+            case platform::ClipboardSnapshot::TimedOut:
+                qDebug("clipboard owner did not answer");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    emit readFinished(result->status);
+}
+
 bool ClipboardHistory::checkClipData()
 {
     auto* r = new ClipData;
-    if (!captureMimeData(r)) {
+    ClipImage image;
+    if (!captureMimeData(r, &image)) {
         delete r;
         return false;
     }
+    return commitCapture(r, image);
+}
+
+bool ClipboardHistory::commitCapture(ClipData* r, const ClipImage& image)
+{
     lastCapture = currentMSecsSinceEpoch();
     if (r->hash == lastHash) {
         delete r;
         return false;
     }
     lastHash = r->hash;
+    if (!image.image.isNull())
+        startImageEncoding(r, image);
     r->hasImage = !r->thumbnail.isEmpty();
     r->hasExtra = !r->data.isEmpty();
 
@@ -204,7 +334,7 @@ bool ClipboardHistory::checkClipData()
     return inserted;
 }
 
-bool ClipboardHistory::captureMimeData(ClipData* record)
+bool ClipboardHistory::captureMimeData(ClipData* record, ClipImage* image)
 {
     record->hash = 0;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -218,12 +348,7 @@ bool ClipboardHistory::captureMimeData(ClipData* record)
         m_unlisted = true;
         return false;
     }
-    ClipImage image;
-    if (!readMimeContent(mime, settings, record, &image, formats))
-        return false;
-    if (!image.image.isNull())
-        startImageEncoding(record, image);
-    return true;
+    return readMimeContent(mime, settings, record, image, formats);
 }
 
 void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& image)
@@ -260,6 +385,7 @@ void ClipboardHistory::startImageEncoding(ClipData* record, const ClipImage& ima
 void ClipboardHistory::storeEncodedImage(const std::shared_ptr<ImageJob>& job,
                                          const QByteArray& png)
 {
+    const GuiStep step(longestGuiStep);
     ClipData* record = job->owner;
     if (record->id < 0)
         return;

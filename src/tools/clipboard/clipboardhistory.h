@@ -15,10 +15,16 @@
 class QMimeData;
 struct ClipImage;
 
+namespace platform {
+class ClipboardReader;
+} // namespace platform
+
 // The history behind the clipboard window: the records in memory (newest
 // first), the table they are stored in, and the capture of clipboard
-// changes. Lives on the GUI thread; only the PNG encoding of a captured
-// image runs on a worker thread, which hands its bytes back here.
+// changes. Lives on the GUI thread. Where a clipboard reader of its own
+// exists (X11), the clipboard is read and the record made on the reader's
+// thread, and only the finished record comes here. The PNG encoding of a
+// captured image runs on a worker thread, which hands its bytes back here.
 class ClipboardHistory final : public QObject
 {
     Q_OBJECT
@@ -38,6 +44,12 @@ public:
 
     // Opens the table (Part of the window's construction) and loads it.
     void open();
+    // Follows the system clipboard: through a reader off the GUI thread
+    // where there is one, else through QClipboard's notifications.
+    void watchClipboard();
+    // Captures through `reader` from now on (null: on the GUI thread).
+    void useReader(std::unique_ptr<platform::ClipboardReader> reader);
+    bool readsOffThread() const { return bool(m_reader); }
 
     bool loadHistory(const std::function<bool(ClipData*)>& callback);
     void onHistoryRow(const ClipData& row);
@@ -52,7 +64,9 @@ public:
     // Capture.
     bool clipDataChange();
     bool checkClipData();
-    bool captureMimeData(ClipData* record);
+    // Fills `record` from the clipboard on this thread; `image` gets the full
+    // image when one is recorded.
+    bool captureMimeData(ClipData* record, ClipImage* image);
     void trim();
 
     // Changes of the window.
@@ -70,18 +84,40 @@ public:
     // Whether an image encoding is still running (tests and the benchmark).
     int runningEncodings() const { return *m_runningEncodings; }
 
+    // GUI-thread time of the capture's steps (tests and the benchmark): the
+    // longest single step and the sum of all, in thread CPU and wall-clock
+    // ns, since reset.
+    struct GuiTime
+    {
+        qint64 cpuNs = 0;
+        qint64 wallNs = 0;
+        qint64 totalCpuNs = 0;
+        qint64 totalWallNs = 0;
+        int steps = 0;
+    };
+    GuiTime longestGuiStep;
+
 signals:
     // `items` changed: the window rebuilds what it shows before it paints.
     void itemsChanged();
+    // A read off the GUI thread ended with this ClipboardSnapshot::Outcome
+    // (tests and the benchmark).
+    void readFinished(int status);
 
 private:
     // Checks the clipboard after delayMs unless a newer change came; looks
     // again up to looksLeft times while its owner lists no formats.
     void checkLater(int delayMs, qint64 generation, int looksLeft);
+    void startRead(qint64 generation, int looksLeft);
+    struct ReadResult;
+    void finishRead(const std::shared_ptr<ReadResult>& result, qint64 generation, int looksLeft);
+    // A capture from its repeat rules on: insert or touch, trim.
+    bool commitCapture(ClipData* r, const ClipImage& image);
     void startImageEncoding(ClipData* record, const ClipImage& image);
     void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
 
     ClipboardStorage m_storage;
+    std::unique_ptr<platform::ClipboardReader> m_reader;
     bool m_unlisted = false; // the last capture found no formats listed
     std::shared_ptr<std::atomic<int>> m_runningEncodings = std::make_shared<std::atomic<int>>(0);
 };

@@ -89,8 +89,7 @@ Clipboard::Clipboard(const QString& databasePath)
     buildViews();
     history->open();
     connect(history, &ClipboardHistory::itemsChanged, this, &Clipboard::searchTextChanged);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &Clipboard::clipDataChange);
+    history->watchClipboard();
     searchTextChanged();
 }
 

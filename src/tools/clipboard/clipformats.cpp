@@ -39,9 +39,28 @@ QString matchingClipType(const QString& format, const QStringList& types)
     return {};
 }
 
+namespace {
+
+const char secretHint[] = "x-kde-passwordManagerHint";
+
+// The format of an image's raw bytes: PNG when offered, else the first
+// image type.
+QString rawImageFormat(const QStringList& formats)
+{
+    if (formats.contains(QStringLiteral("image/png")))
+        return QStringLiteral("image/png");
+    for (const QString& f : formats) {
+        if (f.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            return f;
+    }
+    return {};
+}
+
+} // namespace
+
 bool isSecretContent(const QMimeData* mime, const QStringList& formats)
 {
-    const QString hint = QStringLiteral("x-kde-passwordManagerHint");
+    const QString hint = QLatin1String(secretHint);
     return formats.contains(hint) && mime->data(hint).trimmed() == "secret";
 }
 
@@ -49,13 +68,7 @@ ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats)
 {
     // The raw bytes of an image format, preferring PNG: their header gives
     // the size before any pixel is decoded.
-    QString raw;
-    if (formats.contains(QStringLiteral("image/png")))
-        raw = QStringLiteral("image/png");
-    for (const QString& f : formats) {
-        if (raw.isEmpty() && f.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
-            raw = f;
-    }
+    const QString raw = rawImageFormat(formats);
     ClipImage out;
     if (!raw.isEmpty()) {
         QByteArray bytes = mime->data(raw);
@@ -142,4 +155,41 @@ bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, C
         r->hash = wrapMulAdd(r->hash, 31, ClipData::hashBytes(r->data));
     }
     return r->hash != 0;
+}
+
+QList<platform::ClipboardWant> wantedFormats(const QStringList& formats,
+                                             const ClipboardSettings& settings)
+{
+    QList<platform::ClipboardWant> wants;
+    if (formats.contains(QLatin1String(secretHint)))
+        wants.append({QLatin1String(secretHint), 4096});
+    bool text = false;
+    bool image = false;
+    for (const QString& f : formats) {
+        text = text || f == QLatin1String("text/plain") ||
+               f.compare(QLatin1String("text/plain;charset=utf-8"), Qt::CaseInsensitive) == 0;
+        image = image || isImageFormat(f);
+        if (isPlainTextFormat(f) || isImageFormat(f) ||
+            matchingClipType(f, settings.types).isEmpty())
+            continue;
+        // One payload above the limit can never be kept.
+        wants.append({f, settings.maxDataBytes()});
+    }
+    if (text)
+        wants.append({QStringLiteral("text/plain"), -1});
+    if (image && settings.recordsImages()) {
+        const QString raw = rawImageFormat(formats);
+        if (!raw.isEmpty())
+            wants.append({raw, -1});
+    }
+    return wants;
+}
+
+bool readSnapshotContent(const platform::ClipboardSnapshot& snapshot,
+                         const ClipboardSettings& settings, ClipData* r, ClipImage* fullImage)
+{
+    QMimeData mime;
+    for (auto it = snapshot.payloads.cbegin(); it != snapshot.payloads.cend(); ++it)
+        mime.setData(it.key(), it.value());
+    return readMimeContent(&mime, settings, r, fullImage, snapshot.formats);
 }

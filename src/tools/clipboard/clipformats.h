@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clipboardreader.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -50,3 +52,13 @@ bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, C
 ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats);
 // The thumbnail PNG: the largest size within 128 x 48 px, aspect ratio kept.
 QByteArray thumbnailPng(const QImage& image);
+
+// What a read off the GUI thread fetches of an owner's `formats`: the
+// secret mark, the kept further formats (each at most the payload limit),
+// the text and the one image readMimeContent takes. Nothing else is asked
+// of the owner.
+QList<platform::ClipboardWant> wantedFormats(const QStringList& formats,
+                                             const ClipboardSettings& settings);
+// readMimeContent over what such a read found.
+bool readSnapshotContent(const platform::ClipboardSnapshot& snapshot,
+                         const ClipboardSettings& settings, ClipData* r, ClipImage* fullImage);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -416,11 +417,18 @@ void ClipCaptureTest::restorePutsEveryFormatBack()
     QCOMPARE(back->data("text/html"), QByteArray("<i>html</i>"));
     QCOMPARE(back->data("text/rtf"), QByteArray("{\\rtf1 rtf}"));
     QCOMPARE(m_history->items.at(0), first);
-    // The change it caused is no new record, also later.
+    // The change it caused is no new record, also later: not even a repeat
+    // that touches the row and the list.
+    const qint64 updateT = m_history->storage().loadRow(first->id)->updateT;
+    QSignalSpy changes(m_history.get(), &ClipboardHistory::itemsChanged);
     QVERIFY(!m_history->clipDataChange());
     m_history->lastCapture -= 1000;
+    QTest::qWait(2);
     QVERIFY(!m_history->checkClipData());
     QCOMPARE(m_history->items.size(), 2);
+    QCOMPARE(m_history->items.at(0), first);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(m_history->storage().loadRow(first->id)->updateT, updateT);
 
     // Into a drag's data instead of the clipboard.
     QMimeData drag;
