@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev qttranslations5-l10n
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   openbox  # a small window manager: activation under Xvfb as on a desktop
+  stterm  # a terminal that pastes with Ctrl+Shift+V: the paste-back test
   fonts-dejavu-core
   fonts-wqy-microhei  # Chinese glyphs: the Chinese language table, Chinese names
   locales python3
