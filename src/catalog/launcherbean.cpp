@@ -83,13 +83,18 @@ void LauncherBean::resolve()
     } else {
         type = File;
         if (isDesktopEntryPath(path)) {
-            // A desktop entry is known by its own name.
-            if (const auto entry = readDesktopEntry(path)) {
+            // A desktop entry is known by its own Name, in the user's
+            // language, whatever the item came with: a file-index result
+            // brings its file name, and the Name the index read as
+            // secondName.
+            const auto entry = readDesktopEntry(path);
+            if (entry)
                 m_entryIcon = entry->icon;
-                if (name.isEmpty())
-                    name = entry->name;
-            }
-            if (name.isEmpty())
+            if (entry && !entry->name.isEmpty())
+                name = entry->name;
+            else if (!secondName.isEmpty())
+                name = secondName;
+            else
                 name = programDisplayName(path);
         }
         if (name.isEmpty())

@@ -88,6 +88,20 @@ void setStayOnTop(QWidget* window, bool on)
     x11::requestAbove(handle->winId(), on, !handle->isVisible());
 }
 
+std::optional<QRect> placedGeometry(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    if (!isX11())
+        return window->geometry();
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const std::optional<QPoint> origin = x11::viewableOrigin(window->winId());
+    if (!origin)
+        return std::nullopt;
+    return QRect(*origin, window->size());
+}
+
 bool hasCompositor()
 {
     return isX11() ? x11::compositorRunning() : true;

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -20,6 +21,13 @@ namespace platform {
 // asked for _NET_WM_STATE_ABOVE (the property itself is written while the
 // window is withdrawn). Nothing else on platforms other than X11.
 void setStayOnTop(QWidget* window, bool on = true);
+
+// Where the window system has placed `window`'s client area, in global
+// coordinates. On X11 it is asked of the server, since Qt's geometry can lag
+// behind a window manager that is still placing a window being shown; nothing
+// while the window is not viewable (hidden, or not placed yet). Qt's geometry
+// on other platforms.
+std::optional<QRect> placedGeometry(QWidget* window);
 
 // Whether translucent windows are composited. Without a compositor a
 // translucent band is drawn black, so shadows are left out. True on

@@ -5,6 +5,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace platform::x11 {
 
@@ -98,6 +101,34 @@ void requestActive(unsigned long window, unsigned long timestamp)
 bool compositorRunning()
 {
     return QX11Info::isCompositingManagerRunning();
+}
+
+std::optional<QPoint> viewableOrigin(unsigned long window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!connection)
+        return std::nullopt;
+    const auto id = xcb_window_t(window);
+    // Errors (a window gone meanwhile) come back here, not to Qt's log.
+    xcb_generic_error_t* error = nullptr;
+    auto* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), &error);
+    std::free(error);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return std::nullopt;
+    error = nullptr;
+    auto* translated = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, id, xcb_window_t(QX11Info::appRootWindow()), 0, 0),
+        &error);
+    std::free(error);
+    if (!translated)
+        return std::nullopt;
+    const QPoint origin(translated->dst_x, translated->dst_y);
+    std::free(translated);
+    return origin;
 }
 
 } // namespace platform::x11

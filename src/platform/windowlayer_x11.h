@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 // The X11 side of the window layer, apart so that Xlib's macros stay out of
 // the rest. Only called on an xcb platform.
 namespace platform::x11 {
@@ -9,6 +13,10 @@ namespace platform::x11 {
 void requestAbove(unsigned long window, bool on, bool withdrawn);
 
 bool compositorRunning();
+
+// The root coordinates of a window's origin as the server has it; nothing
+// when the window is not viewable or gone.
+std::optional<QPoint> viewableOrigin(unsigned long window);
 
 // Asks the window manager to activate a mapped window, as a request of an
 // application (source 1) made at X time `timestamp`.

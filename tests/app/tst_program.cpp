@@ -5,6 +5,7 @@
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"
+#include "support/windowmanager.h"
 #include "support/xkeys.h"
 #include "support/zipwriter.h"
 
@@ -128,45 +129,6 @@ public:
 private:
     Display* m_display;
     Window m_owner = 0;
-};
-
-// Runs the window manager for the life of the object, so that focus moves
-// through _NET_ACTIVE_WINDOW as on a desktop.
-class WindowManager final
-{
-public:
-    WindowManager()
-    {
-        m_process.setProgram(QStringLiteral("openbox"));
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000 && !managed())
-            QTest::qWait(50);
-    }
-    ~WindowManager()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool isRunning() const { return m_process.state() == QProcess::Running && managed(); }
-
-private:
-    static bool managed()
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        xprop.waitForFinished(5000);
-        return xprop.readAllStandardOutput().contains("window id");
-    }
-
-    QProcess m_process;
 };
 
 QString xdotoolOutput(const QStringList& args)
@@ -336,7 +298,7 @@ private slots:
                                          "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.toUtf8() +
                                              "\"\n"));
         testsupport::ScopedPath path(bin);
-        WindowManager wm;
+        testsupport::WindowManager wm;
         QVERIFY2(wm.isRunning(), "openbox did not start");
         TrayStandIn tray;
 

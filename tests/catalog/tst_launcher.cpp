@@ -1,3 +1,4 @@
+#include "catalog/desktopentry.h"
 #include "catalog/launcherbean.h"
 #include "core/fileio.h"
 #include "core/globalconfig.h"
@@ -221,6 +222,58 @@ private slots:
                           unknown));
         QCOMPARE(image(launcherPixmap(LauncherBean(unknown), 16)),
                  image(AppWindow::getIcon(nullptr, 16)));
+    }
+
+    // A desktop entry shows its Name in the user's language however the item
+    // was made: from a stored path (favourites, the launcher), or as a
+    // file-index result, which comes with its file name and the Name the
+    // index read.
+    void desktopEntryNames_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        const QByteArray localized = "Name=Music\nName[zh]=音乐 (zh)\nName[zh_CN]=音乐\n";
+        QTest::newRow("Name only") << QByteArray("Name=XTerm\n") << "zh_CN"
+                                   << "XTerm";
+        QTest::newRow("Name[ll_CC]") << localized << "zh_CN"
+                                     << "音乐";
+        QTest::newRow("Name[ll]") << localized << "zh_TW"
+                                  << "音乐 (zh)";
+        QTest::newRow("not translated for the locale") << localized << "de_DE"
+                                                       << "Music";
+        QTest::newRow("no Name") << QByteArray() << "zh_CN"
+                                 << "debian-xterm";
+    }
+    void desktopEntryNames()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        const QString path = m_dir.filePath(QStringLiteral("debian-xterm.desktop"));
+        QVERIFY(writeFile("[Desktop Entry]\nType=Application\n" + keys + "Exec=xterm\n", path));
+        localeName = locale;
+
+        LauncherBean stored(path);
+        stored.resolve();
+        QCOMPARE(stored.displayName(), shown);
+
+        LauncherBean found(LauncherBean::File, 3);
+        found.resolved = false;
+        found.path = path;
+        found.name = QStringLiteral("debian-xterm.desktop");
+        found.secondName = readDesktopEntry(path)->name;
+        found.resolve();
+        QCOMPARE(found.displayName(), shown);
+        QCOMPARE(found.name, shown);
+
+        // Gone since it was indexed: the Name the index read.
+        QVERIFY(QFile::remove(path));
+        LauncherBean gone = found;
+        gone.resolved = false;
+        gone.name = QStringLiteral("debian-xterm.desktop");
+        gone.resolve();
+        QCOMPARE(gone.displayName(), shown);
     }
 
     void icons()

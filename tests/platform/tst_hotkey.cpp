@@ -1,4 +1,5 @@
 #include "platform/qhotkey.h"
+#include "support/windowmanager.h"
 #include "support/xkeys.h"
 
 #include <QSignalSpy>
@@ -90,6 +91,59 @@ private slots:
         if (!locks.isEmpty())
             pressKeys(locks);
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+    }
+
+    // Two-modifier combinations the window manager does not bind fire under
+    // a window manager, with NumLock and CapsLock on or off, once each.
+    void pressActivatesUnderAWindowManager_data()
+    {
+        QTest::addColumn<QKeySequence>("sequence");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("locks");
+        const struct
+        {
+            const char* sequence;
+            const char* keys;
+        } combinations[] = {
+            {"Ctrl+Alt+V", "ctrl+alt+v"},
+            {"Ctrl+Shift+V", "ctrl+shift+v"},
+            {"Alt+Shift+V", "alt+shift+v"},
+        };
+        const QList<QStringList> lockSets{
+            {}, {"Num_Lock"}, {"Caps_Lock"}, {"Num_Lock", "Caps_Lock"}};
+        for (const auto& combination : combinations) {
+            for (const QStringList& locks : lockSets) {
+                const QString name =
+                    QLatin1String(combination.sequence) + QLatin1Char(' ') +
+                    (locks.isEmpty() ? QStringLiteral("no locks") : locks.join(QLatin1Char('+')));
+                QTest::newRow(qPrintable(name)) << QKeySequence(QLatin1String(combination.sequence))
+                                                << QString::fromLatin1(combination.keys) << locks;
+            }
+        }
+    }
+    void pressActivatesUnderAWindowManager()
+    {
+        QFETCH(QKeySequence, sequence);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, locks);
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+
+        QHotkey hotkey(sequence, true);
+        QVERIFY(hotkey.isRegistered());
+        // Sent after the hotkey's key: its activation proves the earlier
+        // press was seen.
+        QHotkey sentinel(QKeySequence(QStringLiteral("Ctrl+Shift+F12")), true);
+        QVERIFY(sentinel.isRegistered());
+        QSignalSpy activated(&hotkey, &QHotkey::activated);
+        QSignalSpy sentinelActivated(&sentinel, &QHotkey::activated);
+        if (!locks.isEmpty())
+            pressKeys(locks);
+        pressKeys({keys, QStringLiteral("ctrl+shift+F12")});
+        if (!locks.isEmpty())
+            pressKeys(locks);
+        QTRY_COMPARE_WITH_TIMEOUT(sentinelActivated.count(), 1, 5000);
+        QCOMPARE(activated.count(), 1);
     }
 
     // Events arrive in order: once the later key's hotkey has fired, the

@@ -1,4 +1,6 @@
 #include "core/codec.h"
+#include "core/fileio.h"
+#include "core/globals.h"
 #include "core/keyboardwindows.h"
 #include "core/paths.h"
 #include "search/favorites.h"
@@ -29,9 +31,11 @@ namespace {
 class Fixture final
 {
 public:
-    explicit Fixture(const QStringList& files = {})
+    explicit Fixture(const QStringList& files = {}, const QMap<QString, QByteArray>& texts = {})
     {
         searchtest::makeTree(folder.path(), files);
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            writeFile(it.value(), folder.filePath(it.key()));
         window = std::make_unique<QuickSearchWindow>();
         auto scope = std::make_shared<SearchScope>(folder.path());
         scope->depth = 99;
@@ -286,6 +290,46 @@ private slots:
                  (f.folder.path() + QStringLiteral("/<b>bold<i>.txt")).toHtmlEscaped());
         QVERIFY(holder->key.isEmpty());
         QTRY_COMPARE(holder->key, f.folder.path() + QStringLiteral("/<b>bold<i>.txt"));
+    }
+
+    // Programs are listed by their Name in the user's language, not by the
+    // file name the index holds; added to the favourites from their row,
+    // they keep it.
+    void desktopEntryRows()
+    {
+        const QString before = localeName;
+        const auto restore = qScopeGuard([before] { localeName = before; });
+        localeName = QStringLiteral("zh_CN");
+        const QByteArray head = "[Desktop Entry]\nType=Application\nExec=x\n";
+        Fixture f({}, {{QStringLiteral("zq-xterm.desktop"), head + "Name=XTerm\n"},
+                       {QStringLiteral("zq-music.desktop"),
+                        head + "Name=Music\nName[zh]=音乐 (zh)\nName[zh_CN]=音乐\n"}});
+        QuickSearchWindow& w = *f.window;
+        // A query in the file names alone: the desktop's own programs stay out.
+        QVERIFY(f.search(QStringLiteral("zq-")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 2);
+        const QStringList expected{"XTerm", "音乐"};
+        QStringList titles;
+        for (int row = 0; row < 2; ++row) {
+            auto* holder = qobject_cast<SearchResultViewHolder*>(w.resultView->holderAt(row));
+            QVERIFY(holder);
+            titles << holder->titleLabel->text();
+        }
+        titles.sort();
+        QCOMPARE(titles, expected);
+
+        for (int row = 0; row < 2; ++row)
+            w.addFavorite(w.resultAdaptor->resultAt(row));
+        w.queryLine->clear();
+        // The desktop's file manager may be a favourite of its own.
+        QStringList tiles;
+        for (int tile = 0; tile < w.favoriteAdaptor->itemCount(); ++tile) {
+            auto* holder = qobject_cast<SearchResultViewHolder*>(w.favoriteView->holderAt(tile));
+            QVERIFY(holder);
+            tiles << holder->toolTip();
+        }
+        for (const QString& name : expected)
+            QVERIFY2(tiles.contains(name), qPrintable(tiles.join(", ")));
     }
 
     // A file row's menu follows its favourite state; the calculator row has

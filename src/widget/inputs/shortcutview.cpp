@@ -24,7 +24,15 @@ bool isMetaKey(int key)
 
 bool isModifierKey(int key)
 {
-    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || isMetaKey(key);
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+           key == Qt::Key_AltGr || isMetaKey(key);
+}
+
+// NumLock and CapsLock pressed while the field has the keyboard only switch
+// the lock: the hotkey fires with the lock on or off alike.
+bool isLockKey(int key)
+{
+    return key == Qt::Key_NumLock || key == Qt::Key_CapsLock || key == Qt::Key_ScrollLock;
 }
 
 QString shownText(const QKeySequence& key)
@@ -95,34 +103,33 @@ bool ShortcutView::eventFilter(QObject* watched, QEvent* e)
 void ShortcutView::capture(const QKeyEvent* e)
 {
     const int key = e->key();
-    if (key == 0)
+    // A modifier on its own records nothing. Re-combined with the last key
+    // it would register another hotkey at every press of Ctrl or Alt, and
+    // the bound hotkey, pressed while the field has the keyboard, would be
+    // let go by its own first modifier and so never fire.
+    if (key == 0 || isModifierKey(key) || isLockKey(key))
         return;
+    m_nativeKey = e->nativeVirtualKey();
     const Qt::KeyboardModifiers held = e->modifiers() & heldModifiers;
-    if (!isModifierKey(key)) {
-        m_lastKey = key;
-        m_nativeKey = e->nativeVirtualKey();
-        if ((key == Qt::Key_Space || key == Qt::Key_Backspace) && held == Qt::NoModifier) {
-            setKeySequence(QKeySequence());
-            return;
-        }
+    if ((key == Qt::Key_Space || key == Qt::Key_Backspace) && held == Qt::NoModifier) {
+        setKeySequence(QKeySequence());
+        return;
     }
 
     QString prefix;
-    if (held & Qt::ControlModifier || key == Qt::Key_Control)
+    if (held & Qt::ControlModifier)
         prefix += QLatin1String("ctrl+");
-    if (held & Qt::ShiftModifier || key == Qt::Key_Shift)
+    if (held & Qt::ShiftModifier)
         prefix += QLatin1String("shift+");
-    if (held & Qt::MetaModifier || isMetaKey(key))
+    if (held & Qt::MetaModifier)
         prefix += QLatin1String("meta+");
-    if (held & Qt::AltModifier || key == Qt::Key_Alt)
+    if (held & Qt::AltModifier)
         prefix += QLatin1String("alt+");
     if (prefix.isEmpty() && (key < Qt::Key_F1 || key > Qt::Key_F35))
         prefix = QStringLiteral("ctrl+shift+");
 
-    if (m_lastKey != 0) {
-        const QString text = prefix + QKeySequence(m_lastKey).toString(QKeySequence::PortableText);
-        setKeySequence(QKeySequence(text, QKeySequence::NativeText));
-    }
+    const QString text = prefix + QKeySequence(key).toString(QKeySequence::PortableText);
+    setKeySequence(QKeySequence(text, QKeySequence::NativeText));
 }
 
 void bindShortcutView(ShortcutView* view, int appId)
@@ -145,8 +152,9 @@ void bindShortcutView(ShortcutView* view, int appId)
         if (!registered && !newKey.isEmpty() && QHotkey::isPlatformSupported()) {
             bound->nativeKey = oldNative;
             bound->setShortcut(oldKey, true);
-            Toaster::make(QStringLiteral("%1: %2").arg(newKey.toString(QKeySequence::NativeText),
-                                                       ::tr("Operation Failed")),
+            Toaster::make(QStringLiteral("%1: %2 (%3)")
+                              .arg(newKey.toString(QKeySequence::NativeText),
+                                   ::tr("Operation Failed"), ::tr("tip_hotkey_unavailable")),
                           view->window());
             return false;
         }

@@ -13,7 +13,7 @@ class QKeyEvent;
 // The hotkey editor of the settings pages: a caption and a read-only field
 // that records the key combination pressed while it has the focus. A plain
 // key is recorded with Ctrl+Shift, a function key may stand alone; Space or
-// Backspace alone clears the combination.
+// Backspace alone clears the combination; modifiers alone record nothing.
 class ShortcutView final : public BaseWidget
 {
     Q_OBJECT
@@ -53,7 +53,6 @@ private:
     BaseLabel* m_label;
     QKeySequence m_keySequence;
     BaseLineInput* m_input;
-    int m_lastKey = 0;
     uint m_nativeKey = 0;
 };
 

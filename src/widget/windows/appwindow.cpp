@@ -282,12 +282,20 @@ void AppWindow::applyPendingRestore()
 
 void AppWindow::saveGeometryIfMoved()
 {
-    const QRect current = geometry();
-    if (!geometrySaving || appInfo.id < 1 || !isVisible() || isMinimized() || lastRect == current)
+    if (!geometrySaving || appInfo.id < 1 || !isVisible() || isMinimized() ||
+        lastRect == geometry())
         return;
     if (isMouseButtonPressed(Qt::LeftButton) || isMouseButtonPressed(Qt::RightButton))
         return;
-    if (!geometryMovedEnough(lastRect, current, resizeable))
+    // Only where the window system has placed the window: while a window
+    // manager places a window being shown, Qt's geometry can still be a
+    // passing one (its frame's first corner, 0,0), and a window put back
+    // there at every later show never leaves it.
+    const std::optional<QRect> placed = platform::placedGeometry(this);
+    if (!placed)
+        return;
+    const QRect current = *placed;
+    if (lastRect == current || !geometryMovedEnough(lastRect, current, resizeable))
         return;
     lastRect = current;
     if (isMaximized()) {

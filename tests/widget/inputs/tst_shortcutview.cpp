@@ -11,9 +11,15 @@
 #include "widget/text/baselabel.h"
 
 #include "support/ownmethods.h"
+#include "support/windowmanager.h"
+#include "support/xkeys.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -86,6 +92,14 @@ private Q_SLOTS:
     void bindWithoutHotkey();
     void boundViewRegistersAndSaves();
     void refusedCombinationKeepsThePreviousOne();
+    void boundHotkeyFiresFromTheField_data();
+    void boundHotkeyFiresFromTheField();
+    void cleanupTestCase();
+
+private:
+    // One window manager for every row: one started per row races the
+    // row's window for its mapping.
+    std::unique_ptr<testsupport::WindowManager> m_wm;
 };
 
 void TestShortcutView::initTestCase()
@@ -170,8 +184,17 @@ void TestShortcutView::capture_data()
     QTest::newRow("modifiers alone record nothing")
         << Presses{{Qt::Key_Control, 0}, {Qt::Key_Shift, ctrl}, {Qt::Key_Alt, ctrl | shift}}
         << QString() << 0;
-    QTest::newRow("a modifier re-combines with the last key")
-        << Presses{{Qt::Key_Control, 0}, {Qt::Key_K, ctrl}, {Qt::Key_Alt, 0}} << "Alt+K" << 2;
+    // A bound hotkey pressed in the field arrives key by key: its first
+    // modifier must not record (and register) another combination.
+    QTest::newRow("a modifier after a combination keeps it")
+        << Presses{{Qt::Key_Control, 0}, {Qt::Key_K, ctrl}, {Qt::Key_Alt, 0}} << "Ctrl+K" << 1;
+    QTest::newRow("the combination pressed again, key by key")
+        << Presses{{Qt::Key_Control, 0}, {Qt::Key_Alt, alt},  {Qt::Key_V, ctrl | alt},
+                   {Qt::Key_Control, 0}, {Qt::Key_Alt, ctrl}, {Qt::Key_V, ctrl | alt}}
+        << "Ctrl+Alt+V" << 1;
+    QTest::newRow("AltGr is a modifier") << Presses{{Qt::Key_AltGr, 0}} << QString() << 0;
+    QTest::newRow("lock keys record nothing")
+        << Presses{{Qt::Key_F2, 0}, {Qt::Key_NumLock, 0}, {Qt::Key_CapsLock, 0}} << "F2" << 1;
     QTest::newRow("the same combination once")
         << Presses{{Qt::Key_A, 0}, {Qt::Key_A, 0}} << "Ctrl+Shift+A" << 1;
     QTest::newRow("the Super key is Meta")
@@ -349,6 +372,77 @@ void TestShortcutView::refusedCombinationKeepsThePreviousOne()
     QCOMPARE(hotkey->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
     QVERIFY(hotkey->isRegistered());
     QCOMPARE(savedKey(4302), QStringLiteral("Ctrl+Shift+K"));
+}
+
+// A combination typed into the field under a window manager is the bound
+// hotkey: pressed again, with the field still holding the keyboard and with
+// NumLock or CapsLock on or off, it fires once.
+void TestShortcutView::boundHotkeyFiresFromTheField_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("locks");
+    const QList<QStringList> lockSets{{}, {"Num_Lock"}, {"Caps_Lock"}, {"Num_Lock", "Caps_Lock"}};
+    const QList<QPair<QString, QString>> combinations{{"ctrl+alt+v", "Ctrl+Alt+V"},
+                                                      {"ctrl+shift+v", "Ctrl+Shift+V"},
+                                                      {"alt+shift+v", "Alt+Shift+V"}};
+    for (const auto& combination : combinations) {
+        for (const QStringList& locks : lockSets) {
+            const QString name = combination.second + QLatin1Char(' ') +
+                                 (locks.isEmpty() ? QStringLiteral("no locks") : locks.join('+'));
+            QTest::newRow(qPrintable(name)) << combination.first << combination.second << locks;
+        }
+    }
+}
+
+void TestShortcutView::boundHotkeyFiresFromTheField()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, locks);
+    if (!m_wm)
+        m_wm = std::make_unique<testsupport::WindowManager>();
+    QVERIFY2(m_wm->isRunning(), "openbox did not start");
+    // Set before, as a user who tried another combination first.
+    AppShortcut* hotkey = AppShortcut::create(4303, qApp, QKeySequence(QStringLiteral("Alt+V")), 0);
+    QVERIFY(hotkey->isRegistered());
+    ShortcutView view;
+    bindShortcutView(&view, 4303);
+    view.resize(300, 40);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(view.winId() != 0 && view.isVisible(), 10000);
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                       QString::number(view.winId())});
+    QTRY_VERIFY_WITH_TIMEOUT(view.isActiveWindow(), 10000);
+    view.input()->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(view.input()->hasFocus());
+
+    testsupport::pressKeys({keys});
+    QTRY_COMPARE_WITH_TIMEOUT(view.input()->text(), shown, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(hotkey->shortcut(), QKeySequence(shown), 5000);
+    QVERIFY(hotkey->isRegistered());
+
+    // A second hotkey pressed after it proves the press was handled.
+    AppShortcut* sentinel =
+        AppShortcut::create(4304, qApp, QKeySequence(QStringLiteral("Ctrl+Shift+F12")), 0);
+    QVERIFY(sentinel->isRegistered());
+    QSignalSpy activated(hotkey, &QHotkey::activated);
+    QSignalSpy sentinelActivated(sentinel, &QHotkey::activated);
+    if (!locks.isEmpty())
+        testsupport::pressKeys(locks);
+    testsupport::pressKeys({keys, QStringLiteral("ctrl+shift+F12")});
+    if (!locks.isEmpty())
+        testsupport::pressKeys(locks);
+    QTRY_COMPARE_WITH_TIMEOUT(sentinelActivated.count(), 1, 5000);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(hotkey->shortcut(), QKeySequence(shown));
+    QCOMPARE(view.input()->text(), shown);
+}
+
+void TestShortcutView::cleanupTestCase()
+{
+    m_wm.reset();
 }
 
 QObject* createShortcutViewTest()

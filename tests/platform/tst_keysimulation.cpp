@@ -1,0 +1,172 @@
+#include "platform/keysimulation.h"
+#include "support/windowmanager.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using platform::PasteKeys;
+
+Q_DECLARE_METATYPE(PasteKeys)
+
+namespace {
+
+QString xdotool(const QStringList& args)
+{
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), args);
+    run.waitForFinished(10000);
+    return QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
+}
+
+// The paste keys sent from a worker thread, as the clipboard history sends
+// them, while this thread goes on answering for the clipboard it owns.
+class PasteOnWorker final
+{
+public:
+    PasteOnWorker()
+        : m_thread([this] { m_result = platform::keySimulation()->sendPaste() ? 1 : 0; })
+    {}
+    ~PasteOnWorker() { m_thread.join(); }
+    PasteOnWorker(const PasteOnWorker&) = delete;
+    PasteOnWorker& operator=(const PasteOnWorker&) = delete;
+
+    // -1 while running, then 1 when the keys were sent.
+    int result() const { return m_result; }
+
+private:
+    std::atomic<int> m_result{-1};
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TestKeySimulation final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pasteKeys_data()
+    {
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<PasteKeys>("keys");
+        const PasteKeys shifted = PasteKeys::ControlShiftV;
+        const PasteKeys plain = PasteKeys::ControlV;
+        QTest::newRow("gnome-terminal") << "gnome-terminal-server"
+                                        << "Gnome-terminal" << shifted;
+        QTest::newRow("xfce4-terminal") << "xfce4-terminal"
+                                        << "Xfce4-terminal" << shifted;
+        QTest::newRow("tilix") << "tilix"
+                               << "Tilix" << shifted;
+        QTest::newRow("terminator") << "terminator"
+                                    << "Terminator" << shifted;
+        QTest::newRow("mate-terminal") << "mate-terminal"
+                                       << "Mate-terminal" << shifted;
+        QTest::newRow("lxterminal") << "lxterminal"
+                                    << "Lxterminal" << shifted;
+        QTest::newRow("konsole") << "konsole"
+                                 << "konsole" << shifted;
+        QTest::newRow("alacritty") << "Alacritty"
+                                   << "Alacritty" << shifted;
+        QTest::newRow("kitty") << "kitty"
+                               << "kitty" << shifted;
+        QTest::newRow("st") << "st"
+                            << "st-256color" << shifted;
+        QTest::newRow("class name alone") << ""
+                                          << "St-256color" << shifted;
+        QTest::newRow("instance alone") << "Konsole"
+                                        << "" << shifted;
+        // The xterm family pastes only PRIMARY: no key helps there.
+        QTest::newRow("xterm") << "xterm"
+                               << "XTerm" << plain;
+        QTest::newRow("editor") << "mousepad"
+                                << "Mousepad" << plain;
+        QTest::newRow("browser") << "Navigator"
+                                 << "firefox-esr" << plain;
+        QTest::newRow("a name that begins like one") << "stylus"
+                                                     << "Stylus" << plain;
+        QTest::newRow("unknown window") << ""
+                                        << "" << plain;
+    }
+    void pasteKeys()
+    {
+        QFETCH(QString, instance);
+        QFETCH(QString, className);
+        QFETCH(PasteKeys, keys);
+        QCOMPARE(platform::pasteKeysFor(instance, className), keys);
+    }
+
+    // st, focused by the window manager, pastes what the clipboard holds,
+    // not the PRIMARY selection, which stays as it was.
+    void terminalGetsTheClipboard()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pasted.txt"));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("from the clipboard\n"), QClipboard::Clipboard);
+        clipboard->setText(QStringLiteral("from primary\n"), QClipboard::Selection);
+
+        QProcess terminal;
+        terminal.start(QStringLiteral("st"),
+                       {QStringLiteral("-t"), QStringLiteral("paste-target"), QStringLiteral("-e"),
+                        QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("touch \"$0\"; exec cat > \"$0\""), file});
+        QVERIFY2(terminal.waitForStarted(10000), "st did not start");
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = xdotool({"search", "--onlyvisible", "--name", "^paste-target$"})).isEmpty(),
+            10000);
+        // The shell is reading once the file is there.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 10000);
+        xdotool({"windowactivate", "--sync", window});
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getactivewindow"}), window, 10000);
+
+        {
+            PasteOnWorker paste;
+            QTRY_COMPARE_WITH_TIMEOUT(paste.result(), 1, 10000);
+        }
+        const auto written = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written(), QByteArray("from the clipboard\n"), 10000);
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("from primary\n"));
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    }
+
+    // A Qt text field pastes with Ctrl+V.
+    void textFieldGetsControlV()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        QGuiApplication::clipboard()->setText(QStringLiteral("into the field"));
+        QLineEdit field;
+        field.setWindowTitle(QStringLiteral("field-target"));
+        field.resize(300, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        xdotool({"windowactivate", "--sync", QString::number(field.winId())});
+        QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
+
+        PasteOnWorker paste;
+        QTRY_COMPARE_WITH_TIMEOUT(paste.result(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("into the field"), 10000);
+    }
+};
+
+QObject* createKeySimulationTest()
+{
+    return new TestKeySimulation;
+}
+
+#include "tst_keysimulation.moc"
