@@ -128,8 +128,12 @@ class TestShownTexts final : public QObject
                 checkText(button->text(), at);
             if (auto* line = qobject_cast<QLineEdit*>(w))
                 checkText(line->placeholderText(), at + QStringLiteral(" placeholder"));
-            if (auto* edit = qobject_cast<QTextEdit*>(w))
+            if (auto* edit = qobject_cast<QTextEdit*>(w)) {
                 checkText(edit->placeholderText(), at + QStringLiteral(" placeholder"));
+                // A read-only one shows a message (a dialog's, say).
+                if (edit->isReadOnly())
+                    checkText(edit->toPlainText(), at);
+            }
             if (auto* combo = qobject_cast<QComboBox*>(w)) {
                 for (int i = 0; i < combo->count(); ++i)
                     checkText(combo->itemText(i), at + QStringLiteral(" choice"));
