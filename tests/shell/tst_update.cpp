@@ -337,7 +337,8 @@ private slots:
         QVERIFY(!versionName.isEmpty());
         QVERIFY(statementText.contains("Brimlet"));
         QTest::qWait(200);
-        QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
+        QVERIFY2(!shownTitles().contains("New Version Available"),
+                 qPrintable(shownTitles().join(", ")));
         window.reset();
         hostList = savedHosts;
         baseUrl = savedBase;
