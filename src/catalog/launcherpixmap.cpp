@@ -1,5 +1,6 @@
 #include "catalog/desktopentry.h"
 #include "catalog/launcherbean.h"
+#include "core/globals.h"
 #include "core/seams.h"
 #include "core/svg.h"
 #include "widget/windows/appwindow.h"
@@ -54,7 +55,8 @@ QPixmap LauncherBean::pixmap(int size) const
         break;
     case AddTile:
         if (source == 0)
-            return SVG(QStringLiteral(":res/svg/add.svg")).pixmap(size);
+            return SVG(QStringLiteral(":res/svg/add.svg"))
+                .pixmap(size, darkTheme ? QStringLiteral("#dddddd") : QStringLiteral("#333333"));
         break;
     case Special:
         if (record)

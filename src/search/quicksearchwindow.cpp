@@ -333,6 +333,12 @@ void QuickSearchWindow::onApplicationStateChanged()
         hide();
 }
 
+void QuickSearchWindow::toggleTheme()
+{
+    FloatWindow::toggleTheme();
+    favoriteAdaptor->notifyDataSetChanged();
+}
+
 bool QuickSearchWindow::event(QEvent* e)
 {
     switch (e->type()) {

@@ -78,6 +78,8 @@ public slots:
     void searchTextChanged(const QString& text);
     void closeDialog() override;
     void onScreenChanged() override;
+    // The add tile's plus follows the theme.
+    void toggleTheme() override;
 
 protected:
     bool event(QEvent* e) override;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QtDebug>
 
 namespace {
 
@@ -25,6 +26,13 @@ constexpr int stickyLauncherId = 1001;
 constexpr int quickSearchId = 1002;
 constexpr int clipboardId = 1003;
 constexpr int snippingToolId = 1004;
+
+// Every start that ends without the tool's window says why in the log.
+void logStartFailed(const AppInfo& info, const QString& reason)
+{
+    qWarning().noquote()
+        << QStringLiteral("start of app %1 (%2) failed: %3").arg(info.id).arg(info.name, reason);
+}
 
 // A built-in tool this build lacks, or a tool that needs a newer program:
 // offers the program update.
@@ -124,6 +132,7 @@ bool startBuiltIn(QWidget* parent, const AppInfo& info, int source)
     const bool known = info.id >= stickyLauncherId && info.id <= snippingToolId;
     auto* window = known ? qobject_cast<AppWindow*>(createBuiltInWindow(info.id)) : nullptr;
     if (!window) {
+        logStartFailed(info, QStringLiteral("this build has no window for it"));
         // A preload is silent: nobody asked for the tool yet.
         if (source != LaunchPreload)
             showRequireHigher(parent, info.name, false);
@@ -146,25 +155,48 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
     const QString path = AppWindow::getAppPath(&info);
     if (readEdbFile(path, true).isEmpty()) {
         if (info.require > buildCode) {
+            logStartFailed(info, QStringLiteral("it needs program version %1, this is %2")
+                                     .arg(info.require)
+                                     .arg(buildCode));
             showRequireHigher(parent, info.name, false);
             return false;
         }
-        if (downloadPackage(parent, info, tr("tip_first_launch")) != PackageDownload::Written)
+        QString failure;
+        switch (downloadPackage(parent, info, tr("tip_first_launch"), &failure)) {
+        case PackageDownload::Written:
+            break;
+        case PackageDownload::Failed:
+            logStartFailed(info, QStringLiteral("no package: ") + failure);
             return false;
+        case PackageDownload::Cancelled:
+            qInfo("start of app %d cancelled while its package downloaded", info.id);
+            return false;
+        case PackageDownload::AlreadyRunning:
+            return false;
+        }
     }
 
     PackageHeader header = packageHeaderOf(readFile(path));
     if (header.require > buildCode) {
+        logStartFailed(info, QStringLiteral("its package needs program version %1, this is %2")
+                                 .arg(header.require)
+                                 .arg(buildCode));
         showRequireHigher(parent, info.name, true);
         return false;
     }
     if (header.id == 0 || header.entries == 0) {
+        logStartFailed(info, QStringLiteral("%1 is no readable package").arg(path));
         showInvalidApp(parent, true);
         return false;
     }
     if (packageOutdated(info.time, info.require, header.time, fileModifiedMs(path))) {
         // A failed or cancelled update leaves the package the tool has.
-        downloadPackage(parent, info, tr("updating_dot"));
+        QString failure;
+        if (downloadPackage(parent, info, tr("updating_dot"), &failure) == PackageDownload::Failed)
+            qWarning().noquote() << QStringLiteral(
+                                        "update of app %1 failed, it starts as it was: %2")
+                                        .arg(info.id)
+                                        .arg(failure);
     }
 
     QWidget* made = runDownloadedTool(info);
@@ -172,6 +204,7 @@ bool startDownloaded(QWidget* parent, const AppInfo& info, bool newWindow,
     if (!window) {
         if (made)
             made->deleteLater();
+        logStartFailed(info, QStringLiteral("its package %1 made no tool window").arg(path));
         showInvalidApp(parent, true);
         return false;
     }
@@ -244,6 +277,7 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
     if (!info)
         return false;
     if (info->id == 0) {
+        logStartFailed(*info, QStringLiteral("its record has no app id"));
         showInvalidApp(parent, false);
         return false;
     }

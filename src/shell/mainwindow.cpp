@@ -80,9 +80,7 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     auto* top = new HLayout;
     top->setContentsMargins(0, 0, 0, 0);
     menuButton = new BaseButton(mainView);
-    menuButton->setIcon(
-        SVG(QStringLiteral(":res/svg/add.svg"))
-            .pixmap(ptToPx(18, this), darkTheme ? QStringLiteral("#ddd") : QStringLiteral("#333")));
+    paintMenuIcon();
     menuButton->setToolTip(::tr("Menu"));
     menuButton->setSize(36, 36, pt);
     menuButton->setFlat(true);
@@ -331,6 +329,21 @@ void MainWindow::showTileMenu(const AppInfo& info)
     addEntry(menu, ::tr("Sticky Window"), [this, info] { addToLauncher(this, info, false); });
     addEntry(menu, ::tr("Float Widget"), [this, info] { addToLauncher(this, info, true); });
     menu->show(true, true);
+}
+
+void MainWindow::paintMenuIcon()
+{
+    menuButton->setIcon(
+        SVG(QStringLiteral(":res/svg/add.svg"))
+            .pixmap(ptToPx(18, this), darkTheme ? QStringLiteral("#ddd") : QStringLiteral("#333")));
+}
+
+void MainWindow::toggleTheme()
+{
+    ToolbarWindow::toggleTheme();
+    // The theme may change after the window was built (the desktop's
+    // answer comes later, or the user switches it).
+    paintMenuIcon();
 }
 
 void MainWindow::showMainMenu()

@@ -53,9 +53,12 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void toggleTheme() override;
 
 private:
     struct FilterResult;
+    // The menu button's plus, drawn for the current theme.
+    void paintMenuIcon();
     void clearSearch();
     void startFilter(int generation, const QString& query);
     void showFilterResult(const FilterResult& result);

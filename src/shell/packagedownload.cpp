@@ -8,6 +8,7 @@
 #include "widget/windows/appwindow.h"
 
 #include <QHash>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QtDebug>
 
@@ -33,7 +34,28 @@ bool acceptsPackage(const PackageHeader& header, int appId)
     return header.complete && header.id == appId && header.entries > 0;
 }
 
-PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QString& loadingText)
+namespace {
+
+// Why a request brought no package: its HTTP status, or the network's error,
+// and the path it asked for (never the host's query or credentials).
+QString requestFailure(NetHelper* request, int code, const QByteArray& errorText,
+                       const QString& path)
+{
+    QNetworkReply* reply = request ? request->getReply() : nullptr;
+    const QString asked = reply ? reply->url().path() : path;
+    const int status = request ? request->getCode() : 0;
+    if (status != 0)
+        return QStringLiteral("HTTP %1 for %2").arg(status).arg(asked);
+    const QString text = QString::fromUtf8(errorText).trimmed();
+    return QStringLiteral("%1 for %2 (error %3)")
+        .arg(text.isEmpty() ? QStringLiteral("no answer") : text, asked)
+        .arg(code);
+}
+
+} // namespace
+
+PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QString& loadingText,
+                                QString* failure)
 {
     const auto running = runningDownloads.constFind(info.id);
     if (running != runningDownloads.constEnd()) {
@@ -54,15 +76,23 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
     const QString path = AppWindow::getAppPath(&info);
     const int appId = info.id;
     const auto failed = std::make_shared<bool>(false);
+    const auto why = std::make_shared<QString>();
+    const QString remotePath = QStringLiteral("app/%1.bpak").arg(info.id);
     NetHelper* download = NetHelper::get(
-        QStringLiteral("app/%1.bpak").arg(info.id),
-        [guard, owner, path, appId, failed](NetHelper*, int code, QByteArray& body) {
+        remotePath,
+        [guard, owner, path, appId, failed, why, remotePath](NetHelper* request, int code,
+                                                             QByteArray& body) {
             bool written = false;
-            if (code == 0) {
-                if (acceptsPackage(packageHeaderOf(body), appId))
-                    written = writeFile(body, path);
-                else
-                    qWarning() << "refused the downloaded package of app" << appId;
+            if (code != 0) {
+                *why = requestFailure(request, code, body, remotePath);
+            } else if (!acceptsPackage(packageHeaderOf(body), appId)) {
+                *why = QStringLiteral("the reply for %1 is no complete package of app %2")
+                           .arg(remotePath)
+                           .arg(appId);
+            } else {
+                written = writeFile(body, path);
+                if (!written)
+                    *why = QStringLiteral("cannot write %1").arg(path);
             }
             if (!guard)
                 return;
@@ -87,5 +117,7 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
         request->cancel(false);
     if (result == AppDialog::Confirm)
         return PackageDownload::Written;
+    if (failure)
+        *failure = *why;
     return *failed ? PackageDownload::Failed : PackageDownload::Cancelled;
 }

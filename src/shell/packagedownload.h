@@ -23,5 +23,8 @@ bool acceptsPackage(const PackageHeader& header, int appId);
 // `parent` titled with the tool's name and showing `loadingText`, and blocks
 // until it ends. A reply is written only when acceptsPackage() says so, so a
 // bad or cut reply never replaces a working package. One download per tool
-// at a time: a second start meanwhile raises the first one's dialog.
-PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QString& loadingText);
+// at a time: a second start meanwhile raises the first one's dialog. When it
+// fails, `failure` (if given) says why, for the log: the HTTP status and the
+// path asked for, or what was wrong with the reply.
+PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QString& loadingText,
+                                QString* failure = nullptr);

@@ -1,11 +1,14 @@
 #include "core/codec.h"
 #include "core/paths.h"
+#include "core/theme.h"
 #include "search/favorites.h"
 #include "search/quicksearchwindow.h"
 #include "search/resultrows.h"
 #include "search/searchengine.h"
+#include "support/contrast.h"
 #include "support/loopwatchdog.h"
 #include "support/recordinglauncher.h"
+#include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/shownmenus.h"
 #include "widget/containers/appmenu.h"
@@ -113,6 +116,44 @@ private slots:
         }
         QuickSearchWindow again;
         QCOMPARE(pathsOf(again.favoriteAdaptor->favorites), left);
+    }
+
+    // The add tile's plus stands out in either theme, also when the theme
+    // changes while the window exists.
+    void addTileStandsOut_data()
+    {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("shownDark");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("built light, then dark") << false << true;
+        QTest::newRow("built dark, then light") << true << false;
+    }
+    void addTileStandsOut()
+    {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, shownDark);
+        testsupport::ScopedTheme theme(builtDark);
+        QuickSearchWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (shownDark != builtDark)
+            loadThemeStyleSheet(shownDark);
+        window.grab(); // the first paint in a new theme restyles
+        QCoreApplication::processEvents();
+        const QImage picture = window.grab().toImage();
+        const int last = window.favoriteAdaptor->itemCount() - 1;
+        auto* tile = qobject_cast<SearchResultViewHolder*>(window.favoriteView->holderAt(last));
+        QVERIFY(tile);
+        QCOMPARE(window.favoriteAdaptor->favorites.at(last).type, int(LauncherBean::AddTile));
+        const QRect icon(tile->iconLabel->mapTo(&window, QPoint(0, 0)), tile->iconLabel->size());
+        QColor glyph;
+        QColor ground;
+        const double ratio = testsupport::glyphContrast(picture, icon, &glyph, &ground);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(glyph.name(), ground.name())
+                                              .arg(ratio, 0, 'f', 2)));
+        window.hide();
     }
 
     // The menu's actions find their favourite by path, after a reorder too.

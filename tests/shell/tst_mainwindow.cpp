@@ -1,3 +1,4 @@
+#include "support/contrast.h"
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
 #include "support/scopedtheme.h"
@@ -12,6 +13,7 @@
 #include "core/hosts.h"
 #include "core/paths.h"
 #include "core/seams.h"
+#include "core/theme.h"
 #include "core/translations.h"
 #include "net/nethelper.h"
 #include "shell/appgrid.h"
@@ -264,6 +266,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(committed.size(), 1, 10000);
         QTRY_COMPARE(window->headerLabel->text(), QStringLiteral("Search Result  2"));
         QCOMPARE(shownNames(*window), (QStringList{"JSON Viewer", "Image Viewer"}));
+    }
+
+    // The menu button is the only way to the settings and about pages: its
+    // plus stands out in either theme, also when the theme changes after
+    // the window was built.
+    void menuButtonStandsOut_data()
+    {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("shownDark");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("built light, then dark") << false << true;
+        QTest::newRow("built dark, then light") << true << false;
+    }
+    void menuButtonStandsOut()
+    {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, shownDark);
+        testsupport::ScopedTheme theme(builtDark);
+        auto window = std::make_unique<MainWindow>();
+        window->resize(760, 520);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (shownDark != builtDark)
+            loadThemeStyleSheet(shownDark);
+        window->grab(); // the first paint in a new theme restyles
+        const QImage picture = window->grab().toImage();
+        const QRect button(window->menuButton->mapTo(window.get(), QPoint(0, 0)),
+                           window->menuButton->size());
+        QColor glyph;
+        QColor ground;
+        const double ratio = testsupport::glyphContrast(picture, button, &glyph, &ground);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(glyph.name(), ground.name())
+                                              .arg(ratio, 0, 'f', 2)));
     }
 
     // Pictures to look at: the grid in both themes, searching.

@@ -9,9 +9,12 @@
 #include "shell/appstart.h"
 #include "shell/packagedownload.h"
 #include "shelltesting.h"
+#include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
 #include "support/showndialogs.h"
 #include "support/toolpackages.h"
+#include "widget/inputs/basebutton.h"
+#include "widget/inputs/baseinput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,7 @@
 using testsupport::DialogAnswerer;
 using testsupport::FixtureResponse;
 using testsupport::NotesToolFixture;
+Q_DECLARE_METATYPE(testsupport::FixtureResponse)
 
 namespace {
 
@@ -160,6 +164,69 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_tool->packagePath()));
         QVERIFY(toolWindows().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
+    }
+
+    // The user is told "Bad network" whatever went wrong; the log says what
+    // did, with the status and the path asked for.
+    void failedStartIsLogged_data()
+    {
+        QTest::addColumn<FixtureResponse>("reply");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("404") << FixtureResponse::withStatus(404)
+                             << "start of app 2005 (Notes) failed: no package: HTTP 404 for "
+                                "/app/2005.bpak";
+        QTest::newRow("no package in the reply")
+            << FixtureResponse::ok(cutShort(notesPackage()))
+            << "start of app 2005 (Notes) failed: no package: the reply for app/2005.bpak is no "
+               "complete package of app 2005";
+    }
+
+    void failedStartIsLogged()
+    {
+        QFETCH(FixtureResponse, reply);
+        QFETCH(QString, logged);
+        m_tool->server.setRoute("/app/2005.bpak", reply);
+        DialogAnswerer answerer(AppDialog::Confirm,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+        QVERIFY(!startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Start Failed"), 3000);
+        for (const auto& seen : answerer.seen) {
+            if (seen.title == QLatin1String("Start Failed"))
+                QCOMPARE(seen.message,
+                         QStringLiteral("Bad network. Please check network connection."));
+        }
+    }
+
+    // The demo service's tool opens a working window with a title.
+    void demoToolOpensAWindow()
+    {
+        const QByteArray package =
+            testsupport::FixtureCatalogue::files().value(QStringLiteral("v1/app/2001.bpak"));
+        QVERIFY(!package.isEmpty());
+        m_tool->notes.id = 2001;
+        m_tool->notes.name = QStringLiteral("Text Tool");
+        m_tool->notes.time = 0;
+        QFile::remove(m_tool->packagePath());
+        m_tool->server.setRoute("/app/2001.bpak", FixtureResponse::ok(package));
+        DialogAnswerer answerer(AppDialog::Cancel,
+                                [](const AppDialog* d) { return !d->message.isEmpty(); });
+        QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
+        QCOMPARE(toolWindows().size(), 1);
+        JSWindow* window = toolWindows().first();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Text Tool"));
+        QVERIFY(window->isVisible());
+        BaseButton* upper = nullptr;
+        for (BaseButton* button : window->findChildren<BaseButton*>()) {
+            if (button->text() == QLatin1String("UPPER CASE"))
+                upper = button;
+        }
+        QVERIFY(upper);
+        auto* source = window->findChild<BasePlainInput*>();
+        QVERIFY(source);
+        QTest::mouseClick(upper, Qt::LeftButton);
+        QTRY_COMPARE(source->toPlainText(), QStringLiteral("BANANA\nAPPLE\nCHERRY"));
+        QFile::remove(m_tool->packagePath());
     }
 
     // A package file that holds another tool (copied by hand, say) is

@@ -315,6 +315,35 @@ private slots:
         baseUrl = savedBase;
     }
 
+    // The catalogue that README serves by hand: its statement names this
+    // build, so a check ends and offers nothing.
+    void fixtureStatementEndsTheCheck()
+    {
+        FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        const QStringList savedHosts = hostList;
+        const QString savedBase = baseUrl;
+        hostList = catalogue.hosts();
+        baseUrl = hostList.first() + "/v1";
+        QDir(dataDirPath() + "/edb").removeRecursively();
+        QFile::remove(appConfigPath(1));
+        versionCode = 0;
+
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+        QCOMPARE(versionCode, buildCode);
+        QVERIFY(!versionName.isEmpty());
+        QVERIFY(statementText.contains("Brimlet"));
+        QTest::qWait(200);
+        QVERIFY2(!shownTitles().contains("New Version Available"),
+                 qPrintable(shownTitles().join(", ")));
+        window.reset();
+        hostList = savedHosts;
+        baseUrl = savedBase;
+    }
+
     void allowedUrls_data()
     {
         QTest::addColumn<QString>("url");

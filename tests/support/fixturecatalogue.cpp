@@ -40,6 +40,37 @@ QByteArray readCommitted(const QString& file)
     return in.readAll();
 }
 
+// The package of tool 2001, "Text Tool": a small working window, so that a
+// tool started from the demo service shows what a downloaded tool is.
+QList<PackageEntry> textToolEntries()
+{
+    const QByteArray script = R"(var loaded = true;
+function count() {
+    var text = source.text;
+    var lines = text.length ? text.split("\n").length : 0;
+    status.text = text.length + " characters, " + lines + " lines";
+}
+function onUpper() { source.text = source.text.toUpperCase(); count(); }
+function onLower() { source.text = source.text.toLowerCase(); count(); }
+function onSort() { source.text = source.text.split("\n").sort().join("\n"); count(); }
+function main() {
+    jsWindow.inflaterLayout(":bpak/ui.json", mainView);
+    count();
+}
+)";
+    const QByteArray layout = R"json({"type":"VLayout","margin":[16,12,16,12],"spacing":10,
+ "ui":[
+  {"type":"Text","text":"Count, sort and change the case of text","style":"#id{font-weight:bold;}"},
+  {"type":"Input","id":"source","text":"banana\nApple\ncherry","minHeight":120,"weight":1},
+  {"type":"HLayout","spacing":8,"ui":[
+    {"type":"Button","text":"UPPER CASE","click":"onUpper"},
+    {"type":"Button","text":"lower case","click":"onLower"},
+    {"type":"Button","text":"Sort lines","click":"onSort"},
+    {"type":"Stretch"}]},
+  {"type":"Text","id":"status","text":""}]})json";
+    return {{"main.js", script}, {"ui.json", layout}};
+}
+
 QByteArray compact(const QJsonObject& document)
 {
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
@@ -88,8 +119,7 @@ QMap<QString, QByteArray> FixtureCatalogue::files()
                    packed(QByteArray(svg).replace("#3c8ce7", colour.second)));
     }
     all.insert(QStringLiteral("v1/icon/2002.png"), packed(pngIcon()));
-    all.insert(QStringLiteral("v1/app/2001.bpak"),
-               toolPackageFile(2001, {{"main.js", "var loaded = true;"}}));
+    all.insert(QStringLiteral("v1/app/2001.bpak"), toolPackageFile(2001, textToolEntries()));
     return all;
 }
 

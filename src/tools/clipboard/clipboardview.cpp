@@ -6,8 +6,10 @@
 #include "widget/layouts/hlayout.h"
 #include "widget/text/baselabel.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 
 ClipboardHolder::ClipboardHolder(QWidget* parent) : RecyclerViewHolder(parent)
 {
@@ -21,9 +23,50 @@ ClipboardHolder::ClipboardHolder(QWidget* parent) : RecyclerViewHolder(parent)
     textLabel = new BaseLabel(this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setTextFormat(Qt::PlainText);
+    // The row has its size from the list; the text is fitted into it.
+    textLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(pinStrip);
     layout->addSpacing(4);
     layout->addWidget(textLabel, 1);
+}
+
+void ClipboardHolder::showText(const QString& text)
+{
+    m_text = text;
+    // QLabel keeps its picture when it is given the text it already holds
+    // (an empty one after a picture): clear() drops both.
+    textLabel->clear();
+    fitText();
+}
+
+void ClipboardHolder::showPicture(const QPixmap& picture)
+{
+    m_text.clear();
+    textLabel->clear();
+    textLabel->setPixmap(picture);
+}
+
+void ClipboardHolder::showNothing()
+{
+    m_text.clear();
+    textLabel->clear();
+}
+
+void ClipboardHolder::fitText()
+{
+    if (m_text.isEmpty())
+        return;
+    const QFontMetrics metrics(textLabel->font());
+    const QRect area = textLabel->contentsRect();
+    const int lines = qMax(1, area.height() / qMax(1, metrics.lineSpacing()));
+    textLabel->setText(elidedRowText(m_text, metrics, area.width(), lines));
+}
+
+void ClipboardHolder::resizeEvent(QResizeEvent* e)
+{
+    RecyclerViewHolder::resizeEvent(e);
+    // The layout has placed the label by now.
+    fitText();
 }
 
 ClipboardViewAdaptor::ClipboardViewAdaptor(QObject* parent, ClipboardHistory* history,
@@ -58,6 +101,32 @@ QString rowText(const QByteArray& text)
     return t;
 }
 
+QString elidedRowText(const QString& text, const QFontMetrics& metrics, int width, int maxLines)
+{
+    const QChar ellipsis(0x2026);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QStringList shown;
+    for (int i = 0; i < lines.size() && i < maxLines; ++i) {
+        QString line = lines.at(i);
+        line.remove(QLatin1Char('\r'));
+        line.replace(QLatin1Char('\t'), QStringLiteral("    "));
+        const bool more = i == maxLines - 1 && i < lines.size() - 1;
+        if (!more) {
+            shown << metrics.elidedText(line, Qt::ElideRight, qMax(0, width));
+            continue;
+        }
+        // The last line shown while lines are left out: its end says so.
+        line = metrics.elidedText(line, Qt::ElideRight,
+                                  qMax(0, width - metrics.horizontalAdvance(ellipsis)));
+        if (!line.endsWith(ellipsis))
+            line += ellipsis;
+        shown << line;
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
 void ClipboardViewAdaptor::onBind(RecyclerViewHolder* h, int, int position)
 {
     auto* holder = static_cast<ClipboardHolder*>(h);
@@ -77,18 +146,17 @@ void ClipboardViewAdaptor::onBind(RecyclerViewHolder* h, int, int position)
     holder->setToolTip(QString());
     if (!r->text.isEmpty()) {
         const QString t = rowText(r->text);
-        holder->textLabel->setText(t);
+        holder->showText(t);
         holder->setToolTip(t);
         return;
     }
-    holder->textLabel->setText(QString());
-    if (!r->hasImage)
-        return;
     QPixmap thumbnail;
-    if (thumbnail.loadFromData(m_history->thumbnail(r->id), "png")) {
-        holder->textLabel->setPixmap(thumbnail.scaled(holder->width(), holder->height(),
-                                                      Qt::KeepAspectRatio, Qt::FastTransformation));
+    if (r->hasImage && thumbnail.loadFromData(m_history->thumbnail(r->id), "png")) {
+        holder->showPicture(thumbnail.scaled(holder->width(), holder->height(), Qt::KeepAspectRatio,
+                                             Qt::FastTransformation));
+        return;
     }
+    holder->showNothing();
 }
 
 RecyclerViewHolder* ClipboardViewAdaptor::onCreate(QWidget* parent, int)

@@ -10,7 +10,9 @@
 class BaseLabel;
 class BaseWidget;
 class ClipboardHistory;
+class QFontMetrics;
 class QMouseEvent;
+class QPixmap;
 struct ClipData;
 
 // One row of the history list: a pin strip and the text or the thumbnail.
@@ -23,6 +25,22 @@ public:
 
     BaseLabel* textLabel = nullptr;
     BaseWidget* pinStrip = nullptr;
+
+    // What the row shows; each replaces everything the row showed before,
+    // since rows are reused for records of every kind.
+    void showText(const QString& text);
+    void showPicture(const QPixmap& picture);
+    void showNothing();
+    // The whole text of the row, of which the label shows what fits.
+    QString fullText() const { return m_text; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fitText();
+
+    QString m_text;
 };
 
 // The rows of the history window: all records, or those of the filter.
@@ -53,3 +71,7 @@ private:
 // What a row shows of a record's text: its first 512 bytes as UTF-8, with a
 // line "..." when there is more.
 QString rowText(const QByteArray& text);
+
+// `text` as it fits in `maxLines` lines of `width` px: a line too wide, and
+// the last line shown when lines are left out, end in "…".
+QString elidedRowText(const QString& text, const QFontMetrics& metrics, int width, int maxLines);

@@ -160,7 +160,7 @@ void Clipboard::buildViews()
     searchInput = new BaseLineInput(toolbar);
     searchInput->setObjectName(QStringLiteral("searchInput"));
     searchInput->setMaxLength(64);
-    searchInput->setPlaceholderText(tr("Search Clipboard"));
+    searchInput->setPlaceholderText(::tr("Search Clipboard"));
     searchInput->setStyleSheet(
         QStringLiteral("QWidget#id{background:transparent;padding:0px;border:0}"));
     searchInput->installEventFilter(recyclerView);
@@ -179,7 +179,7 @@ void Clipboard::buildViews()
     row->addWidget(countLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     pinButton = makeToolButton(toolbar, QStringLiteral(":res/svg/pin.svg"),
-                               QStringLiteral("#ff9500"), tr("Pin"));
+                               QStringLiteral("#ff9500"), ::tr("Pin"));
     pinButton->setObjectName(QStringLiteral("pinButton"));
     pinButton->setClickHandler(
         [this] {
@@ -194,8 +194,8 @@ void Clipboard::buildViews()
     topBox->setSize(24, 24, pt);
     auto* topLayout = new HLayout(topBox);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    topLabel = makeToolButton(topBox, QStringLiteral(":res/svg/top.svg"),
-                              QStringLiteral("#888888"), tr("Top"));
+    topLabel = makeToolButton(topBox, QStringLiteral(":res/svg/top.svg"), QStringLiteral("#888888"),
+                              ::tr("Top"));
     topLabel->setObjectName(QStringLiteral("topLabel"));
     topLayout->addWidget(topLabel);
     topLabel->setClickHandler(
@@ -207,7 +207,7 @@ void Clipboard::buildViews()
     row->addWidget(topBox, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     settingsButton = makeToolButton(toolbar, QStringLiteral(":res/svg/settings.svg"), QString(),
-                                    tr("Settings"));
+                                    ::tr("Settings"));
     settingsButton->setObjectName(QStringLiteral("settingsButton"));
     settingsButton->setClickHandler(
         [this] {
@@ -263,7 +263,7 @@ void Clipboard::togglePinnedMode()
     pinnedMode = !pinnedMode;
     if (pinnedMode && !hasPinnedItem()) {
         pinnedMode = false;
-        Toaster::make(tr("No Pinned Items"), this, 1500);
+        Toaster::make(::tr("No Pinned Items"), this, 1500);
         return;
     }
     searchTextChanged();
@@ -289,7 +289,7 @@ void Clipboard::onItemMouse(int position, QMouseEvent* event)
     if (d.x() * d.x() + d.y() * d.y() >= 1000)
         return;
     if (r->hasImage && r->imagePending) {
-        Toaster::make(tr("tip_data_unready"), this, 1500);
+        Toaster::make(::tr("tip_data_unready"), this, 1500);
         return;
     }
     if (event->button() == Qt::LeftButton)
@@ -315,34 +315,34 @@ void Clipboard::showRowMenu(int position)
         }
         return nullptr;
     };
-    connect(menu->addAction(tr("Copy")), &QAction::triggered, this, [this, find] {
+    connect(menu->addAction(::tr("Copy")), &QAction::triggered, this, [this, find] {
         if (ClipData* record = find())
             copyClipData(record, nullptr);
     });
-    QAction* pasteAction = menu->addAction(tr("Paste"));
+    QAction* pasteAction = menu->addAction(::tr("Paste"));
     pasteAction->setEnabled(!isTopHint());
     connect(pasteAction, &QAction::triggered, this, [this, find] {
         if (ClipData* record = find())
             paste(record, false);
     });
-    connect(menu->addAction(r->pinned ? tr("Unpin") : tr("Pin")), &QAction::triggered, this,
+    connect(menu->addAction(r->pinned ? ::tr("Unpin") : ::tr("Pin")), &QAction::triggered, this,
             [this, find] {
                 if (ClipData* record = find())
                     history->togglePin(record);
             });
-    connect(menu->addAction(tr("Remove")), &QAction::triggered, this, [this, find] {
+    connect(menu->addAction(::tr("Remove")), &QAction::triggered, this, [this, find] {
         if (ClipData* record = find())
             history->removeRecord(record);
     });
-    connect(menu->addAction(tr("Remove All")), &QAction::triggered, this,
+    connect(menu->addAction(::tr("Remove All")), &QAction::triggered, this,
             [this] { confirmClear(); });
     menu->show(true, true);
 }
 
 void Clipboard::confirmClear()
 {
-    AppDialog::create(this, tr("Operation Confirm"), tr("tip_clear_clipboard"))
-        ->addConfirm(tr("OK"), [this] { clearClipData(); })
+    AppDialog::create(this, ::tr("Operation Confirm"), ::tr("tip_clear_clipboard"))
+        ->addConfirm(::tr("OK"), [this] { clearClipData(); })
         ->addCancel()
         ->make(true);
 }

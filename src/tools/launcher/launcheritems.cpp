@@ -12,6 +12,8 @@
 #include "widget/windows/appwindow.h"
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -56,6 +58,27 @@ LauncherHolder::LauncherHolder(QWidget* parent, StickyLauncher* launcher, bool f
     captionLabel->hide();
     if (floatMode)
         nameLabel->setStyleSheet(QStringLiteral("color:#ffffff"));
+    // A long name must not widen the tile (or the float icon): it is cut
+    // when painted, and the labels keep the whole name.
+    nameLabel->setSizePolicy(QSizePolicy::Ignored, nameLabel->sizePolicy().verticalPolicy());
+    nameLabel->installEventFilter(this);
+    captionLabel->installEventFilter(this);
+}
+
+bool LauncherHolder::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::Paint || (watched != nameLabel && watched != captionLabel))
+        return RecyclerViewHolder::eventFilter(watched, e);
+    // The style sheet's background is painted before this; only the text is
+    // left to draw.
+    auto* label = static_cast<QLabel*>(watched);
+    const QRect area = label->contentsRect();
+    QPainter painter(label);
+    painter.setFont(label->font());
+    const QString shown = elidedItemName(label->text(), painter.fontMetrics(), area.width());
+    label->style()->drawItemText(&painter, area, int(label->alignment()), label->palette(),
+                                 label->isEnabled(), shown, label->foregroundRole());
+    return true;
 }
 
 void LauncherHolder::setIcon(const QPixmap& icon)
@@ -178,6 +201,26 @@ void LauncherAdaptor::refreshIcon(const AppInfo* info)
             break;
         }
     }
+}
+
+QString elidedItemName(const QString& name, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && name.size() - dot <= 8 && !name.mid(dot).contains(' ')
+                                  ? name.mid(dot)
+                                  : QString();
+    const QString stem = name.left(name.size() - extension.size());
+    const int room = width - metrics.horizontalAdvance(extension);
+    // The stem keeps at least a letter before the mark, else the extension
+    // goes too.
+    if (!extension.isEmpty() && room >= metrics.horizontalAdvance(stem.left(1) + QChar(0x2026))) {
+        const QString cut = metrics.elidedText(stem, Qt::ElideMiddle, room);
+        if (!cut.isEmpty() && cut != QString(QChar(0x2026)))
+            return cut + extension;
+    }
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
 bool containsPath(const QList<LauncherBean*>& list, const LauncherBean& item)

@@ -8,6 +8,7 @@
 
 class LauncherBean;
 class LockedLabel;
+class QFontMetrics;
 class RecyclerView;
 class StickyLauncher;
 struct AppInfo;
@@ -34,6 +35,10 @@ public:
     QString iconKey; // the path whose icon is shown; empty for the placeholder
     int iconSize = 0;
 
+protected:
+    // Paints the name and the caption cut to their width.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void loadIconLater(int delayMs);
 };
@@ -59,6 +64,10 @@ public:
 private:
     StickyLauncher* m_launcher;
 };
+
+// `name` as it fits in `width` px: cut in the middle with "…", keeping a file
+// name's extension whole.
+QString elidedItemName(const QString& name, const QFontMetrics& metrics, int width);
 
 // Whether an item of `list` has the path of `item` (case-sensitive).
 bool containsPath(const QList<LauncherBean*>& list, const LauncherBean& item);

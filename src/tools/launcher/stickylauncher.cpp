@@ -307,9 +307,12 @@ void StickyLauncher::insertPath(const QString& path, int& position)
 {
     const int existing = indexOfPath(path);
     if (existing >= 0) {
-        const int to = qBound(0, position, items.size());
-        moveListItem(items, existing, to);
-        position = (existing < to ? to - 1 : to) + 1;
+        // A position outside the list moves nothing; the next file goes
+        // after the one already there.
+        int now = existing;
+        if (moveListItem(items, existing, position))
+            now = existing < position ? position - 1 : position;
+        position = now + 1;
         qCDebug(lcSticky) << "duplicated path " << path;
         return;
     }
@@ -328,8 +331,9 @@ void StickyLauncher::addUrls(QDropEvent* e)
         qCDebug(lcSticky) << "empty url";
         return;
     }
-    // A drop beside the grid adds at the end.
-    int position = recyclerView->dragTo >= 0 ? recyclerView->dragTo : items.size();
+    // The gap the grid's marker showed last, kept from an earlier drag when
+    // this one pointed at none; none ever is -1, which puts files first.
+    int position = recyclerView->dragTo;
 
     const QString text = mime->text();
     if (text.startsWith(QLatin1String(":app/"))) {
@@ -338,7 +342,7 @@ void StickyLauncher::addUrls(QDropEvent* e)
             bool ok = false;
             const int appIdValue = id.toInt(&ok);
             if (const AppInfo* info = ok ? appInfoById(appIdValue) : nullptr)
-                addApp(info, false, nullptr, qBound(0, position, items.size()));
+                addApp(info, false, nullptr, position);
             return;
         }
     }

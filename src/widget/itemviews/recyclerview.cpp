@@ -612,8 +612,8 @@ void RecyclerView::cancelMove(bool notify)
     externalDrag = false;
     dragActive = false;
     pressedHolder = nullptr;
-    // A finished drag leaves no drop index for the next one to pick up.
-    dragTo = -1;
+    // dragTo stays: a drop that points at no gap goes where the last one
+    // did (a press starts a reorder afresh).
     if (dragGhost && dragGhost->isVisible()) {
         dragGhost->hide();
         const int count = adapter ? adapter->itemCount() : 0;
@@ -750,7 +750,6 @@ void RecyclerView::dragEnterEvent(QDragEnterEvent* e)
     if (e->isAccepted()) {
         externalDrag = true;
         dragActive = true;
-        dragTo = -1;
         // A drag from outside is a drag already: its marker needs no distance
         // from an unrelated earlier press.
         moveStarted = true;

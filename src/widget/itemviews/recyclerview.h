@@ -56,7 +56,7 @@ public:
     bool moveStarted = false;
     QPoint grabOffset;
     int dragFrom = -1;
-    int dragTo = -1; // insertion index under the pointer; -1 outside a drag
+    int dragTo = -1; // insertion index last shown; kept after a drag, reset by a press
     RecyclerViewHolder* pressedHolder = nullptr;
     BaseLabel* dragGhost = nullptr;
     GradientWidget* dropMarker = nullptr;

@@ -76,6 +76,9 @@ private slots:
     void goneRowSendsNoKey();
     void rowMenu();
     void imageRowShowsThumbnail();
+    void reusedRowShowsOnlyItsRecord();
+    void longTextIsElided_data();
+    void longTextIsElided();
     void removeAllKeepsPinnedRows();
     void settingsRoundTrip();
     void settingsDisableAsksFirst();
@@ -345,6 +348,105 @@ void ClipboardWindowTest::imageRowShowsThumbnail()
     auto* holder = static_cast<ClipboardHolder*>(row(0));
     QVERIFY(!holder->textLabel->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(holder->textLabel->text(), QString());
+}
+
+// One row bound in turn to records of every kind, as the list reuses rows:
+// it shows each record's content and nothing of the one before.
+void ClipboardWindowTest::reusedRowShowsOnlyItsRecord()
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    auto* mime = new QMimeData;
+    mime->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QVERIFY(m_window->checkClipData());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->history->items.at(0)->imagePending, 10000);
+    fill({"first text", "second text"});
+    // An image whose thumbnail is not stored yet, and a record of neither kind.
+    auto* pending = new ClipData;
+    pending->hash = 0x7001;
+    pending->hasImage = true;
+    pending->imagePending = true;
+    auto* empty = new ClipData;
+    empty->hash = 0x7002;
+    m_window->history->items.append(pending);
+    m_window->history->items.append(empty);
+    m_window->searchTextChanged();
+    showWindow();
+    // Newest first: "second text", "first text", the image, pending, empty.
+    const QList<ClipData*>& records = m_window->history->items;
+    QCOMPARE(clipText(records.at(2)->text), QString());
+    QVERIFY(records.at(2)->hasImage);
+
+    auto* row = static_cast<ClipboardHolder*>(this->row(0));
+    QVERIFY(row);
+    struct Step
+    {
+        int record;
+        QString text; // empty: no text shown
+        bool picture;
+    };
+    const QVector<Step> steps{{0, "second text", false}, {2, QString(), true},
+                              {1, "first text", false},  {2, QString(), true},
+                              {3, QString(), false},     {2, QString(), true},
+                              {4, QString(), false},     {0, "second text", false}};
+    for (const Step& step : steps) {
+        row->position = step.record;
+        m_window->adaptor->onBind(row, 0, step.record);
+        const QString what = QStringLiteral("record %1").arg(step.record);
+        QCOMPARE(row->textLabel->text(), step.text);
+        QVERIFY2(row->textLabel->pixmap(Qt::ReturnByValue).isNull() != step.picture,
+                 qPrintable(what));
+        QCOMPARE(row->toolTip(), step.text);
+    }
+    // The list as bound by the view: one picture, where the database has one.
+    m_window->adaptor->notifyDataSetChanged();
+    QCoreApplication::processEvents();
+    int pictures = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        auto* shown = static_cast<ClipboardHolder*>(this->row(i));
+        QVERIFY(shown);
+        if (!shown->textLabel->pixmap(Qt::ReturnByValue).isNull())
+            ++pictures;
+    }
+    QCOMPARE(pictures, 1);
+}
+
+void ClipboardWindowTest::longTextIsElided_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("shown"); // "*" stands for a cut: the start of the line, then …
+    QTest::newRow("fits") << "short" << 2 << "short";
+    QTest::newRow("one line too wide") << QString(300, 'w') << 2 << "*";
+    QTest::newRow("more lines than fit") << "one\ntwo\nthree" << 2 << "one\ntwo\u2026";
+    QTest::newRow("trailing line breaks are no more lines") << "one\n\n" << 1 << "one";
+    QTest::newRow("a wide last line with more after it")
+        << "one\n" + QString(300, 'w') + "\nthree" << 2 << "one\n*";
+}
+
+void ClipboardWindowTest::longTextIsElided()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(QString, shown);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("wwwwwwwwwwwwwwwwwwww"));
+    const QString got = elidedRowText(text, metrics, width, lines);
+    const QStringList gotLines = got.split('\n');
+    QVERIFY(gotLines.size() <= lines);
+    for (const QString& line : gotLines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    const QStringList wanted = shown.split('\n');
+    QCOMPARE(gotLines.size(), wanted.size());
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (wanted.at(i) == QLatin1String("*")) {
+            QVERIFY2(gotLines.at(i).endsWith(QChar(0x2026)), qPrintable(gotLines.at(i)));
+            QVERIFY(gotLines.at(i).startsWith(QStringLiteral("www")));
+        } else {
+            QCOMPARE(gotLines.at(i), wanted.at(i));
+        }
+    }
 }
 
 void ClipboardWindowTest::removeAllKeepsPinnedRows()

@@ -21,6 +21,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QMimeData>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -63,6 +64,10 @@ private slots:
     void itemsRestoredAndSaved();
     void clampedOnLoad();
     void dropFilesAtMarker();
+    void dropWithoutMarkerAndKeptMarker();
+    void longNamesElided_data();
+    void longNamesElided();
+    void tileNamePaintedWithin();
     void dropDuplicateMoves();
     void dropMixedKeepsLocalFiles();
     void dropOverLimitAddsNothing();
@@ -212,6 +217,58 @@ void StickyLauncherTest::dropFilesAtMarker()
     // A trailing separator is not part of the item's path.
     drop({QUrl::fromLocalFile(m_dir.filePath("folder") + "/")}, 0);
     QCOMPARE(paths().first(), m_dir.filePath("folder"));
+    QCOMPARE(storedPaths(), paths());
+}
+
+// Real drag events over the grid: a drop where the marker points at no gap,
+// with no marker shown before, goes first; a drop over a gap goes there; a
+// later drop that points at no gap goes where the marker stood last.
+void StickyLauncherTest::dropWithoutMarkerAndKeptMarker()
+{
+    writeConfig(QStringLiteral(R"({"fileList":["%1","%2"]})").arg(m_files[0], m_files[1]).toUtf8());
+    make();
+    m_launcher->resize(7 * (m_launcher->itemWidth + 4) + 64, m_launcher->itemHeight + 96);
+    m_launcher->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
+    QWidget* port = m_launcher->recyclerView->viewport();
+    const auto dropAt = [port](const QString& file, QPoint pos, int* markerBeforeDrop) {
+        QMimeData mime;
+        mime.setUrls(localUrls({file}));
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(port, &enter);
+        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        *markerBeforeDrop = static_cast<RecyclerView*>(port->parentWidget())->dragTo;
+        QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(port, &drop);
+    };
+    // Below the row, right of every column that holds a tile: no gap there.
+    RecyclerViewHolder* second = m_launcher->recyclerView->holderAt(1);
+    QVERIFY(second);
+    const QPoint nowhere(port->width() - 5,
+                         second->mapTo(port, QPoint(0, second->height())).y() + 12);
+    QVERIFY(nowhere.y() < port->height());
+    int marker = 0;
+    dropAt(m_files[2], nowhere, &marker);
+    QCOMPARE(marker, -1);
+    QCOMPARE(paths(), (QStringList{m_files[2], m_files[0], m_files[1]}));
+
+    // Right of the last tile's centre: after it.
+    RecyclerViewHolder* last = m_launcher->recyclerView->holderAt(2);
+    QVERIFY(last);
+    dropAt(m_files[3], last->mapTo(port, QPoint(last->width() * 3 / 4, last->height() / 2)),
+           &marker);
+    QCOMPARE(marker, 3);
+    QCOMPARE(paths(), (QStringList{m_files[2], m_files[0], m_files[1], m_files[3]}));
+
+    // No gap again: where the marker stood last.
+    dropAt(m_files[4], nowhere, &marker);
+    QCOMPARE(marker, 3);
+    QCOMPARE(paths(),
+             (QStringList{m_files[2], m_files[0], m_files[1], m_files[4], m_files[3]}));
     QCOMPARE(storedPaths(), paths());
 }
 
@@ -683,6 +740,83 @@ void StickyLauncherTest::searchSnapshotIsACopy()
     const QStringList snapshot = m_launcher->itemPaths();
     m_launcher->removeAllItems();
     QCOMPARE(snapshot, (QStringList{m_files[0], m_files[1]}));
+}
+
+void StickyLauncherTest::longNamesElided_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kept"); // the end the cut name keeps
+    QTest::newRow("file: the extension stays") << "quarterly-report-2026-final.txt"
+                                               << ".txt";
+    QTest::newRow("no extension") << "A tool with a rather long name" << "me";
+    QTest::newRow("a dot that is no extension") << "version 2.0 of the long notes file"
+                                                << "le";
+}
+
+void StickyLauncherTest::longNamesElided()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kept);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("quarterly-r"));
+    const QString shown = elidedItemName(name, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(kept), qPrintable(shown));
+    QCOMPARE(shown.at(0), name.at(0));
+    QCOMPARE(elidedItemName(QStringLiteral("a.txt"), metrics, width), QStringLiteral("a.txt"));
+}
+
+// A long file name on a tile and on a float icon: painted inside the label,
+// with the whole name kept as the label's text and tool tip; the float icon
+// keeps its size.
+void StickyLauncherTest::tileNamePaintedWithin()
+{
+    const QString path = m_dir.filePath("quarterly-report-of-the-whole-year.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    writeConfig(QStringLiteral(R"({"size":2,"file_name":1,"fileList":["%1"]})").arg(path).toUtf8());
+    make();
+    m_launcher->resize(4 * (m_launcher->itemWidth + 4) + 64, m_launcher->itemHeight + 64);
+    m_launcher->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
+    auto* tile = qobject_cast<LauncherHolder*>(m_launcher->recyclerView->holderAt(0));
+    QVERIFY(tile);
+    FloatWidget* floating = m_launcher->addFloatItem(path, false, nullptr);
+    QVERIFY(floating);
+    QTest::qWait(50);
+    QCOMPARE(floating->size(), QSize(m_launcher->itemWidth, m_launcher->itemHeight));
+    for (LauncherHolder* holder : {tile, floating->holder}) {
+        QLabel* name = holder->nameLabel;
+        QCOMPARE(name->text(), QStringLiteral("quarterly-report-of-the-whole-year.txt"));
+        QCOMPARE(name->toolTip(), name->text());
+        QVERIFY(name->isVisible());
+        // The text's pixels, in a picture of its window: clear of both
+        // edges of the label, not cut off by them.
+        QWidget* window = name->window();
+        const QImage picture = window->grab().toImage();
+        const QRect area(name->mapTo(window, QPoint(0, 0)), name->size());
+        const QColor background = picture.pixelColor(area.topLeft());
+        int left = area.right() + 1;
+        int right = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (qAbs(c.lightness() - background.lightness()) > 60) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, "no text painted");
+        QVERIFY2(left > area.left() && right < area.right(),
+                 qPrintable(QStringLiteral("text from %1 to %2 in %3 to %4")
+                                .arg(left)
+                                .arg(right)
+                                .arg(area.left())
+                                .arg(area.right())));
+    }
 }
 
 void StickyLauncherTest::screenshots()

@@ -349,13 +349,19 @@ void TestRecyclerDrag::commit()
         QCOMPARE(dragged.first().at(1).toInt(), to);
         QCOMPARE(moves.first(), qMakePair(from, to));
     }
-    // The drag is over: nothing shown, no index left for the next one.
+    // The drag is over: nothing shown; the index shown last stays.
     QVERIFY(!f.view->dragActive);
     QVERIFY(!f.view->moveStarted);
     QVERIFY(!f.view->pressedHolder);
     QVERIFY(!f.ghostShown());
     QVERIFY(!f.markerShown());
+    QCOMPARE(f.view->dragTo, to);
+    // The next press starts from no index: a release there commits nothing.
+    dragged.clear();
+    f.press(0, QPoint(10, 10));
     QCOMPARE(f.view->dragTo, -1);
+    f.release(0);
+    QCOMPARE(dragged.count(), 0);
 }
 
 void TestRecyclerDrag::markers_data()
@@ -460,7 +466,7 @@ void TestRecyclerDrag::dragOut()
 
 // A drag from another program: the marker shows the gap, no ghost; the drop
 // callback reads the index shown, and a later drop that points at no gap
-// never gets the earlier drag's index.
+// gets the index the earlier drag left.
 void TestRecyclerDrag::externalDrop()
 {
     Fixture f(false, 3);
@@ -485,14 +491,14 @@ void TestRecyclerDrag::externalDrop()
     QVERIFY(!f.view->dragActive);
     QVERIFY(!f.view->externalDrag);
     QVERIFY(!f.markerShown());
-    QCOMPARE(f.view->dragTo, -1);
+    QCOMPARE(f.view->dragTo, 2);
 
     // Below every row of the list: no gap is pointed at.
     ExternalDrag second;
     second.enter(port, QPoint(100, 150));
     second.move(port, QPoint(100, 150));
     second.drop(port, QPoint(100, 150));
-    QCOMPARE(dropIndexes, (QVector<int>{2, -1}));
+    QCOMPARE(dropIndexes, (QVector<int>{2, 2}));
 
     // A drag that leaves ends the same way.
     ExternalDrag third;
@@ -503,7 +509,7 @@ void TestRecyclerDrag::externalDrop()
     QApplication::sendEvent(port, &leave);
     QVERIFY(!f.view->dragActive);
     QVERIFY(!f.markerShown());
-    QCOMPARE(f.view->dragTo, -1);
+    QCOMPARE(f.view->dragTo, 0);
 }
 
 void TestRecyclerDrag::markerPaint_data()
