@@ -46,6 +46,14 @@ class TestFavorites final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The machine's own file manager would be a default favourite: only
+        // the test's empty data folder is looked at for programs.
+        const QString share = m_dir.path() + QStringLiteral("/share");
+        QDir().mkpath(share + QStringLiteral("/applications"));
+        qputenv("XDG_DATA_DIRS", share.toLocal8Bit());
+    }
     void init()
     {
         QFile::remove(appConfigPath(QuickSearchWindow::appId));
