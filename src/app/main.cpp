@@ -3,6 +3,7 @@
 #include "catalog/catalogue.h"
 #include "catalog/servicereport.h"
 #include "core/appidentity.h"
+#include "core/filenames.h"
 #include "core/globalconfig.h"
 #include "core/logoutput.h"
 #include "core/paths.h"
@@ -139,6 +140,7 @@ int main(int argc, char* argv[])
         Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 
     auto app = std::make_unique<MainApplication>(argc, argv);
+    useReversibleFileNames();
     setAppIdentity();
     const QString args = QCoreApplication::arguments().join(QLatin1Char(' '));
     if (app->isSecondary()) {

@@ -4,7 +4,6 @@
 #include "catalog/catalogue.h"
 #include "catalog/edbfetch.h"
 #include "catalog/servicereport.h"
-#include "core/codec.h"
 #include "core/globalconfig.h"
 #include "core/globals.h"
 #include "core/hosts.h"
@@ -73,8 +72,7 @@ void CatalogLoader::onInitEdb(const std::shared_ptr<Race>& race, int code, const
     }
     ++race->answers;
     JSON init;
-    QByteArray payload = data;
-    if (!decodeEdb(payload) || !parseCatalogDocument(payload, init)) {
+    if (!readServiceDocument(data, init)) {
         qWarning().noquote() << "init document of" << base << "is no catalogue document";
         if (race->answers == race->hosts && !race->usable)
             scheduleUpdateCheck(retryDelay);

@@ -5,6 +5,7 @@
 #include "core/listfilters.h"
 #include "core/paths.h"
 #include "match/pinyin.h"
+#include "net/nethelper.h"
 
 #include <QFile>
 #include <QtDebug>
@@ -63,6 +64,17 @@ bool parseCatalogDocument(const QByteArray& text, JSON& document)
 {
     document.setText(QString::fromUtf8(text));
     return document.isObject();
+}
+
+bool decodeServiceDocument(QByteArray& bytes)
+{
+    return decodeEdb(bytes, quint32(maxDocumentBytes));
+}
+
+bool readServiceDocument(const QByteArray& container, JSON& document)
+{
+    QByteArray payload = container;
+    return decodeServiceDocument(payload) && parseCatalogDocument(payload, document);
 }
 
 QString edbCachePath(const QString& name)

@@ -26,6 +26,13 @@ int documentRevision(const JSON& document);
 // Parses decoded document bytes; false for anything but a JSON object.
 bool parseCatalogDocument(const QByteArray& text, JSON& document);
 
+// Decodes a document container from the service in place. One that holds
+// more than a document's download cap (maxDocumentBytes) is refused from its
+// header, before anything is inflated; false, with the bytes cleared.
+bool decodeServiceDocument(QByteArray& bytes);
+// Decodes a catalogue document container and parses it.
+bool readServiceDocument(const QByteArray& container, JSON& document);
+
 // Where the cached copy of the document `name` lives: the data folder's
 // "edb", the name's first part encoded, its extension kept.
 QString edbCachePath(const QString& name);

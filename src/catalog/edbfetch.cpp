@@ -36,8 +36,7 @@ void onReply(const std::shared_ptr<FetchState>& state, int code, QByteArray& bod
         return;
     JSON document;
     if (code == 0) {
-        QByteArray payload = body;
-        if (!decodeEdb(payload) || !parseCatalogDocument(payload, document)) {
+        if (!readServiceDocument(body, document)) {
             qWarning().noquote() << state->name << "is no catalogue document";
             code = -1;
         }
@@ -77,7 +76,8 @@ void attempt(const std::shared_ptr<FetchState>& state)
 JSON readCachedEdb(const QString& name)
 {
     JSON document;
-    parseCatalogDocument(readEdbFile(edbCachePath(name), true), document);
+    parseCatalogDocument(readEdbFile(edbCachePath(name), true, quint32(maxDocumentBytes)),
+                         document);
     return document;
 }
 

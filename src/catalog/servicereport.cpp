@@ -133,7 +133,7 @@ NetHelper* sendReport(int type, const JSON& fields, const ReportCallback& callba
             JSON reply;
             if (code == 0) {
                 QByteArray payload = data;
-                decodeEdb(payload);
+                decodeServiceDocument(payload);
                 applyReportReply(payload, reply);
             }
             if (callback)

@@ -321,14 +321,19 @@ bool decodeEdb(QByteArray& data, quint32 maxSize)
 
 QByteArray readEdbFile(const QString& path, bool resourceAware)
 {
+    return readEdbFile(path, resourceAware, kMaxUncompressedSize);
+}
+
+QByteArray readEdbFile(const QString& path, bool resourceAware, quint32 maxSize)
+{
     QByteArray data = readFile(path);
     if (resourceAware && path.startsWith(QLatin1String(":res/")))
         return data;
-    if (decodeEdb(data))
+    if (decodeEdb(data, maxSize))
         return data;
     // An in-place write cut short by a crash: what the file held before.
     data = readKeptFile(path);
-    if (!data.isEmpty() && decodeEdb(data))
+    if (!data.isEmpty() && decodeEdb(data, maxSize))
         qWarning().noquote() << path + QLatin1String(" is incomplete; read its earlier content");
     return data;
 }

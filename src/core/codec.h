@@ -30,6 +30,8 @@ bool decodeEdb(QByteArray& data, quint32 maxSize);
 // gives the content kept aside before that write (core/fileutil.h). With `resourceAware` a path starting with
 // ":res/" is returned as read (the resources are stored plain).
 QByteArray readEdbFile(const QString& path, bool resourceAware = true);
+// The same for content the caller expects to be at most `maxSize` bytes.
+QByteArray readEdbFile(const QString& path, bool resourceAware, quint32 maxSize);
 // Encodes `data` in place and writes it (replaceFile); false, with a
 // warning, when the file cannot be written.
 bool writeEdbFile(QByteArray& data, const QString& path, bool compress);

@@ -12,3 +12,12 @@
 constexpr qint64 maxUnpackedZipBytes = qint64(1) << 30;
 bool extractZipChecked(const QString& zipPath, const QString& folder, QString* error,
                        qint64 maxBytes = maxUnpackedZipBytes);
+
+// Whether the archive's own records agree with each other and with the file:
+// the end record and its comment end the file, the central directory lies
+// right before it and holds exactly the entries the end record counts, every
+// entry's lengths fit the directory, and its local header and data lie inside
+// the file before the directory, no two entries sharing bytes. False with
+// `error` set otherwise. extractZipChecked asks this first, so that the zip
+// library never walks lengths that point past what the file holds.
+bool zipHeadersConsistent(const QString& zipPath, QString* error);

@@ -15,8 +15,8 @@
 QString hostAddress;
 
 // A document or an icon is a few KiB; packages are larger and slower.
-RequestLimits documentLimits{30 * 1000, 2 * 60 * 1000, qint64(8) << 20};
-RequestLimits packageLimits{60 * 1000, 10 * 60 * 1000, qint64(64) << 20};
+RequestLimits documentLimits{30 * 1000, 2 * 60 * 1000, maxDocumentBytes};
+RequestLimits packageLimits{60 * 1000, 10 * 60 * 1000, maxPackageBytes};
 
 namespace {
 

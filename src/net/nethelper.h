@@ -36,6 +36,11 @@ struct RequestLimits
     bool any() const { return transferTimeoutMs > 0 || deadlineMs > 0 || maxBytes > 0; }
 };
 
+// The largest body of a document or an icon, and of a tool package. What a
+// downloaded container holds once decoded is held to the same size.
+constexpr qint64 maxDocumentBytes = qint64(8) << 20;
+constexpr qint64 maxPackageBytes = qint64(64) << 20;
+
 // Documents and icons (get, getBytes and race use these unless told
 // otherwise), and tool packages.
 extern RequestLimits documentLimits;

@@ -4,6 +4,7 @@
 #include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/json.h"
+#include "net/nethelper.h"
 
 #include "core/fileio.h"
 #include <rapidjson/document.h>
@@ -20,6 +21,17 @@ bool readLength(const QByteArray& bytes, qint64 offset, qint64& length)
         return false;
     length = readBigEndian32(bytes, int(offset));
     return length >= 0;
+}
+
+// A tool's entries are files, each of which costs the stored package some
+// bytes however well it compresses; a package that inflates to more entries
+// than that is a bomb (64 MiB of zeros reads as 8 million empty entries).
+constexpr int minStoredBytesPerEntry = 4;
+constexpr int entriesOfAnyPackage = 1024;
+
+int maxPackageEntries(int storedSize)
+{
+    return entriesOfAnyPackage + storedSize / minStoredBytesPerEntry;
 }
 
 qint32 headerInt(const JSON& header, const char* key)
@@ -72,7 +84,8 @@ bool parseToolPackage(ToolPackage& package, QByteArray& bytes)
 {
     if (bytes.size() < 4)
         return false;
-    decodeEdb(bytes);
+    const int maxEntries = maxPackageEntries(bytes.size());
+    decodeEdb(bytes, quint32(maxPackageBytes));
     const qint64 size = bytes.size();
     if (size < 8)
         return false;
@@ -87,7 +100,9 @@ bool parseToolPackage(ToolPackage& package, QByteArray& bytes)
     readPackageHeader(package, JSON(headerText));
 
     qint64 p = 8 + headerLength;
-    while (p < size) {
+    for (int entries = 0; p < size; ++entries) {
+        if (entries == maxEntries)
+            return false;
         qint64 nameLength = 0;
         if (!readLength(bytes, p, nameLength) || nameLength > size - p - 4)
             return false;

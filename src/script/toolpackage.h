@@ -34,6 +34,9 @@ bool loadToolPackage(ToolPackage& package, const QString& path, int appId = 0);
 
 // Decodes `bytes` in place and fills the package. True when every length
 // field fitted the data; entries read before a damaged one stay in `files`.
+// A container declaring more than a package's download cap (maxPackageBytes)
+// is refused before it is inflated, and so is a package with more entries
+// than its stored bytes can carry.
 bool parseToolPackage(ToolPackage& package, QByteArray& bytes);
 
 // Fills the header fields from a parsed header object; always true.

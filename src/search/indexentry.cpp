@@ -1,6 +1,7 @@
 #include "search/indexentry.h"
 
 #include "catalog/desktopentry.h"
+#include "core/filenames.h"
 #include "match/pinyin.h"
 #include "search/indexsnapshot.h"
 
@@ -49,7 +50,8 @@ bool makeIndexEntry(IndexEntry& entry, const QFileInfo& item, bool uninstallFilt
 {
     if (!item.exists())
         return false;
-    entry.name = item.fileName();
+    // Found by the name people see, opened by the one stored.
+    entry.name = displayFileName(item.fileName());
     entry.filePath = item.filePath();
     const bool isFile = item.isFile();
     if (isDesktopEntryName(entry.name)) {

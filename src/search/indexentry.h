@@ -14,10 +14,10 @@ class QFileInfo;
 class IndexEntry final : public LauncherRecord
 {
 public:
-    QString name;       // file name with its extension
+    QString name;       // file name with its extension, as shown (filenames.h)
     QString secondName; // a desktop entry's own Name, else empty
     QString pinyin;     // full pinyin of the shown name
-    QString filePath;   // "/" separators
+    QString filePath;   // "/" separators; the name in it as stored
     QSet<QString> keys; // pinyin initials longer than one character
     bool isApp = false; // a desktop entry, or an executable file without
                         // extension or a script's or bundle's

@@ -1,5 +1,6 @@
 #include "search/indexsnapshot.h"
 
+#include "core/filenames.h"
 #include "match/matchers.h"
 #include "search/foldedtext.h"
 
@@ -46,6 +47,15 @@ QStringView IndexSnapshot::text(const Packed& e, size_t offset, size_t length) c
     return QStringView(m_text.at(e.text) + offset, qsizetype(length));
 }
 
+QStringView IndexSnapshot::storedName(const Packed& e) const
+{
+    if (!(e.flags & KeptBytes))
+        return text(e, 0, e.nameLength);
+    const size_t offset =
+        size_t(e.nameLength) + e.secondLength + e.pinyinLength + e.keyLength[0] + e.keyLength[1];
+    return text(e, offset, e.nameLength);
+}
+
 QStringView IndexSnapshot::name(int i) const
 {
     const Packed& e = at(i);
@@ -90,7 +100,7 @@ const QString& IndexSnapshot::folder(int i) const
 QString IndexSnapshot::filePath(int i) const
 {
     const QString& dir = folder(i);
-    const QStringView file = name(i);
+    const QStringView file = storedName(at(i));
     QString path;
     path.reserve(dir.size() + 1 + int(file.size()));
     path += dir;
@@ -248,6 +258,13 @@ IndexBuilder::Prepared IndexBuilder::prepare(const IndexEntry& entry)
         p.fields[f] = fields[f];
         if (f == 0 || !fields[f].isEmpty())
             appendField(p.record, fields[f]);
+    }
+    // The name is searched as shown; the path needs it as stored.
+    const QStringView stored = QStringView(entry.filePath).right(entry.name.size());
+    if (stored != QStringView(entry.name) && hasKeptBytes(stored.toString()) &&
+        displayFileName(stored.toString()) == entry.name) {
+        e.flags |= IndexSnapshot::KeptBytes;
+        p.fields[5] = stored;
     }
     p.valid = true;
     return p;

@@ -76,6 +76,9 @@ private:
         App = 1,
         // Its texts hold a character that lowers unlike it folds.
         UnusualCase = 2,
+        // Its file name holds bytes that are not UTF-8: the name is kept as
+        // shown, and the name as stored follows the keys (see filenames.h).
+        KeptBytes = 4,
     };
 
     // Programs are kept apart from the others: they come first, the latest
@@ -91,6 +94,8 @@ private:
         return m_folded.at(e.foldedBegin) + (e.foldedEnd - e.foldedBegin);
     }
     QStringView text(const Packed& e, size_t offset, size_t length) const;
+    // The file name as stored, which the path is made of.
+    QStringView storedName(const Packed& e) const;
     bool fuzzyMatches(const Packed& e, const FoldedQuery& folded, const QString& query) const;
     // The first position in [from, last), all of them past the programs,
     // whose record holds the query; `last` when none does.
@@ -122,7 +127,7 @@ public:
     private:
         friend class IndexBuilder;
         IndexSnapshot::Packed packed{};
-        QStringView fields[5]; // name, second name, pinyin, two keys
+        QStringView fields[6]; // name, second name, pinyin, two keys, stored name
         std::string record;
         bool valid = false;
     };

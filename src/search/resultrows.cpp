@@ -2,6 +2,7 @@
 
 #include "catalog/shelllink.h"
 #include "core/codec.h"
+#include "core/filenames.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/seams.h"
@@ -198,14 +199,14 @@ void SearchResultAdaptor::onBind(RecyclerViewHolder* base, int, int position)
         return;
     }
     holder->titleLabel->setText(resultTitle(result, m_query));
-    holder->pathLabel->setText(result.path.toHtmlEscaped());
+    const QString shownPath = displayFileName(result.path).toHtmlEscaped();
+    holder->pathLabel->setText(shownPath);
     if (holder->key == result.path)
         return;
     // File icons ask the desktop: only for a row that stayed a while.
     holder->iconLabel->setPixmap(placeholderPixmap(iconSize));
     holder->key.clear();
     const QPointer<SearchResultViewHolder> guard(holder);
-    const QString shownPath = result.path.toHtmlEscaped();
     QTimer::singleShot(360, this, [guard, result, shownPath, iconSize] {
         if (!guard || !guard->bound || guard->pathLabel->text() != shownPath ||
             guard->key == result.path)

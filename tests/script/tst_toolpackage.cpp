@@ -52,6 +52,8 @@ private slots:
     void loadRefusesDamagedAndForeignPackages();
     void completeForDownload_data();
     void completeForDownload();
+    void entryCountBoundByStoredBytes_data();
+    void entryCountBoundByStoredBytes();
     void randomBytesNeverCrash();
 };
 
@@ -286,6 +288,43 @@ void TestToolPackage::completeForDownload()
     QFETCH(int, appId);
     QFETCH(bool, complete);
     QCOMPARE(isCompleteToolPackage(file, appId), complete);
+}
+
+// Entries that inflate out of a few stored bytes are a bomb, not a tool; a
+// tool with many real files is read whole.
+void TestToolPackage::entryCountBoundByStoredBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("entries"); // -1: refused
+
+    // Well under the size cap, so only the count refuses it: 4 MiB of zeros
+    // (4 KiB stored) read as half a million empty entries.
+    QTest::newRow("4 MiB of zeros") << testsupport::zerosContainer(4u << 20) << -1;
+    const QByteArray header = R"({"id":2001})";
+    QList<PackageEntry> empties;
+    for (int i = 0; i < 20000; ++i)
+        empties.append({"a.js", QByteArray()});
+    QTest::newRow("20,000 empty entries") << toolPackageFile(header, empties) << -1;
+
+    QRandomGenerator random(20261215);
+    QList<PackageEntry> files;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray data(24, '\0');
+        for (char& c : data)
+            c = char(random.bounded(256));
+        files.append({"f" + QByteArray::number(i) + ".js", data});
+    }
+    QTest::newRow("3,000 small files") << toolPackageFile(header, files) << 3000;
+}
+
+void TestToolPackage::entryCountBoundByStoredBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, entries);
+    ToolPackage package;
+    QCOMPARE(parse(package, file), entries >= 0);
+    if (entries >= 0)
+        QCOMPARE(package.files.size(), entries);
 }
 
 // Random payloads in a valid container, and random bytes: the reader ends

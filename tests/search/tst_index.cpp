@@ -242,12 +242,19 @@ void IndexTest::outsideNames()
         },
         acceptAll, nullptr);
     const IndexSnapshotPtr index = builder.finish();
-    ::unlink(badName.constData()); // beyond what a decoded name can remove
     const QStringList paths = relativePaths(*index, root);
-    // The root, "many" and its files, 100 folders and the bottom file, three
-    // names. Qt does not list a name that does not decode: no decoded path
-    // could open it.
-    QCOMPARE(index->size(), 1 + 1 + 10000 + 100 + 1 + 3);
+    // The root, "many" and its files, 100 folders and the bottom file, four
+    // names; the one that is not UTF-8 shown with replacement characters,
+    // its path naming the file by its bytes.
+    QCOMPARE(index->size(), 1 + 1 + 10000 + 100 + 1 + 4);
+    int bad = -1;
+    for (int i = 0; i < index->size(); ++i) {
+        if (index->name(i) == QStringLiteral("bad\uFFFD\uFFFD.txt"))
+            bad = i;
+    }
+    QVERIFY(bad >= 0);
+    QCOMPARE(QFile::encodeName(index->filePath(bad)), badName);
+    ::unlink(badName.constData());
     QVERIFY(paths.contains(longName));
     QVERIFY(paths.contains("two\nlines.txt"));
     QVERIFY(paths.contains(QStringLiteral("中文 名字.txt")));

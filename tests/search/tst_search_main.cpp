@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
 {
     testsupport::TestEnvironment environment;
     QCoreApplication app(argc, argv);
+    useReversibleFileNames();
     int failures = 0;
     for (const auto make : {createIgnoreRulesTest, createIndexTest, createFileIndexTest,
                             createSettingsTest, createSearchRunTest, createSearchEngineTest}) {

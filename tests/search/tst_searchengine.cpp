@@ -1,11 +1,16 @@
+#include "catalog/launcherbean.h"
 #include "search/searchengine.h"
 #include "search/searchseams.h"
 #include "searchfixtures.h"
+#include "support/recordinglauncher.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -13,11 +18,14 @@ using searchtest::makeTree;
 
 namespace {
 
+const QByteArray badName = "/names/qqbad\xff\xfe.txt";
+
 struct Posted
 {
     QStringList names;
     QVector<int> sources;
     bool finished;
+    QList<LauncherBean> results;
 };
 
 // Every post that reaches the GUI thread.
@@ -28,10 +36,11 @@ public:
     {
         connect(&engine, &SearchEngine::resultsReady, this,
                 [this](const SearchResults& results, bool finished) {
-                    Posted post{{}, {}, finished};
+                    Posted post{{}, {}, finished, {}};
                     for (int i = 0; i < results.count(); ++i) {
                         post.names << results.name(i);
                         post.sources << results.source(i);
+                        post.results << results.at(i);
                     }
                     posts.append(post);
                 });
@@ -83,6 +92,7 @@ private slots:
     void refinementAndFullSearches();
     void fileCreatedAndDeletedWhileShown();
     void resultsOutliveTheirIndex();
+    void nameNotUtf8FoundAndOpened();
 
 private:
     QString search(const QString& text);
@@ -98,7 +108,12 @@ void SearchEngineTest::initTestCase()
 {
     m_root = m_dir.filePath("files");
     QVERIFY(makeTree(m_root, {"report.txt", "Report draft.odt", "photos/holiday.png",
-                              QStringLiteral("文件/报告.txt")}));
+                              QStringLiteral("文件/报告.txt"), "names/qqbad_ok.txt"}));
+    // A name that is not UTF-8 beside one that is.
+    const int fd = ::open((QFile::encodeName(m_root) + badName).constData(),
+                          O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
     setLauncherItemsLookup([] { return QStringList{"/launcher/report-tool.sh"}; });
     setInstalledToolsLookup([] {
         InstalledTool tool;
@@ -276,6 +291,27 @@ void SearchEngineTest::resultsOutliveTheirIndex()
     QVERIFY(!found.expired());
     kept = SearchResults();
     QTRY_VERIFY_WITH_TIMEOUT(found.expired(), 10000);
+}
+
+void SearchEngineTest::nameNotUtf8FoundAndOpened()
+{
+    // Shown with a replacement character for each byte that is not UTF-8.
+    const QString shown = QStringLiteral("qqbad\uFFFD\uFFFD.txt");
+    QStringList both = search("qqbad").split('|');
+    both.sort();
+    QCOMPARE(both, (QStringList{"qqbad_ok.txt", shown}));
+    QCOMPARE(search(shown), shown);
+
+    const LauncherBean found = m_recorder->posts.last().results.value(0);
+    QCOMPARE(found.name, shown);
+    testsupport::RecordingLauncher launcher;
+    LauncherBean bean = found;
+    QVERIFY(openLauncherItem(bean, nullptr, nullptr));
+    QTRY_COMPARE(launcher.opened().size(), 1);
+    // The path handed on names the file by its real bytes.
+    const QString opened = launcher.opened().first();
+    QCOMPARE(QFile::encodeName(opened), QFile::encodeName(m_root) + badName);
+    QVERIFY(QFileInfo::exists(opened));
 }
 
 QObject* createSearchEngineTest()

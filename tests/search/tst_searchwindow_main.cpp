@@ -12,6 +12,7 @@ int main(int argc, char* argv[])
     testsupport::TestEnvironment environment;
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
+    useReversibleFileNames();
     setAppIdentity();
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
     return testsupport::runTestClasses(app.arguments(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/appidentity.h"
+#include "core/filenames.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,9 +33,10 @@ int reportLeakedWindows();
 
 } // namespace testsupport
 
-// Test entry points: the environment first, then the application object and
-// its identity (organisation and application names, version); windows left
-// open by the tests count as failures.
+// Test entry points: the environment first, then the application object,
+// file names decoded as the program decodes them, and its identity
+// (organisation and application names, version); windows left open by the
+// tests count as failures.
 #define BRIMLET_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
@@ -42,6 +44,7 @@ int reportLeakedWindows();
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        useReversibleFileNames();                                                                  \
         setAppIdentity();                                                                          \
         int failures = 0;                                                                          \
         {                                                                                          \
@@ -57,6 +60,7 @@ int reportLeakedWindows();
     {                                                                                              \
         testsupport::TestEnvironment environment;                                                  \
         QCoreApplication app(argc, argv);                                                          \
+        useReversibleFileNames();                                                                  \
         setAppIdentity();                                                                          \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,11 +1,16 @@
 #include "support/toolpackages.h"
 
 #include "core/codec.h"
+#include "core/codecconstants.h"
 #include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -45,6 +50,46 @@ QByteArray toolPackageFile(int appId, const QList<PackageEntry>& entries,
         header += "," + extraHeader;
     header += "}";
     return toolPackageFile(header, entries);
+}
+
+QByteArray zerosContainer(quint32 plainSize)
+{
+    // qCompress's form: the plain length, then a zlib stream. Run-length
+    // matching packs zeros as tightly as the best level, much faster.
+    QByteArray payload = bigEndian32(qint32(plainSize));
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE);
+    const QByteArray zeros(1 << 20, '\0');
+    char buffer[1 << 16];
+    quint32 left = plainSize;
+    do {
+        const quint32 block = std::min<quint32>(left, quint32(zeros.size()));
+        left -= block;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = block;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            payload.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (left > 0);
+    deflateEnd(&stream);
+
+    // Each zero byte multiplies the checksum: c * M^n.
+    quint32 checksum = edb::kChecksumStart;
+    quint32 factor = edb::kChecksumMultiplier;
+    for (quint32 n = plainSize; n > 0; n >>= 1) {
+        if (n & 1)
+            checksum *= factor;
+        factor *= factor;
+    }
+    // Row offset 0 and key 0: the rows in natural order.
+    scrambleBytes(reinterpret_cast<uchar*>(payload.data()), payload.size(), 0, 0);
+    QByteArray header(4, '\0');
+    header[0] = edb::kModeCompressed;
+    return header + bigEndian32(qint32(checksum)) + payload;
 }
 
 bool writeToolPackage(const QString& path, const QByteArray& fileBytes)

@@ -28,4 +28,9 @@ bool writeToolPackage(const QString& path, const QByteArray& fileBytes);
 // A 32-bit big-endian length field.
 QByteArray bigEndian32(qint32 value);
 
+// A storage container holding `plainSize` zero bytes, compressed as well as
+// the format allows (256 MiB take 255 KiB), with a checksum that matches: a
+// decode bomb as the service could send it.
+QByteArray zerosContainer(quint32 plainSize);
+
 } // namespace testsupport

@@ -19,10 +19,12 @@ struct ZipEntry
     quint32 mode = 0100644; // regular file
 };
 
-// Writes `entries` as the archive `path`; the test links QuaZip::QuaZip.
-inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+// Writes `entries` as the archive `path`, with zip64 records when asked;
+// the test links QuaZip::QuaZip.
+inline bool writeZip(const QString& path, const QList<ZipEntry>& entries, bool zip64 = false)
 {
     QuaZip zip(path);
+    zip.setZip64Enabled(zip64);
     if (!zip.open(QuaZip::mdCreate))
         return false;
     for (const ZipEntry& e : entries) {
