@@ -25,8 +25,8 @@ QByteArray readWholeFile(const QString& path)
 // is complete: outside the file's folder, which takes no new file.
 QString keptPath(const QString& path)
 {
-    const QByteArray key = QCryptographicHash::hash(
-        QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1);
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QLatin1String("/kept/") + QString::fromLatin1(key.toHex());
 }
@@ -36,8 +36,7 @@ QString keptPath(const QString& path)
 // before anything is committed.
 bool writeAll(QFileDevice& file, const QByteArray& data)
 {
-    return file.write(data) == data.size() && file.flush() &&
-           file.error() == QFileDevice::NoError;
+    return file.write(data) == data.size() && file.flush() && file.error() == QFileDevice::NoError;
 }
 
 bool writeAndSync(QFile& file, const QByteArray& data)
@@ -46,15 +45,28 @@ bool writeAndSync(QFile& file, const QByteArray& data)
            fsync(file.handle()) == 0;
 }
 
+// Logs the failure and hands its reason to the caller.
+FileWrite failed(const QString& path, const char* what, const QString& reason, QString* error)
+{
+    qWarning().noquote() << path + QLatin1String(what);
+    if (error)
+        *error = reason;
+    return FileWrite::Failed;
+}
+
+bool applyPermissions(QFileDevice& file, QFileDevice::Permissions permissions)
+{
+    return !permissions || file.setPermissions(permissions);
+}
+
 // The folder takes no temporary file, but the file itself can be written:
 // its old bytes go aside first, so a crash mid-write leaves them readable.
-FileWrite writeInPlace(const QString& path, const std::function<QByteArray()>& produce)
+FileWrite writeInPlace(const QString& path, const std::function<QByteArray()>& produce,
+                       QString* error, QFileDevice::Permissions permissions)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        qWarning().noquote() << path + QLatin1String(" not open");
-        return FileWrite::Failed;
-    }
+    if (!file.open(QIODevice::ReadWrite))
+        return failed(path, " not open", file.errorString(), error);
     const QString kept = keptPath(path);
     // A copy still kept aside means the last write was cut short: that copy,
     // not the file, holds the last complete content.
@@ -62,19 +74,18 @@ FileWrite writeInPlace(const QString& path, const std::function<QByteArray()>& p
         const QByteArray old = file.readAll();
         QDir().mkpath(QFileInfo(kept).absolutePath());
         QSaveFile aside(kept);
-        if (file.error() != QFileDevice::NoError || !aside.open(QIODevice::WriteOnly) ||
-            !writeAll(aside, old) || !aside.commit()) {
-            qWarning().noquote() << path + QLatin1String(" write failed");
-            return FileWrite::Failed;
-        }
+        if (file.error() != QFileDevice::NoError)
+            return failed(path, " write failed", file.errorString(), error);
+        if (!aside.open(QIODevice::WriteOnly) || !writeAll(aside, old) || !aside.commit())
+            return failed(path, " write failed", aside.errorString(), error);
     }
     const QByteArray data = produce();
-    if (!writeAndSync(file, data)) {
+    if (!writeAndSync(file, data) || !applyPermissions(file, permissions)) {
+        const QString reason = file.errorString();
         // Put the old bytes back; when even that fails the kept copy stays.
         if (writeAndSync(file, readWholeFile(kept)))
             QFile::remove(kept);
-        qWarning().noquote() << path + QLatin1String(" write failed");
-        return FileWrite::Failed;
+        return failed(path, " write failed", reason, error);
     }
     QFile::remove(kept);
     qWarning().noquote() << path + QLatin1String(" written in place: its folder takes no new file");
@@ -83,28 +94,38 @@ FileWrite writeInPlace(const QString& path, const std::function<QByteArray()>& p
 
 } // namespace
 
-FileWrite writeFileSafely(const QString& path, const std::function<QByteArray()>& produce)
+FileWrite writeFileSafely(const QString& path, const std::function<QByteArray()>& produce,
+                          QString* error, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (QFileInfo(path).isFile())
-            return writeInPlace(path, produce);
-        qWarning().noquote() << path + QLatin1String(" not open");
-        return FileWrite::Failed;
+            return writeInPlace(path, produce, error, permissions);
+        return failed(path, " not open", file.errorString(), error);
     }
     const QByteArray data = produce();
-    if (!writeAll(file, data) || !file.commit()) {
+    // The permissions go on the temporary file, so the file never stands in
+    // its place without them.
+    if (!writeAll(file, data) || !applyPermissions(file, permissions) || !file.commit()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        qWarning().noquote() << path + QLatin1String(" write failed");
-        return FileWrite::Failed;
+        return failed(path, " write failed", reason, error);
     }
     QFile::remove(keptPath(path));
     return FileWrite::Replaced;
 }
 
-bool replaceFile(const QString& path, const std::function<QByteArray()>& produce)
+bool replaceFile(const QString& path, const std::function<QByteArray()>& produce, QString* error,
+                 QFileDevice::Permissions permissions)
 {
-    return writeFileSafely(path, produce) != FileWrite::Failed;
+    return writeFileSafely(path, produce, error, permissions) != FileWrite::Failed;
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error,
+                 QFileDevice::Permissions permissions)
+{
+    return replaceFile(
+        path, [&bytes] { return bytes; }, error, permissions);
 }
 
 QByteArray readKeptFile(const QString& path)

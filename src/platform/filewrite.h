@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
@@ -23,11 +24,19 @@ enum class FileWrite
 // that takes no temporary file an existing file is written in place, after
 // its old content was kept aside, and the result says so with a warning.
 // `produce` runs only once the file is open. Failed, with a warning naming
-// the path (" not open" or " write failed"), when nothing was written; the
-// old file is then left as it was.
-FileWrite writeFileSafely(const QString& path, const std::function<QByteArray()>& produce);
+// the path (" not open" or " write failed") and the reason in `error`, when
+// nothing was written; the old file is then left as it was.
+// Given `permissions`, the file has exactly those once it is in place (a
+// desktop entry must be executable); otherwise a replaced file keeps the old
+// one's and a new file gets the usual ones.
+FileWrite writeFileSafely(const QString& path, const std::function<QByteArray()>& produce,
+                          QString* error = nullptr, QFileDevice::Permissions permissions = {});
+// The same with bytes at hand.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                 QFileDevice::Permissions permissions = {});
 // The same, true for either kind of success.
-bool replaceFile(const QString& path, const std::function<QByteArray()>& produce);
+bool replaceFile(const QString& path, const std::function<QByteArray()>& produce,
+                 QString* error = nullptr, QFileDevice::Permissions permissions = {});
 
 // The old content an in-place write of `path` kept aside and that may not
 // have been replaced completely: empty once the write was finished.
