@@ -8,6 +8,7 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,8 +48,9 @@ public:
     bool Double(double d) { return push(JSON::Value(d)); }
     // Numbers arrive as text (the parser checked their form) and are read
     // here with correct rounding, so a double written back gives the same
-    // text; one beyond the double range would be infinity, which no JSON text
-    // can hold: the whole text is refused.
+    // text. One beyond the double range would be infinity, which no JSON text
+    // can hold: it reads as null, so a reader takes its default for that one
+    // value and every other value of the text stays.
     bool RawNumber(const char* s, SizeType length, bool)
     {
         const QByteArray text = QByteArray::fromRawData(s, int(length));
@@ -65,7 +67,7 @@ public:
             }
         }
         const double value = text.toDouble(&ok);
-        return std::isfinite(value) && Double(value);
+        return std::isfinite(value) ? Double(value) : Null();
     }
     bool String(const char* s, SizeType length, bool)
     {
@@ -114,17 +116,74 @@ private:
     int m_depth = 0;
 };
 
+// Whether a number's text lies beyond the double range. Only a text with an
+// exponent or of more than 308 digits can.
+bool isBeyondDoubleRange(const QByteArray& number)
+{
+    if (number.size() <= 308 && !number.contains('e') && !number.contains('E'))
+        return false;
+    return std::isinf(number.toDouble());
+}
+
+// Writes "null" over every number of the text that lies beyond the double
+// range, padded with blanks to its length. Strings are left alone.
+void nullNumbersBeyondRange(QByteArray& text)
+{
+    const int size = text.size();
+    char* bytes = text.data();
+    bool inString = false;
+    for (int i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        // Outside strings only numbers hold digits.
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        int end = i + 1;
+        while (end < size &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == '.' ||
+                bytes[end] == 'e' || bytes[end] == 'E' || bytes[end] == '+' || bytes[end] == '-'))
+            ++end;
+        if (end - i >= 4 && isBeyondDoubleRange(QByteArray::fromRawData(bytes + i, end - i))) {
+            std::memcpy(bytes + i, "null", 4);
+            std::memset(bytes + i + 4, ' ', size_t(end - i - 4));
+        }
+        i = end - 1;
+    }
+}
+
 // Parses UTF-8 text into the document's root; on any error the root stays.
 void parseInto(JSON::Document& document, const QByteArray& text)
 {
+    const auto parse = [&document](QByteArray& buffer) {
+        TreeBuilder builder(document.GetAllocator(), kMaxDepth);
+        rapidjson::InsituStringStream stream(buffer.data());
+        rapidjson::Reader reader;
+        constexpr unsigned flags =
+            rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+        const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+        if (!result.IsError())
+            static_cast<JSON::Value&>(document) = builder.root();
+        return result.Code();
+    };
     // A copy the parser may overwrite; QByteArray ends it with a NUL.
     QByteArray buffer(text.constData(), text.size());
-    TreeBuilder builder(document.GetAllocator(), kMaxDepth);
-    rapidjson::InsituStringStream stream(buffer.data());
-    rapidjson::Reader reader;
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
-    if (!reader.Parse<flags>(stream, builder).IsError())
-        static_cast<JSON::Value&>(document) = builder.root();
+    if (parse(buffer) != rapidjson::kParseErrorNumberTooBig)
+        return;
+    // The reader refuses some numbers far beyond the double range itself;
+    // as null, like the others, they cost no other value.
+    buffer = QByteArray(text.constData(), text.size());
+    nullNumbersBeyondRange(buffer);
+    parse(buffer);
 }
 
 // A deep copy of `value` whose memory comes from `allocator`.
