@@ -1,5 +1,6 @@
 #include "catalog/desktopentry.h"
 
+#include "core/fileutil.h"
 #include "core/globals.h"
 #include "platform/autostart.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -266,12 +266,10 @@ QByteArray desktopEntryText(const QString& name, const QString& exec, const QStr
 bool writeDesktopEntry(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                           QFile::ExeOther);
+    // Desktops start only shortcuts marked executable.
+    return replaceFile(path, text, nullptr,
+                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
 QString shortcutFileName(const QString& name, const QString& fallback)

@@ -3,11 +3,13 @@
 #include "catalog/desktopentry.h"
 #include "core/appinfo.h"
 #include "core/codec.h"
+#include "core/fileutil.h"
 #include "core/paths.h"
 #include "core/svg.h"
 #include "platform/autostart.h"
 #include "widget/windows/appwindow.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
@@ -44,7 +46,10 @@ QString saveShortcutIcon(const AppInfo* info)
     const QString iconFile =
         linkFolder() + QLatin1Char('/') + encodedId(info) + QLatin1String(".png");
     QDir().mkpath(linkFolder());
-    if (!svg.pixmap(iconSize).save(iconFile, "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!svg.pixmap(iconSize).save(&buffer, "PNG") || !replaceFile(iconFile, png)) {
         qCWarning(lcShortcut) << "cannot save the shortcut icon" << iconFile;
         return QString();
     }

@@ -104,11 +104,8 @@ AppShortcut* findAppShortcut(int appId)
 
 void loadShortcuts()
 {
-    const QByteArray bytes = readEdbFile(shortcutConfigPath(), true);
     // Without a readable table the document has no root: no entries.
-    shortcutConfig.setText(QStringLiteral("null"));
-    if (!bytes.isEmpty())
-        shortcutConfig.setText(QString::fromUtf8(bytes));
+    readSettingsFile(shortcutConfig, shortcutConfigPath());
 
     QObject* parent = mainAppObject();
     const JSON entries = shortcutConfig.get("shortcuts");

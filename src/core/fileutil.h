@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/filewrite.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QUrl>
-
-#include <functional>
 
 // Shared file, byte and colour helpers. The script objects (File, ViewHelper)
 // expose them to scripts; the core uses them directly.
@@ -14,31 +14,12 @@
 // four bytes exist.
 int readBigEndian32(const QByteArray& data, int offset);
 
-// How a file was written: replaced through a temporary file, or written in
-// place because its folder takes no new file (a crash mid-write is then
-// covered by the copy kept aside, see readKeptFile), or not at all.
-enum class FileWrite
-{
-    Failed,
-    Replaced,
-    InPlace,
-};
-
-// Replaces the file at `path` with the bytes `produce` gives, through a
-// temporary file that takes the old one's place only when all of it reached
-// the disk: a crash or a full disk never leaves a truncated file. In a folder
-// that takes no temporary file an existing file is written in place, after
-// its old content was kept aside, and the result says so with a warning.
-// `produce` runs only once the file is open. Failed, with a warning naming
-// the path (" not open" or " write failed"), when nothing was written; the
-// old file is then left as it was.
-FileWrite writeFileSafely(const QString& path, const std::function<QByteArray()>& produce);
-// The same, true for either kind of success.
-bool replaceFile(const QString& path, const std::function<QByteArray()>& produce);
-
-// The old content an in-place write of `path` kept aside and that may not
-// have been replaced completely: empty once the write was finished.
-QByteArray readKeptFile(const QString& path);
+// The safe writer lives in platform, which writes files of its own; core
+// and the libraries above use it by these names.
+using platform::FileWrite;
+using platform::readKeptFile;
+using platform::replaceFile;
+using platform::writeFileSafely;
 
 // Copies a file, or a folder tree recursively (hidden entries and links to
 // folders left out; empty folders are not created). True at once when both

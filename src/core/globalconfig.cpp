@@ -31,36 +31,22 @@ namespace {
 
 const char englishTable[] = ":res/lang/lang_en.json";
 
-// Reads a settings file into `config`: true when it holds a configuration
-// (a JSON object); a missing, damaged or foreign file gives a null root.
-bool readConfig(JSON& config, const QString& path)
-{
-    config.setText(QStringLiteral("null"));
-    const QByteArray bytes = readEdbFile(path, true);
-    if (!bytes.isEmpty())
-        config.setText(QString::fromUtf8(bytes));
-    if (config.isObject())
-        return true;
-    config.setText(QStringLiteral("null"));
-    return false;
-}
-
 // Loads the configuration file into globalConfig, restored from the backup
 // when the file holds no usable configuration and the backup does; so the
 // defaults are never saved over a backup that still holds the user's settings.
+// An unusable file or backup is kept aside before anything replaces it.
 void loadGlobalConfig()
 {
     const QString path = globalConfigPath();
-    if (readConfig(globalConfig, path))
+    const bool existed = QFileInfo::exists(path);
+    if (readSettingsFile(globalConfig, path))
         return;
     const QString backup = globalBackupPath();
-    if (!readConfig(globalConfig, backup))
+    if (!readSettingsFile(globalConfig, backup))
         return;
-    if (QFileInfo::exists(path)) {
+    if (existed)
         qWarning() << "global configuration unreadable, restored from its backup:" << path;
-        QFile::remove(path);
-    }
-    if (!QFile::copy(backup, path))
+    if (!mayWriteSettingsFile(path) || !copyFileOver(backup, path))
         qWarning() << "cannot restore the global configuration from" << backup;
 }
 
@@ -170,6 +156,6 @@ void saveGlobalConfig()
         qWarning() << "global configuration not saved:" << path;
         return;
     }
-    if (!copyFileOver(path, globalBackupPath()))
+    if (!mayWriteSettingsFile(globalBackupPath()) || !copyFileOver(path, globalBackupPath()))
         qWarning() << "backup of the global configuration not refreshed:" << globalBackupPath();
 }

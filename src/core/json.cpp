@@ -4,13 +4,13 @@
 #include <QtDebug>
 
 #include <rapidjson/document.h>
-#include <rapidjson/memorystream.h>
+#include <rapidjson/internal/dtoa.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -19,28 +19,38 @@ using rapidjson::SizeType;
 // Deeper documents are refused: copying and writing a document recurse once
 // per level, and downloaded text must not be able to exhaust the stack.
 constexpr int kMaxDepth = 512;
-constexpr size_t kParseStackCapacity = 1024;
 constexpr double kFloatMax = 3.4028234e38;
 // Garbage a document's pool may hold beyond twice its live values.
 constexpr size_t kCompactSlack = 64 * 1024;
 
-// Forwards the parser's events to the document and counts the nesting.
-class DepthLimitedHandler
+// WORKAROUND: RapidJSON 1.1's internal stack adds an offset to its null
+// pointer on its first push, which is undefined behaviour (clang's sanitizer
+// stops there). The document, the reader's string copies, the writer and its
+// string buffer each start with such a stack, and so does a deep copy of a
+// value, so none of them is used: values are built on a stack of our own
+// (also for copies), the text is parsed in place (the reader then copies
+// nothing), and the text is written here.
+
+// Builds values from a parser's or a value's events and counts the nesting.
+class TreeBuilder
 {
 public:
-    explicit DepthLimitedHandler(JSON::Document& document) : m_document(document) {}
+    TreeBuilder(JSON::Document::AllocatorType& allocator, int maxDepth)
+        : m_allocator(allocator), m_maxDepth(maxDepth)
+    {}
 
-    bool Null() { return m_document.Null(); }
-    bool Bool(bool b) { return m_document.Bool(b); }
-    bool Int(int i) { return m_document.Int(i); }
-    bool Uint(unsigned u) { return m_document.Uint(u); }
-    bool Int64(int64_t i) { return m_document.Int64(i); }
-    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
-    bool Double(double d) { return m_document.Double(d); }
+    bool Null() { return push(JSON::Value()); }
+    bool Bool(bool b) { return push(JSON::Value(b)); }
+    bool Int(int i) { return push(JSON::Value(i)); }
+    bool Uint(unsigned u) { return push(JSON::Value(u)); }
+    bool Int64(int64_t i) { return push(JSON::Value(i)); }
+    bool Uint64(uint64_t u) { return push(JSON::Value(u)); }
+    bool Double(double d) { return push(JSON::Value(d)); }
     // Numbers arrive as text (the parser checked their form) and are read
     // here with correct rounding, so a double written back gives the same
-    // text; one beyond the double range would be infinity, which no JSON text
-    // can hold: the whole text is refused.
+    // text. One beyond the double range would be infinity, which no JSON text
+    // can hold: it reads as null, so a reader takes its default for that one
+    // value and every other value of the text stays.
     bool RawNumber(const char* s, SizeType length, bool)
     {
         const QByteArray text = QByteArray::fromRawData(s, int(length));
@@ -49,66 +59,245 @@ public:
             if (text.startsWith('-')) {
                 const qint64 value = text.toLongLong(&ok);
                 if (ok)
-                    return m_document.Int64(value);
+                    return Int64(value);
             } else {
                 const quint64 value = text.toULongLong(&ok);
                 if (ok)
-                    return m_document.Uint64(value);
+                    return Uint64(value);
             }
         }
         const double value = text.toDouble(&ok);
-        return std::isfinite(value) && m_document.Double(value);
+        return std::isfinite(value) ? Double(value) : Null();
     }
-    bool String(const char* s, SizeType length, bool copy)
+    bool String(const char* s, SizeType length, bool)
     {
-        return m_document.String(s, length, copy);
+        return push(JSON::Value(s, length, m_allocator));
     }
-    bool Key(const char* s, SizeType length, bool copy) { return m_document.Key(s, length, copy); }
-    bool StartObject() { return ++m_depth <= kMaxDepth && m_document.StartObject(); }
+    bool Key(const char* s, SizeType length, bool copy) { return String(s, length, copy); }
+    bool StartObject() { return ++m_depth <= m_maxDepth; }
     bool EndObject(SizeType count)
     {
         --m_depth;
-        return m_document.EndObject(count);
+        JSON::Value object(rapidjson::kObjectType);
+        const size_t first = m_values.size() - 2 * size_t(count);
+        for (size_t i = first; i < m_values.size(); i += 2)
+            object.AddMember(m_values[i], m_values[i + 1], m_allocator);
+        m_values.erase(m_values.begin() + std::ptrdiff_t(first), m_values.end());
+        return push(std::move(object));
     }
-    bool StartArray() { return ++m_depth <= kMaxDepth && m_document.StartArray(); }
+    bool StartArray() { return ++m_depth <= m_maxDepth; }
     bool EndArray(SizeType count)
     {
         --m_depth;
-        return m_document.EndArray(count);
+        JSON::Value array(rapidjson::kArrayType);
+        array.Reserve(count, m_allocator);
+        const size_t first = m_values.size() - size_t(count);
+        for (size_t i = first; i < m_values.size(); ++i)
+            array.PushBack(m_values[i], m_allocator);
+        m_values.erase(m_values.begin() + std::ptrdiff_t(first), m_values.end());
+        return push(std::move(array));
     }
 
+    // The value a whole text leaves.
+    JSON::Value& root() { return m_values.back(); }
+
 private:
-    JSON::Document& m_document;
+    bool push(JSON::Value&& value)
+    {
+        m_values.push_back(std::move(value));
+        return true;
+    }
+
+    JSON::Document::AllocatorType& m_allocator;
+    const int m_maxDepth;
+    // Values whose object or array is not complete yet; an object's come as
+    // name and value in turn.
+    std::vector<JSON::Value> m_values;
     int m_depth = 0;
 };
+
+// Whether a number's text lies beyond the double range. Only a text with an
+// exponent or of more than 308 digits can.
+bool isBeyondDoubleRange(const QByteArray& number)
+{
+    if (number.size() <= 308 && !number.contains('e') && !number.contains('E'))
+        return false;
+    return std::isinf(number.toDouble());
+}
+
+// Writes "null" over every number of the text that lies beyond the double
+// range, padded with blanks to its length. Strings are left alone.
+void nullNumbersBeyondRange(QByteArray& text)
+{
+    const int size = text.size();
+    char* bytes = text.data();
+    bool inString = false;
+    for (int i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        // Outside strings only numbers hold digits.
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        int end = i + 1;
+        while (end < size &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == '.' ||
+                bytes[end] == 'e' || bytes[end] == 'E' || bytes[end] == '+' || bytes[end] == '-'))
+            ++end;
+        if (end - i >= 4 && isBeyondDoubleRange(QByteArray::fromRawData(bytes + i, end - i))) {
+            std::memcpy(bytes + i, "null", 4);
+            std::memset(bytes + i + 4, ' ', size_t(end - i - 4));
+        }
+        i = end - 1;
+    }
+}
 
 // Parses UTF-8 text into the document's root; on any error the root stays.
 void parseInto(JSON::Document& document, const QByteArray& text)
 {
-    auto generate = [&text](JSON::Document& target) {
-        DepthLimitedHandler handler(target);
-        rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+    const auto parse = [&document](QByteArray& buffer) {
+        TreeBuilder builder(document.GetAllocator(), kMaxDepth);
+        rapidjson::InsituStringStream stream(buffer.data());
         rapidjson::Reader reader;
-        return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
+        constexpr unsigned flags =
+            rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+        const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+        if (!result.IsError())
+            static_cast<JSON::Value&>(document) = builder.root();
+        return result.Code();
     };
-    document.Populate(generate);
+    // A copy the parser may overwrite; QByteArray ends it with a NUL.
+    QByteArray buffer(text.constData(), text.size());
+    if (parse(buffer) != rapidjson::kParseErrorNumberTooBig)
+        return;
+    // The reader refuses some numbers far beyond the double range itself;
+    // as null, like the others, they cost no other value.
+    buffer = QByteArray(text.constData(), text.size());
+    nullNumbersBeyondRange(buffer);
+    parse(buffer);
+}
+
+// A deep copy of `value` whose memory comes from `allocator`.
+JSON::Value copyValue(const JSON::Value& value, JSON::Document::AllocatorType& allocator)
+{
+    TreeBuilder builder(allocator, std::numeric_limits<int>::max());
+    value.Accept(builder);
+    JSON::Value copy;
+    copy = builder.root();
+    return copy;
 }
 
 JSON::Document* newDocument()
 {
-    return new JSON::Document(nullptr, kParseStackCapacity);
+    return new JSON::Document;
 }
 
-// Empty when the writer refuses a value: cut-off text must never be saved.
+// A string value, escaped as JSON asks: quotes, backslashes and control
+// characters; every other byte as it is.
+void appendString(QByteArray& out, const char* s, SizeType length)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    out += '"';
+    for (SizeType i = 0; i < length; ++i) {
+        const auto c = uchar(s[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c >= 0x20) {
+            out += char(c);
+        } else if (c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+            out += '\\';
+            out += "btn?fr"[c - '\b'];
+        } else {
+            out += "\\u00";
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0xF];
+        }
+    }
+    out += '"';
+}
+
+// Appends the compact text of `value`; false for a number that has no text.
+bool appendText(QByteArray& out, const JSON::Value& value)
+{
+    switch (value.GetType()) {
+    case rapidjson::kNullType:
+        out += "null";
+        return true;
+    case rapidjson::kFalseType:
+        out += "false";
+        return true;
+    case rapidjson::kTrueType:
+        out += "true";
+        return true;
+    case rapidjson::kStringType:
+        appendString(out, value.GetString(), value.GetStringLength());
+        return true;
+    case rapidjson::kNumberType:
+        if (value.IsDouble()) {
+            const double d = value.GetDouble();
+            if (!std::isfinite(d))
+                return false;
+            // The shortest text that reads back as the same double.
+            char digits[32];
+            const char* end = rapidjson::internal::dtoa(d, digits);
+            out.append(digits, int(end - digits));
+        } else if (value.IsInt64()) {
+            out += QByteArray::number(qint64(value.GetInt64()));
+        } else {
+            out += QByteArray::number(quint64(value.GetUint64()));
+        }
+        return true;
+    case rapidjson::kObjectType: {
+        out += '{';
+        bool first = true;
+        for (const auto& member : value.GetObject()) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendString(out, member.name.GetString(), member.name.GetStringLength());
+            out += ':';
+            if (!appendText(out, member.value))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    case rapidjson::kArrayType: {
+        out += '[';
+        bool first = true;
+        for (const JSON::Value& element : value.GetArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!appendText(out, element))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    }
+    return false;
+}
+
+// Empty when a value has no text: cut-off text must never be saved.
 QString compactText(const JSON::Value& value)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    if (!value.Accept(writer)) {
+    QByteArray text;
+    if (!appendText(text, value)) {
         qWarning("a JSON document holds a value that has no text");
         return QString();
     }
-    return QString::fromUtf8(buffer.GetString(), int(buffer.GetSize()));
+    return QString::fromUtf8(text);
 }
 
 const JSON::Value* findMember(const JSON::Value* object, const char* key, SizeType length)
@@ -152,7 +341,7 @@ JSON::JSON(const QByteArray& text) : m_document(newDocument()), m_value(m_docume
 JSON::JSON(const JSON& other) : m_document(newDocument()), m_value(m_document)
 {
     if (other.m_value)
-        m_document->CopyFrom(*other.m_value, m_document->GetAllocator());
+        static_cast<Value&>(*m_document) = copyValue(*other.m_value, m_document->GetAllocator());
 }
 
 JSON::JSON(JSON&& other) noexcept
@@ -187,7 +376,7 @@ void JSON::compactIfWasteful()
     if (m_document->GetAllocator().Size() <= 2 * m_liveBytes + kCompactSlack)
         return;
     auto* fresh = newDocument();
-    fresh->CopyFrom(*m_document, fresh->GetAllocator());
+    static_cast<Value&>(*fresh) = copyValue(*m_document, fresh->GetAllocator());
     delete m_document;
     m_document = fresh;
     m_value = fresh;
@@ -398,7 +587,7 @@ JSON& JSON::put(const char* key, const JSON& other, bool lock)
     QMutexLocker locker(lock ? &mutex : nullptr);
     // The copy is made before the root changes, so putting a document into
     // itself copies what it held.
-    Value member(*other.m_document, m_document->GetAllocator());
+    Value member = copyValue(*other.m_document, m_document->GetAllocator());
     return putValue(key, member);
 }
 

@@ -1,10 +1,11 @@
 #include "platform/autostart.h"
 
+#include "platform/filewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -132,21 +133,18 @@ bool setAutostartEntry(bool on, const QString& exec)
         return true;
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=Brimlet\n"
-            << "Exec=" << exec << '\n'
-            << "Terminal=false\n"
-            << "X-GNOME-Autostart-enabled=true\n";
-        out.flush();
-        if (file.commit())
-            return true;
-    }
-    qCWarning(lcAutostart) << "cannot write" << path << file.errorString();
+    const QByteArray text = QByteArrayLiteral("[Desktop Entry]\n"
+                                              "Type=Application\n"
+                                              "Name=Brimlet\n"
+                                              "Exec=") +
+                            exec.toUtf8() +
+                            QByteArrayLiteral("\n"
+                                              "Terminal=false\n"
+                                              "X-GNOME-Autostart-enabled=true\n");
+    QString error;
+    if (replaceFile(path, text, &error))
+        return true;
+    qCWarning(lcAutostart) << "cannot write" << path << error;
     return false;
 }
 

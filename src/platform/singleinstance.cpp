@@ -57,6 +57,29 @@ bool makePrivateFolder(const QString& path)
     return true;
 }
 
+// Whether no other user can rename or replace what `path` holds: a folder of
+// ours that others may not write (the group may: it is often the user's own).
+bool isOwnFolder(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & S_IWOTH) == 0;
+}
+
+// The folder the lock and the socket of `name` live in without a usable
+// runtime folder: in the user's own cache folder. Qt's fallback,
+// "/tmp/runtime-<user>", is a name any local user can take first, which
+// would switch the single-instance check off.
+QString cacheRuntimeFolder(const QString& name)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache) || !isOwnFolder(cache)) {
+        qCWarning(lcInstance) << "the cache folder" << cache << "is not the user's own";
+        return {};
+    }
+    return cache + QLatin1Char('/') + name + QLatin1String("-instance");
+}
+
 quint32 readBigEndian(const QByteArray& bytes, int offset)
 {
     return qFromBigEndian<quint32>(bytes.constData() + offset);
@@ -103,11 +126,13 @@ bool readInstanceFrame(const QByteArray& buffer, int maxBytes, quint32* instance
 
 QString LocalSingleInstance::runtimeFolder(const QString& name)
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        return {};
-    const QString folder = base + QLatin1Char('/') + name;
-    return makePrivateFolder(folder) ? folder : QString();
+    // Qt checks a runtime folder it is given; it is asked only then.
+    const QString base = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                             ? QString()
+                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder =
+        base.isEmpty() ? cacheRuntimeFolder(name) : base + QLatin1Char('/') + name;
+    return !folder.isEmpty() && makePrivateFolder(folder) ? folder : QString();
 }
 
 LocalSingleInstance::LocalSingleInstance(const QString& name, QObject* parent,

@@ -41,8 +41,8 @@ protected:
 };
 
 // The real one: a lock file elects the primary, which listens on a local
-// socket; both live in a folder of the user's runtime folder that only the
-// user may enter (mode 0700). A lock or socket left by a primary that died
+// socket; both live in a folder of the user's runtime folder (or cache
+// folder) that only the user may enter (mode 0700). A lock or socket left by a primary that died
 // is taken over, and the primary serves only peers of its own user.
 class LocalSingleInstance final : public SingleInstance
 {
@@ -62,8 +62,10 @@ public:
     QString socketPath() const { return m_socketPath; }
     QString lockPath() const { return m_lockPath; }
 
-    // "<runtime folder>/<name>", created with mode 0700; empty when no folder
-    // of ours can be made.
+    // "<runtime folder>/<name>", created with mode 0700; without a usable
+    // runtime folder "<cache folder>/<name>-instance" (the cache folder must
+    // be the user's own, writable by nobody else). Empty when no folder of
+    // ours can be made.
     static QString runtimeFolder(const QString& name);
 
     // Messages longer than this are refused: a command line is far shorter.

@@ -1,12 +1,13 @@
 #include "platform/urlscheme.h"
 
+#include "platform/filewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringList>
 
 namespace platform {
 
@@ -14,38 +15,45 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcUrlScheme, "brimlet.urlscheme")
 
-const QString defaultsGroup = QStringLiteral("[Default Applications]");
+const QByteArray defaultsGroup = QByteArrayLiteral("[Default Applications]");
 
-QString readUtf8(const QString& path)
+// The file's bytes; empty for a missing file. False when the file is there
+// but cannot be read.
+bool readBytes(const QString& path, QByteArray* bytes)
 {
+    bytes->clear();
     QFile file(path);
+    if (!file.exists())
+        return true;
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
 }
 
-// Replaces the file with `text` unless it holds exactly that already.
-bool writeWhenChanged(const QString& path, const QString& text)
+// Replaces the file with `bytes` unless it holds exactly those already.
+bool writeWhenChanged(const QString& path, const QByteArray& bytes)
 {
-    if (QFileInfo::exists(path) && readUtf8(path) == text)
+    QByteArray old;
+    if (QFileInfo::exists(path) && readBytes(path, &old) && old == bytes)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    QString error;
+    if (replaceFile(path, bytes, &error))
         return true;
-    qCWarning(lcUrlScheme) << "cannot write" << path << file.errorString();
+    qCWarning(lcUrlScheme) << "cannot write" << path << error;
     return false;
 }
 
-bool isGroupHeader(const QString& line)
+bool isGroupHeader(const QByteArray& line)
 {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    return line.trimmed().startsWith('[');
 }
 
-QString keyOf(const QString& line)
+QByteArray keyOf(const QByteArray& line)
 {
-    const int equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 ? QString() : line.left(equals).trimmed();
+    const int equals = line.indexOf('=');
+    return equals < 0 ? QByteArray() : line.left(equals).trimmed();
 }
 
 } // namespace
@@ -79,13 +87,16 @@ QString urlHandlerEntry(const QString& scheme, const QString& name, const QStrin
         .arg(name, exec, scheme);
 }
 
-QString withDefaultApplication(const QString& text, const QString& mimeType,
-                               const QString& desktopId)
+QByteArray withDefaultApplication(const QByteArray& text, const QString& mimeType,
+                                  const QString& desktopId)
 {
-    const QString entry = mimeType + QLatin1Char('=') + desktopId + QLatin1Char(';');
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // The file is the user's: it is edited as bytes, so every line but ours
+    // stays byte for byte, whatever its encoding.
+    const QByteArray key = mimeType.toUtf8();
+    const QByteArray entry = key + '=' + desktopId.toUtf8() + ';';
+    QList<QByteArray> lines = text.split('\n');
     // A final line end leaves an empty last element: it comes back at the end.
-    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
+    if (text.isEmpty() || text.endsWith('\n'))
         lines.removeLast();
 
     int group = -1;
@@ -97,7 +108,7 @@ QString withDefaultApplication(const QString& text, const QString& mimeType,
     }
     if (group < 0) {
         if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-            lines << QString();
+            lines << QByteArray();
         lines << defaultsGroup << entry;
     } else {
         int end = group + 1;
@@ -108,7 +119,7 @@ QString withDefaultApplication(const QString& text, const QString& mimeType,
         for (int i = group + 1; i < end; ++i) {
             if (!lines.at(i).trimmed().isEmpty())
                 lastFilled = i;
-            if (found < 0 && keyOf(lines.at(i)) == mimeType)
+            if (found < 0 && keyOf(lines.at(i)) == key)
                 found = i;
         }
         if (found >= 0)
@@ -117,16 +128,21 @@ QString withDefaultApplication(const QString& text, const QString& mimeType,
             lines.insert(lastFilled + 1, entry);
     }
     // Written back with a final line end, as the file's format asks.
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lines.join('\n') + '\n';
 }
 
 bool registerUrlScheme(const QString& scheme, const QString& name, const QString& exec)
 {
     const bool entryWritten =
-        writeWhenChanged(urlHandlerEntryPath(scheme), urlHandlerEntry(scheme, name, exec));
+        writeWhenChanged(urlHandlerEntryPath(scheme), urlHandlerEntry(scheme, name, exec).toUtf8());
     const QString listPath = mimeAppsListPath();
-    const QString list = readUtf8(listPath);
-    const QString updated = withDefaultApplication(
+    QByteArray list;
+    if (!readBytes(listPath, &list)) {
+        // Written from nothing, it would lose every default the user chose.
+        qCWarning(lcUrlScheme) << "cannot read" << listPath;
+        return false;
+    }
+    const QByteArray updated = withDefaultApplication(
         list, QLatin1String("x-scheme-handler/") + scheme, urlHandlerDesktopId(scheme));
     const bool listWritten = updated == list || writeWhenChanged(listPath, updated);
     return entryWritten && listWritten;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -19,9 +20,9 @@ QString mimeAppsListPath();
 QString urlHandlerEntry(const QString& scheme, const QString& name, const QString& exec);
 
 // `text` (a mimeapps.list) with `desktopId` as the default application of
-// `mimeType`; every other line stays as it was.
-QString withDefaultApplication(const QString& text, const QString& mimeType,
-                               const QString& desktopId);
+// `mimeType`; every other line stays as it was, byte for byte.
+QByteArray withDefaultApplication(const QByteArray& text, const QString& mimeType,
+                                  const QString& desktopId);
 
 // Writes the entry and the default, each only when it differs from what is
 // there. False when a write failed (logged); the program runs on either way.

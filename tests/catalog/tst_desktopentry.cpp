@@ -2,6 +2,7 @@
 #include "core/fileio.h"
 #include "core/paths.h"
 #include "platform/autostart.h"
+#include "support/fileconditions.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -252,6 +253,27 @@ private slots:
         QVERIFY(writeFile(entry("Name=Big\nExec=big\n") + QByteArray(int(maxDesktopEntrySize), ' '),
                           big));
         QVERIFY(!readDesktopEntry(big));
+    }
+
+    // A full disk: refused, and the shortcut there stays whole and runnable.
+    void fullDiskKeepsTheShortcut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray text = desktopEntryText(
+            QStringLiteral("Notes"), platform::execLine(QStringLiteral("/bin/b"), {}), QString());
+        const testsupport::FullDisk disk(dir.path(), {{QStringLiteral("Notes.desktop"), text}});
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.full());
+        const QString path = dir.filePath(QStringLiteral("Notes.desktop"));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Notes.desktop write failed"));
+        QVERIFY(!writeDesktopEntry(path, desktopEntryText(QStringLiteral("Notes 2"),
+                                                          QStringLiteral("/bin/c"), QString())));
+        QCOMPARE(readFile(path), text);
+        QVERIFY(QFile::permissions(path) & QFile::ExeOwner);
     }
 };
 

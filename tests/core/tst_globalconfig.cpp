@@ -60,6 +60,10 @@ private slots:
                                     platform::autostartEntryPath()}) {
             QFile::remove(path);
             QDir(path).removeRecursively();
+            const QFileInfo file(path);
+            for (const QString& kept :
+                 file.dir().entryList({file.fileName() + QStringLiteral(".broken*")}))
+                QFile::remove(file.dir().filePath(kept));
         }
         qDeleteAll(QList<AppShortcut*>(appShortcuts));
         lastDir.clear();
@@ -163,18 +167,45 @@ private slots:
         }
     }
 
-    // Without a usable backup the defaults apply and replace the damaged file.
+    // Without a usable backup the defaults apply and replace the damaged file,
+    // but only once the file and the backup were kept aside, each under a
+    // name of its own that an earlier kept file does not lose.
     void damagedFileWithoutBackupGivesDefaults()
     {
         storeUserSettings();
         writeBytes(globalConfigPath(), "garbage");
         writeBytes(globalBackupPath(), "garbage too");
+        writeBytes(globalBackupPath() + ".broken", "kept before");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gives no settings; kept as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gives no settings; kept as"));
         initGlobalConfig();
         QCOMPARE(stayTop, false);
         QCOMPARE(themeMode, 0);
         JSON saved(storedConfig(globalConfigPath()));
         QCOMPARE(saved.getInt64("code", 0), qint64(6));
         QCOMPARE(readFile(globalBackupPath()), readFile(globalConfigPath()));
+        QCOMPARE(readFile(globalConfigPath() + ".broken"), QByteArray("garbage"));
+        QCOMPARE(readFile(globalBackupPath() + ".broken"), QByteArray("kept before"));
+        QCOMPARE(readFile(globalBackupPath() + ".broken2"), QByteArray("garbage too"));
+    }
+
+    // A number beyond the double range, as an older or hand-edited file may
+    // hold, costs only its own setting: the others are read, and nothing is
+    // written over the file or its backup.
+    void numberBeyondTheRangeCostsOnlyItsSetting()
+    {
+        QByteArray settings = userSettings;
+        settings.replace("\"theme\":2", "\"theme\":2e308");
+        QVERIFY(writeEdbFile(settings, globalConfigPath(), true));
+        QVERIFY(QFile::copy(globalConfigPath(), globalBackupPath()));
+        const QByteArray stored = readFile(globalConfigPath());
+        initGlobalConfig();
+        QCOMPARE(lastDir, QString("/home/ann/pictures"));
+        QCOMPARE(stayTop, true);
+        QCOMPARE(gid, QString("g-1"));
+        QCOMPARE(themeMode, 0);
+        QCOMPARE(readFile(globalConfigPath()), stored);
+        QCOMPARE(readFile(globalBackupPath()), stored);
     }
 
     void buildStamp_data()

@@ -58,6 +58,7 @@ private slots:
     void randomTextNeverBreaksDocument();
     void numbersSurviveSaveAndLoad_data();
     void numbersSurviveSaveAndLoad();
+    void numberBeyondTheRangeCostsOnlyItsValue();
     void replacedValuesAreFreed_data();
     void replacedValuesAreFreed();
 };
@@ -439,14 +440,16 @@ void TestJson::numbersSurviveSaveAndLoad_data()
     QTest::addColumn<QByteArray>("number");
     QTest::addColumn<QString>("saved"); // the document's text, parsed again and saved
 
-    const QString refused = QStringLiteral("{\"keep\":1}");
-    QTest::newRow("beyond the double range") << QByteArray("2e308") << refused;
-    QTest::newRow("beyond the double range, negative") << QByteArray("-2e308") << refused;
+    // No text holds infinity: a number beyond the double range reads as null.
+    const QString beyond = QStringLiteral("{\"n\":null}");
+    QTest::newRow("beyond the double range") << QByteArray("2e308") << beyond;
+    QTest::newRow("beyond the double range, negative") << QByteArray("-2e308") << beyond;
     QTest::newRow("long digits beyond the double range")
-        << QByteArray("1") + QByteArray(400, '0') << refused;
+        << QByteArray("1") + QByteArray(400, '0') << beyond;
     QTest::newRow("below the smallest double") << QByteArray("1e-400") << "{\"n\":0.0}";
     QTest::newRow("beyond int64") << QByteArray("9.3e18") << "{\"n\":9300000000000000000.0}";
-    QTest::newRow("beyond int64, negative") << QByteArray("-9.3e18") << "{\"n\":-9300000000000000000.0}";
+    QTest::newRow("beyond int64, negative")
+        << QByteArray("-9.3e18") << "{\"n\":-9300000000000000000.0}";
     QTest::newRow("largest double")
         << QByteArray("1.7976931348623157e308") << "{\"n\":1.7976931348623157e308}";
     QTest::newRow("seventeen digits")
@@ -473,6 +476,19 @@ void TestJson::numbersSurviveSaveAndLoad()
         json.setText(again.toString());
     }
     QCOMPARE(json.toString(), saved);
+}
+
+void TestJson::numberBeyondTheRangeCostsOnlyItsValue()
+{
+    const JSON json(QByteArray(R"({"a":1,"theme":2e308,"list":[-1e999,"x"],"s":"kept"})"));
+    QCOMPARE(json.getInt("a", 0), 1);
+    QCOMPARE(json.getInt("theme", 7), 7);
+    QCOMPARE(json.getString(QStringLiteral("theme"), QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(json.getBool("theme", true), true);
+    QCOMPARE(json.getString(QStringLiteral("s")), QStringLiteral("kept"));
+    QCOMPARE(json.get("list").size(), 2);
+    QCOMPARE(json.toString(),
+             QStringLiteral(R"({"a":1,"theme":null,"list":[null,"x"],"s":"kept"})"));
 }
 
 void TestJson::replacedValuesAreFreed_data()

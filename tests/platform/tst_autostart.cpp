@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 #include "support/filebytes.h"
+#include "support/fileconditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +113,22 @@ private slots:
         QVERIFY(!platform::setAutostartEntry(true, exec));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot remove"));
         QVERIFY(!platform::setAutostartEntry(false, exec));
+    }
+
+    // A full disk: the write is refused and the entry there stays whole.
+    void fullDiskKeepsTheEntry()
+    {
+        const QString path = platform::autostartEntryPath();
+        const QByteArray old = "[Desktop Entry]\nExec=\"/opt/old/brimlet\" --mode=startup\n";
+        const testsupport::FullDisk disk(QFileInfo(path).absolutePath(),
+                                         {{QFileInfo(path).fileName(), old}});
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.full());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        QVERIFY(!platform::setAutostartEntry(
+            true, platform::execLine("/usr/bin/brimlet", {"--mode=startup"})));
+        QCOMPARE(testsupport::readBytes(path), old);
     }
 };
 

@@ -7,19 +7,57 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::LocalSingleInstance;
 
 namespace {
 
 const QString peerProgram = QStringLiteral(BRIMLET_INSTANCE_PEER);
+
+// A user id that is not ours: another local user.
+constexpr uid_t otherUser = 4242;
+
+// Runs the test without XDG_RUNTIME_DIR and with `tmp` as TMPDIR, where Qt
+// would make its runtime folder; both come back when the object goes.
+class NoRuntimeFolder final
+{
+public:
+    explicit NoRuntimeFolder(const QString& tmp)
+        : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_tmp(qgetenv("TMPDIR"))
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+    }
+    ~NoRuntimeFolder()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
+        if (m_tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_tmp);
+    }
+    NoRuntimeFolder(const NoRuntimeFolder&) = delete;
+    NoRuntimeFolder& operator=(const NoRuntimeFolder&) = delete;
+
+private:
+    QByteArray m_runtime;
+    QByteArray m_tmp;
+};
+
+QString cacheFolder()
+{
+    return qEnvironmentVariable("XDG_CACHE_HOME");
+}
 
 // One run of the peer program, its output read line by line.
 class Peer final
@@ -148,6 +186,71 @@ private slots:
         const QString expected = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/brimlet-test";
         QCOMPARE(LocalSingleInstance::runtimeFolder(QStringLiteral("brimlet-test")), expected);
         QVERIFY(QFileInfo(expected).isDir());
+    }
+
+    // Without XDG_RUNTIME_DIR Qt falls back to "<tmp>/runtime-<user>", a name
+    // another local user can take first. The folder is then in the user's
+    // own cache folder instead, and two starts still find each other.
+    void withoutRuntimeFolderAnotherUserCannotSwitchTheCheckOff()
+    {
+        const NoRuntimeFolder noRuntime(m_dir->path());
+        const passwd* user = ::getpwuid(::geteuid());
+        QVERIFY(user != nullptr);
+        const QByteArray taken =
+            QFile::encodeName(m_dir->path()) + "/runtime-" + QByteArray(user->pw_name);
+        QCOMPARE(::mkdir(taken.constData(), 0700), 0);
+        QCOMPARE(::chown(taken.constData(), otherUser, otherUser), 0);
+
+        const QString folder = LocalSingleInstance::runtimeFolder(QStringLiteral("brimlet-test"));
+        QCOMPARE(folder, cacheFolder() + QStringLiteral("/brimlet-test-instance"));
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, 0700u);
+        QCOMPARE(info.st_uid, ::geteuid());
+
+        // An empty folder argument: the peers use the default folder.
+        Peer primary({QString()});
+        QCOMPARE(primary.line(), QByteArray("primary"));
+        Peer secondary({QString(), QStringLiteral("-secondary=1")});
+        QCOMPARE(secondary.line(), QByteArray("secondary"));
+        QCOMPARE(secondary.line(), QByteArray("sent 1"));
+        QVERIFY(primary.line().endsWith(QByteArray("-secondary=1").toBase64()));
+    }
+
+    // A fallback folder that another user could rename or replace is never
+    // used.
+    void foreignFallbackFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("folder of another user") << "foreign";
+        QTest::newRow("folder is a link") << "link";
+        QTest::newRow("cache folder writable by everyone") << "open cache";
+    }
+
+    void foreignFallbackFolderIsRefused()
+    {
+        QFETCH(QString, setup);
+        const NoRuntimeFolder noRuntime(m_dir->path());
+        const QByteArray cache = QFile::encodeName(cacheFolder());
+        const QByteArray folder = cache + "/brimlet-test-instance";
+        ::rmdir(folder.constData());
+        ::unlink(folder.constData());
+        const auto restore = qScopeGuard([&cache, &folder] {
+            ::chmod(cache.constData(), 0700);
+            ::unlink(folder.constData());
+            ::rmdir(folder.constData());
+        });
+        if (setup == "foreign") {
+            QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+            QCOMPARE(::chown(folder.constData(), otherUser, otherUser), 0);
+        } else if (setup == "link") {
+            QCOMPARE(::symlink(QFile::encodeName(m_dir->path()).constData(), folder.constData()),
+                     0);
+        } else {
+            QCOMPARE(::chmod(cache.constData(), 0777), 0);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not the user's own"));
+        }
+        QCOMPARE(LocalSingleInstance::runtimeFolder(QStringLiteral("brimlet-test")), QString());
     }
 
     void secondStartHandsOverItsMessage_data()

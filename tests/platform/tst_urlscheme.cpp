@@ -1,6 +1,7 @@
 #include "platform/autostart.h"
 #include "platform/fonts.h"
 #include "platform/urlscheme.h"
+#include "support/fileconditions.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -40,37 +41,43 @@ private slots:
 
     void defaultApplication_data()
     {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        const QString ours =
-            QStringLiteral("x-scheme-handler/brimlet=brimlet-url-handler.desktop;");
-        QTest::newRow("no file") << QString() << "[Default Applications]\n" + ours + "\n";
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray ours = "x-scheme-handler/brimlet=brimlet-url-handler.desktop;";
+        QTest::newRow("no file") << QByteArray() << "[Default Applications]\n" + ours + "\n";
         QTest::newRow("other groups kept")
-            << "[Added Associations]\ntext/plain=edit.desktop;\n"
+            << QByteArray("[Added Associations]\ntext/plain=edit.desktop;\n")
             << "[Added Associations]\ntext/plain=edit.desktop;\n\n[Default Applications]\n" + ours +
                    "\n";
         QTest::newRow("added to the group, before the next")
-            << "[Default Applications]\ntext/html=web.desktop;\n\n[Removed Associations]\na=b;\n"
+            << QByteArray("[Default Applications]\ntext/html=web.desktop;\n\n[Removed "
+                          "Associations]\na=b;\n")
             << "[Default Applications]\ntext/html=web.desktop;\n" + ours +
                    "\n\n[Removed Associations]\na=b;\n";
         QTest::newRow("another handler replaced")
-            << "[Default Applications]\nx-scheme-handler/brimlet=old.desktop;\nx=y;\n"
+            << QByteArray("[Default Applications]\nx-scheme-handler/brimlet=old.desktop;\nx=y;\n")
             << "[Default Applications]\n" + ours + "\nx=y;\n";
         QTest::newRow("already ours: unchanged") << "[Default Applications]\n" + ours + "\n"
                                                  << "[Default Applications]\n" + ours + "\n";
         QTest::newRow("same key in another group left alone")
-            << "[Added Associations]\nx-scheme-handler/brimlet=old.desktop;\n"
+            << QByteArray("[Added Associations]\nx-scheme-handler/brimlet=old.desktop;\n")
             << "[Added Associations]\nx-scheme-handler/brimlet=old.desktop;\n\n"
                "[Default Applications]\n" +
                    ours + "\n";
-        QTest::newRow("no final line end") << "[Default Applications]\na=b;"
+        QTest::newRow("no final line end") << QByteArray("[Default Applications]\na=b;")
                                            << "[Default Applications]\na=b;\n" + ours + "\n";
+        // The file is the user's: bytes of another encoding stay as they are.
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("[Added Associations]\ntext/plain=caf\xe9.desktop;\xff\r\n")
+            << "[Added Associations]\ntext/plain=caf\xe9.desktop;\xff\r\n\n"
+               "[Default Applications]\n" +
+                   ours + "\n";
     }
 
     void defaultApplication()
     {
-        QFETCH(QString, before);
-        QFETCH(QString, after);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         QCOMPARE(platform::withDefaultApplication(before,
                                                   QStringLiteral("x-scheme-handler/brimlet"),
                                                   QStringLiteral("brimlet-url-handler.desktop")),
@@ -124,6 +131,26 @@ private slots:
                                              platform::execLine("/usr/bin/brimlet", {})));
         // The default is still written: the two are independent.
         QVERIFY(read(platform::mimeAppsListPath()).contains("x-scheme-handler/brimlet="));
+    }
+
+    // A start on a full disk must not lose the defaults the user chose: the
+    // list keeps every byte, and the failure is reported.
+    void fullDiskKeepsTheList()
+    {
+        const QByteArray list = "[Default Applications]\ntext/html=caf\xe9-web.desktop;\n"
+                                "x-scheme-handler/brimlet=old.desktop;\n";
+        const QString folder = QFileInfo(platform::mimeAppsListPath()).absolutePath();
+        const testsupport::FullDisk disk(folder, {{QStringLiteral("mimeapps.list"), list}});
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.full());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write .*mimeapps.list"));
+        QVERIFY(!platform::registerUrlScheme(QStringLiteral("brimlet"), QStringLiteral("Brimlet"),
+                                             platform::execLine("/usr/bin/brimlet", {})));
+        QFile file(platform::mimeAppsListPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), list);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2); // and the filler
     }
 
     void cjkFamily_data()

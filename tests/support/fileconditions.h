@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <csignal>
@@ -57,8 +61,8 @@ public:
         if (syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                                  (1u << CAP_FOWNER));
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         m_changed = syscall(SYS_capset, &m_header, reduced) == 0;
     }
     ~NoPermissionOverride()
@@ -120,6 +124,43 @@ inline bool fillFileSystem(const QString& folder)
     }
     return true;
 }
+
+// A full disk at `folder`: a small tmpfs mounted there that holds `files`
+// (a path inside the folder and its bytes) and is then filled up, so that
+// writing more of anything there fails. Unmounted when the object goes.
+class FullDisk final
+{
+public:
+    FullDisk(const QString& folder, const QList<QPair<QString, QByteArray>>& files)
+        : m_mount((QDir().mkpath(folder), folder), "size=64k")
+    {
+        if (!m_mount.ok())
+            return;
+        for (const auto& [name, bytes] : files) {
+            const QString path = folder + QLatin1Char('/') + name;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return;
+        }
+        m_full = fillFileSystem(folder);
+    }
+
+    // False when mounting was refused (it needs root); reason() says why.
+    bool mounted() const { return m_mount.ok(); }
+    QString reason() const
+    {
+        return QStringLiteral("mounting a small tmpfs was refused (%1): a full-disk test needs "
+                              "the right to mount")
+            .arg(m_mount.error());
+    }
+    // Whether the files were written and the disk then filled up.
+    bool full() const { return m_full; }
+
+private:
+    TmpfsMount m_mount;
+    bool m_full = false;
+};
 
 // PATH pointing first at a folder of stand-in programs.
 class ScopedPath final

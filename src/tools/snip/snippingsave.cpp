@@ -2,6 +2,7 @@
 #include "tools/snip/snippingtool.h"
 
 #include "core/apptime.h"
+#include "core/fileutil.h"
 #include "core/globals.h"
 #include "core/translations.h"
 #include "script/inflater.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -63,14 +63,9 @@ bool SnippingTool::writeSelection(const QPixmap& picture, const QString& path)
 {
     QString error;
     const QByteArray bytes = pngBytes(picture, &error);
-    if (!bytes.isEmpty()) {
-        // All or nothing: a full disk leaves any earlier file as it was.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-            file.commit())
-            return true;
-        error = file.errorString();
-    }
+    // All or nothing: a full disk leaves any earlier file as it was.
+    if (!bytes.isEmpty() && replaceFile(path, bytes, &error))
+        return true;
     qWarning("snipping tool: cannot save %s: %s", qPrintable(path), qPrintable(error));
     // The region stays on screen, so nothing is lost: the user can try again.
     AppDialog::create(this, ::tr("Save Failed"),

@@ -6,6 +6,7 @@
 #include "core/translations.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
+#include "widget/windows/appdialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -167,8 +168,17 @@ void ImageView::savePicture()
     }
     lastDir = folder;
 
-    if (!m_movie)
-        shown.save(path);
-    else if (m_gifData && !m_gifData->isEmpty())
-        writeFile(*m_gifData, path);
+    // Encoded first and written whole: a full disk leaves an earlier file as it was.
+    QByteArray bytes;
+    if (!m_movie) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!shown.save(&buffer, QFileInfo(path).suffix().toLatin1().constData()))
+            bytes.clear();
+    } else if (m_gifData) {
+        bytes = *m_gifData;
+    }
+    if (!bytes.isEmpty() && writeFile(bytes, path))
+        return;
+    AppDialog::create(window(), ::tr("Save Failed"), path.toHtmlEscaped())->addConfirm()->make(false);
 }

@@ -63,7 +63,7 @@ AppWindow::AppWindow(const AppInfo& info, QWidget* parent) : BaseWindow(parent)
 {
     if (info.id > 0) {
         appInfo = info;
-        config.setText(QString::fromUtf8(readEdbFile(appConfigPath(info.id), true)));
+        readSettingsFile(config, appConfigPath(info.id));
     }
     rescaleFont = false;
     connect(this, &AppWindow::topHintChanged, this, &AppWindow::onTopHintChanged);

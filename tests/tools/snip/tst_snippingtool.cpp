@@ -4,6 +4,7 @@
 #include "fakewindowtree.h"
 #include "platform/screengrab.h"
 #include "support/filebytes.h"
+#include "support/fileconditions.h"
 #include "support/loopwatchdog.h"
 #include "support/scopedtheme.h"
 #include "support/showndialogs.h"
@@ -452,6 +453,33 @@ private slots:
         QVERIFY(failed->message.contains(QLatin1String("shot.png")));
         failed->confirm();
         QTRY_VERIFY(!tool->dialog);
+    }
+
+    // A full disk: the user is told, and the picture saved there before
+    // stays whole.
+    void aFullDiskIsReportedAndKeepsTheEarlierFile()
+    {
+        QTemporaryDir folder;
+        const QByteArray earlier = "an earlier picture";
+        const testsupport::FullDisk disk(folder.path(), {{QStringLiteral("shot.png"), earlier}});
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.full());
+        const QString path = folder.filePath(QStringLiteral("shot.png"));
+        tool->settings.detectWindow = false;
+        showTool();
+        drag({195, 145}, {214, 164});
+        // Written as the save does once the file dialog gave the path (the
+        // dialog would ask first whether to replace the file).
+        QVERIFY(!tool->writeSelection(tool->croppedSelection(), path));
+        QVERIFY(tool->isVisible());
+        AppDialog* failed = nullptr;
+        QTRY_VERIFY((failed = testsupport::shownDialog()) != nullptr);
+        QCOMPARE(failed->title, QStringLiteral("Save Failed"));
+        QVERIFY(failed->message.contains(QLatin1String("shot.png")));
+        failed->confirm();
+        QTRY_VERIFY(!tool->dialog);
+        QCOMPARE(testsupport::readBytes(path), earlier);
     }
 
     void saveWithoutARegionDoesNothing()
