@@ -151,6 +151,13 @@ int main(int argc, char* argv[])
     // First, so that the start's own lines (a refused URL scheme entry, the
     // configuration read) are in the file too.
     setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
+    // Before anything else reads the installation.
+    if (recoverInterruptedUpdate()) {
+        const QString program = QCoreApplication::applicationFilePath();
+        app.reset();
+        restartProgram(program);
+        return 0;
+    }
     registerUrlScheme();
     initGlobalConfig();
     followPrimaryScreenDpi();

@@ -12,6 +12,8 @@
 #include "platform/urlscheme.h"
 #include "shell/appstart.h"
 #include "shell/commandline.h"
+#include "shell/update.h"
+#include "updater/installation.h"
 #include "widget/windows/appwindow.h"
 
 #include <QApplication>
@@ -43,6 +45,18 @@ void applyApplicationFont()
     QFont font;
     font.setFamily(family);
     QApplication::setFont(font);
+}
+
+bool recoverInterruptedUpdate()
+{
+    const QString program =
+        updateProgramPath.isEmpty() ? QCoreApplication::applicationFilePath() : updateProgramPath;
+    const InstallRecovery recovery = recoverInstall(QFileInfo(program).absolutePath());
+    if (!recovery.ok)
+        qWarning().noquote() << "unfinished update left as it is:" << recovery.error;
+    else if (recovery.found)
+        qInfo().noquote() << recovery.what;
+    return recovery.ok && recovery.changed;
 }
 
 bool handlePendingUpdate()

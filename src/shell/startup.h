@@ -14,6 +14,12 @@ void registerUrlScheme();
 // The application font: a CJK-capable family when one is installed.
 void applyApplicationFont();
 
+// An install that the updater left unfinished (it was killed, or the machine
+// went down) completed or undone, before anything of the installation is
+// used. True when that moved files of the installation: the program running
+// is then not the one installed, and must start again.
+bool recoverInterruptedUpdate();
+
 // A downloaded update waiting in the data folder's "update": handed to the
 // updater when complete (true: the program must end now); an incomplete or
 // mismatched one is deleted.

@@ -3,11 +3,62 @@
 #include "core/paths.h"
 #include "core/seams.h"
 #include "shell/startup.h"
+#include "shell/update.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// What an install stopped by a kill leaves: the record of the updater in
+// the installation's ".brimlet-update" folder. The update replaces "a" and
+// adds "lib/b".
+QString installRecord(const QString& state)
+{
+    return ".brimlet-update/record=brimlet install record 1\n" + state +
+           "\nfolder lib\nfile 1 a\nfile 0 lib/b\nend\n";
+}
+
+// "path=content" for each file, "path/" for each folder, sorted.
+QStringList installationEntries(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            entries << name + "/";
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            entries << name + "=" + QString::fromUtf8(file.readAll());
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+// The entries with the folders they are in.
+QStringList withFolders(const QStringList& files)
+{
+    QStringList entries = files;
+    for (const QString& file : files) {
+        const QString path = file.section('=', 0, 0);
+        for (int slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1))
+            if (!entries.contains(path.left(slash) + "/"))
+                entries << path.left(slash) + "/";
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
 
 class TestStartup final : public QObject
 {
@@ -27,6 +78,7 @@ class TestStartup final : public QObject
 private slots:
     void cleanup()
     {
+        updateProgramPath.clear();
         setPendingUpdateHook(nullptr);
         QDir(updateDir()).removeRecursively();
     }
@@ -71,6 +123,56 @@ private slots:
         QCOMPARE(handlePendingUpdate(), ends);
         QCOMPARE(asked, handedOver >= 0 ? 1 : 0);
         QCOMPARE(QFileInfo::exists(updateDir()), folderStays);
+    }
+
+    // An install the updater did not finish is completed or undone at the
+    // start; the program starts again when files under it moved.
+    void interruptedUpdate_data()
+    {
+        QTest::addColumn<QStringList>("found"); // the installation's files
+        QTest::addColumn<QStringList>("left");  // its files after the start's recovery
+        QTest::addColumn<bool>("restarts");
+        const QStringList oldFiles{"a=old", "brimlet=program"};
+        const QStringList newFiles{"a=new", "brimlet=program", "lib/b=added"};
+        QTest::newRow("none") << oldFiles << oldFiles << false;
+        QTest::newRow("stopped while copying")
+            << (oldFiles + QStringList{".brimlet-update/new/a=ne"}) << oldFiles << false;
+        QTest::newRow("stopped half way: completed")
+            << QStringList{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
+                           ".brimlet-update/new/lib/b=added", installRecord("installing")}
+            << newFiles << true;
+        QTest::newRow("all moved, not committed")
+            << QStringList{"a=new", "brimlet=program", "lib/b=added", ".brimlet-update/old/a=old",
+                           installRecord("installing")}
+            << newFiles << false;
+        QTest::newRow("stopped while undoing: undone")
+            << QStringList{"a=new", "brimlet=program", "lib/b=added", ".brimlet-update/old/a=old",
+                           installRecord("undoing")}
+            << oldFiles << true;
+        QTest::newRow("committed: kept files removed")
+            << QStringList{"a=new", "brimlet=program", "lib/b=added", ".brimlet-update/old/a=old",
+                           installRecord("committed")}
+            << newFiles << false;
+        // Nothing kept aside goes without a record that says so.
+        const QStringList damaged{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
+                                  ".brimlet-update/new/lib/b=added",
+                                  ".brimlet-update/record=brimlet install record 1\ninstalling\nfile 1 a"};
+        QTest::newRow("record cut short: left as found") << damaged << damaged << false;
+    }
+    void interruptedUpdate()
+    {
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, left);
+        QFETCH(bool, restarts);
+        QTemporaryDir install;
+        for (const QString& entry : found) {
+            const QString path = install.path() + "/" + entry.section('=', 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(writeFile(entry.section('=', 1).toUtf8(), path));
+        }
+        updateProgramPath = install.path() + "/brimlet";
+        QCOMPARE(recoverInterruptedUpdate(), restarts);
+        QCOMPARE(installationEntries(install.path()), withFolders(left));
     }
 
     void nothingPendingIsQuiet()

@@ -436,24 +436,29 @@ private slots:
 
         QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
         QVERIFY(updateDownloadRunning());
+        // The progress dialog is up at once. (The answerer looks every 10 ms,
+        // and a quick download closes the dialog before it looks.)
+        QCOMPARE(testsupport::shownDialogs().size(), 1);
         // A second start raises the running one.
         QVERIFY(!startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
+        QCOMPARE(testsupport::shownDialogs().size(), 1);
         QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
-        QVERIFY(waitUntil([&answerer] { return answerer.seen.size() >= 2; }));
+        const QString result = handedOver ? "Download Finished" : "Download Failed";
+        QVERIFY(waitUntil([&answerer, &result] { return answerer.titles().contains(result); }));
         baseUrl = savedBase;
 
         QCOMPARE(server.requestCount("/b.zip"), 1);
+        // The result comes with the end of the download: one, and no other.
+        QCOMPARE(answerer.titles().filter("Download"), QStringList{result});
         const QString patch = updateDir() + "/patch.zip";
         QVERIFY(!QFileInfo::exists(patch + ".part"));
         if (handedOver) {
-            QCOMPARE(answerer.titles().mid(1), QStringList{"Download Finished"});
             QCOMPARE(handOvers, 1);
             QCOMPARE(readAll(patch), QByteArray(40000, 'z'));
             const JSON record(readEdbFile(updateDir() + "/config.edb", false));
             QCOMPARE(record.getInt("type", -1), 2);
             QCOMPARE(record.getInt64("size", -1), qint64(40000));
         } else {
-            QCOMPARE(answerer.titles().mid(1), QStringList{"Download Failed"});
             QCOMPARE(handOvers, 0);
             QVERIFY(!QFileInfo::exists(patch));
             QVERIFY(!QFileInfo::exists(updateDir() + "/config.edb"));

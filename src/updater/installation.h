@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// An install of new files into an installation folder is one transaction:
+// whatever point a kill or a power cut stops it at, the next run of the
+// updater or the program's start-up finds the installation either entirely
+// old or entirely new.
+//
+// All of it happens in a folder inside the installation (on the same file
+// system, so that a rename is atomic): the new files are copied there first;
+// only then is a record written that lists the files being replaced; the
+// replaced files are moved there, not deleted, until the record says the
+// install committed.
+
+// The folder inside the installation that an install keeps its work in.
+QString stagingFolder(const QString& target);
+
+// Asked before each file (by relative path) goes into place; false fails the
+// install there and undoes it.
+using PlacingCheck = std::function<bool(const QString& relativePath)>;
+
+// Installs every file under `source` over `target` (after finishing or undoing
+// an earlier install that was stopped). False with `error` set when it failed;
+// the installation is then as it was. Symbolic links in the update are
+// refused.
+bool installFiles(const QString& source, const QString& target, QString* error,
+                  const PlacingCheck& placing = {});
+
+// What recovering an installation found and did.
+struct InstallRecovery
+{
+    bool ok = true;       // false: left as found, for a later try (see `error`)
+    bool found = false;   // an unfinished install was there
+    bool changed = false; // files of the installation were moved back or forward
+    QString what;         // for the log: what was found and done
+    QString error;
+};
+
+// Finishes (or, where it cannot be finished, undoes) an install into `target`
+// that was stopped, and removes what it left. Waits at most `lockWaitMs` for
+// an updater that is installing right now; ok false when it still runs.
+InstallRecovery recoverInstall(const QString& target, int lockWaitMs = 30000);
