@@ -79,6 +79,8 @@ private:
     // again up to looksLeft times while its owner lists no formats.
     void checkLater(int delayMs, qint64 generation, int looksLeft);
     void startImageEncoding(ClipData* record, const ClipImage& image);
+    // A damaged file was kept aside and a fresh one started.
+    void forgetLostRows();
     void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
 
     ClipboardStorage m_storage;
