@@ -105,11 +105,12 @@ public:
         m_wake.notify_all();
     }
 
-    void sleepStarted() { m_sleeping = true; }
-    void sleepEnded(qint64 slept)
+    void sleep(int ms)
     {
-        m_lastBeat += slept;
-        m_sleeping = false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const quint64 interrupts = m_interrupts;
+        m_sleepOver.wait_for(lock, std::chrono::milliseconds(qBound(0, ms, m_limit.load())),
+                             [&] { return m_interrupts != interrupts; });
     }
 
 private:
@@ -153,7 +154,7 @@ private:
         return list;
     }
 
-    bool hung() const { return !m_sleeping && nowMs() - m_lastBeat > m_limit; }
+    bool hung() const { return nowMs() - m_lastBeat > m_limit; }
 
     void run()
     {
@@ -181,6 +182,9 @@ private:
                 continue;
             const quint64 progress = m_progress;
             engine->setInterrupted(true);
+            // A script asleep would not notice before it wakes.
+            ++m_interrupts;
+            m_sleepOver.notify_all();
             const bool moved =
                 m_wake.wait_for(lock, grace, [&] { return m_stop || m_progress != progress; });
             Entry* entry = find(engine);
@@ -201,6 +205,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_sleepOver;
+    quint64 m_interrupts = 0;
     std::vector<Entry> m_entries;
     std::vector<QJSEngine*> m_calls;
     quint64 m_progress = 0;
@@ -208,7 +214,6 @@ private:
     std::thread m_thread;
     QTimer* m_heartbeat = nullptr; // GUI thread
     std::atomic<qint64> m_lastBeat{0};
-    std::atomic<bool> m_sleeping{false};
     std::atomic<int> m_limit{30000};
 };
 
@@ -244,17 +249,7 @@ ScriptCall::~ScriptCall()
     Watchdog::instance().leave();
 }
 
-namespace {
-thread_local qint64 sleepStartedAt = 0;
-}
-
-ScriptSleep::ScriptSleep()
+void scriptSleep(int ms)
 {
-    sleepStartedAt = nowMs();
-    Watchdog::instance().sleepStarted();
-}
-
-ScriptSleep::~ScriptSleep()
-{
-    Watchdog::instance().sleepEnded(nowMs() - sleepStartedAt);
+    Watchdog::instance().sleep(ms);
 }

@@ -8,8 +8,8 @@ class QObject;
 // A script that never returns to the event loop (an endless loop in main()
 // or in a handler) would freeze the whole tray program: hotkeys, clipboard
 // capture, the search. The watchdog notices when the GUI thread has not
-// come back to its event loop for the time limit (30 s; time spent in a
-// script's own sleep() not counted), interrupts the script engine that is
+// come back to its event loop for the time limit (30 s, a script's own
+// sleep() counted like any other work), interrupts the script engine that is
 // running then (QJSEngine::setInterrupted) and leaves it interrupted: that
 // tool's script is stopped for good. `onStopped` then runs on the GUI thread
 // through `context`, unless `context` is gone.
@@ -33,13 +33,6 @@ public:
     ScriptCall& operator=(const ScriptCall&) = delete;
 };
 
-// Marks a deliberate block of the GUI thread by a script (its sleep()): the
-// time it lasts is not counted against the limit.
-class ScriptSleep final
-{
-public:
-    ScriptSleep();
-    ~ScriptSleep();
-    ScriptSleep(const ScriptSleep&) = delete;
-    ScriptSleep& operator=(const ScriptSleep&) = delete;
-};
+// A script's deliberate block of the GUI thread (its sleep()): ms, at most
+// the time limit, and over at once when the watchdog stops a script.
+void scriptSleep(int ms);

@@ -166,8 +166,8 @@ void ViewHelper::sleep(int ms)
 {
     if (ms <= 0)
         return;
-    const ScriptSleep sleeping;
-    QThread::msleep(ulong(ms));
+    // Blocks the GUI thread as asked, but never past what the watchdog allows.
+    scriptSleep(ms);
 }
 
 void ViewHelper::sleepAsync(int ms)

@@ -4,6 +4,7 @@
 #include "script/jsfunction.h"
 #include "script/scriptclasses.h"
 #include "script/scriptwatchdog.h"
+#include "script/viewhelper.h"
 #include "scripttools.h"
 #include "support/testenvironment.h"
 #include "widget/inputs/basebutton.h"
@@ -12,6 +13,7 @@
 #include "widget/windows/baseaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QScreen>
@@ -67,7 +69,10 @@ private slots:
     void runawayMainIsStopped();
     void runawayHandlerIsStopped_data();
     void runawayHandlerIsStopped();
-    void sleepIsNotCounted();
+    void sleepsCountTowardTheLimit_data();
+    void sleepsCountTowardTheLimit();
+    void oneSleepIsCappedAtTheLimit();
+    void sleepWithinTheLimitRuns();
     void otherToolsKeepRunning();
     void callbacks();
     void closedWindowRunsNothing();
@@ -373,14 +378,51 @@ void TestJSWindow::runawayHandlerIsStopped()
     QCOMPARE(probe.hits, 1);
 }
 
-// The limits leave room for a slow sanitizer build on a busy machine: the
-// start of a tool must not count as a runaway.
-void TestJSWindow::sleepIsNotCounted()
+void TestJSWindow::sleepsCountTowardTheLimit_data()
 {
-    const ScopedTimeLimit limit(3000);
-    RunningTool tool(2050,
-                     "var done = false; function main() { ViewHelper.sleep(3500); done = true; }");
+    QTest::addColumn<QByteArray>("mainJs");
+    QTest::newRow("short sleeps, endless")
+        << QByteArray("var n = 0; function main() { for (;;) { ViewHelper.sleep(100); ++n; } }");
+    QTest::newRow("one endless sleep")
+        << QByteArray("var n = 0; function main() { ViewHelper.sleep(2147483647); ++n; }");
+}
+
+// A tool that sleeps is stopped like one that loops: nothing it does keeps
+// the program from its hotkeys, capture and search past the limit.
+void TestJSWindow::sleepsCountTowardTheLimit()
+{
+    QFETCH(QByteArray, mainJs);
+    const ScopedTimeLimit limit(1000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kept the program busy for 1 s"));
+    RunningTool tool(2050, mainJs);
     QVERIFY(tool.ran);
+    QTRY_VERIFY_WITH_TIMEOUT(tool.window->scriptStopped(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tool.window->findChild<AppDialog*>(), 5000);
+    QVERIFY(tool.window->engine->isInterrupted());
+}
+
+// Without a watchdog running (no tool open), a sleep still ends at the limit.
+void TestJSWindow::oneSleepIsCappedAtTheLimit()
+{
+    const ScopedTimeLimit limit(300);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ViewHelper::sleep(60000);
+    QVERIFY(elapsed.elapsed() >= 300);
+    QVERIFY2(elapsed.elapsed() < 30000, qPrintable(QString::number(elapsed.elapsed())));
+}
+
+// The limit leaves room for a slow sanitizer build on a busy machine: the
+// start of a tool must not count as a runaway.
+void TestJSWindow::sleepWithinTheLimitRuns()
+{
+    const ScopedTimeLimit limit(10000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    RunningTool tool(2051,
+                     "var done = false; function main() { ViewHelper.sleep(300); done = true; }");
+    QVERIFY(tool.ran);
+    QVERIFY(elapsed.elapsed() >= 300);
     QVERIFY(tool.global("done").toBool());
     QTest::qWait(0);
     QVERIFY(!tool.window->scriptStopped());

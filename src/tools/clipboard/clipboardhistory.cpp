@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -107,10 +108,34 @@ void ClipboardHistory::useReader(std::unique_ptr<platform::ClipboardReader> read
 
 void ClipboardHistory::open()
 {
+    m_storage.setStartedAfreshHandler([this] { forgetLostRows(); });
     m_storage.syncSchema();
     loadHistory([this](ClipData* row) {
         onHistoryRow(*row);
         return true;
+    });
+}
+
+void ClipboardHistory::forgetLostRows()
+{
+    // No record has its row any more, and the fresh file hands the same ids
+    // out again: no id may reach it. The records leave the list once
+    // whatever is running now (a capture, a restore) is done with them; a
+    // record stored into the fresh file meanwhile stays.
+    for (ClipData* record : qAsConst(items))
+        record->id = -1;
+    QTimer::singleShot(0, this, [this] {
+        std::vector<qint64> kept;
+        logFailure("load failed", [&] { kept = m_storage.rowIds(); });
+        bool dropped = false;
+        for (int i = items.size() - 1; i >= 0; --i) {
+            if (std::find(kept.begin(), kept.end(), items.at(i)->id) == kept.end()) {
+                delete items.takeAt(i);
+                dropped = true;
+            }
+        }
+        if (dropped)
+            emit itemsChanged();
     });
 }
 

@@ -114,6 +114,8 @@ private:
     // A capture from its repeat rules on: insert or touch, trim.
     bool commitCapture(ClipData* r, const ClipImage& image);
     void startImageEncoding(ClipData* record, const ClipImage& image);
+    // A damaged file was kept aside and a fresh one started.
+    void forgetLostRows();
     void storeEncodedImage(const std::shared_ptr<ImageJob>& job, const QByteArray& png);
 
     ClipboardStorage m_storage;

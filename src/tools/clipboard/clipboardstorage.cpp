@@ -8,30 +8,29 @@
 
 #include <sqlite3.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace {
 
 // The declared table. Its text is compared with the stored one to find a
 // table of another shape.
-const char createTableSql[] =
-    "CREATE TABLE \"clipboard\" ("
-    "\"id\" INTEGER PRIMARY KEY NOT NULL, "
-    "\"hash\" INTEGER UNIQUE NOT NULL, "
-    "\"createT\" INTEGER NOT NULL, "
-    "\"updateT\" INTEGER UNIQUE NOT NULL, "
-    "\"pinned\" INTEGER NOT NULL, "
-    "\"text\" TEXT DEFAULT (0) NOT NULL, "
-    "\"hasImage\" INTEGER DEFAULT (0) NOT NULL, "
-    "\"image\" BLOB DEFAULT (0) NOT NULL, "
-    "\"thumbnail\" BLOB DEFAULT (0) NOT NULL, "
-    "\"hasExtra\" INTEGER DEFAULT (0) NOT NULL, "
-    "\"formats\" TEXT DEFAULT (0) NOT NULL, "
-    "\"data\" BLOB DEFAULT (0) NOT NULL)";
+const char createTableSql[] = "CREATE TABLE \"clipboard\" ("
+                              "\"id\" INTEGER PRIMARY KEY NOT NULL, "
+                              "\"hash\" INTEGER UNIQUE NOT NULL, "
+                              "\"createT\" INTEGER NOT NULL, "
+                              "\"updateT\" INTEGER UNIQUE NOT NULL, "
+                              "\"pinned\" INTEGER NOT NULL, "
+                              "\"text\" TEXT DEFAULT (0) NOT NULL, "
+                              "\"hasImage\" INTEGER DEFAULT (0) NOT NULL, "
+                              "\"image\" BLOB DEFAULT (0) NOT NULL, "
+                              "\"thumbnail\" BLOB DEFAULT (0) NOT NULL, "
+                              "\"hasExtra\" INTEGER DEFAULT (0) NOT NULL, "
+                              "\"formats\" TEXT DEFAULT (0) NOT NULL, "
+                              "\"data\" BLOB DEFAULT (0) NOT NULL)";
 
-const char* const columnNames[] = {"id",       "hash",  "createT",   "updateT",
-                                   "pinned",   "text",  "hasImage",  "image",
-                                   "thumbnail", "hasExtra", "formats", "data"};
+const char* const columnNames[] = {"id",       "hash",  "createT",   "updateT",  "pinned",  "text",
+                                   "hasImage", "image", "thumbnail", "hasExtra", "formats", "data"};
 
 // Binds every column but id from `record`, parameters 1 to 11 in declared order.
 void bindColumns(SqliteStatement& s, const ClipData& record)
@@ -53,30 +52,81 @@ void bindColumns(SqliteStatement& s, const ClipData& record)
 
 ClipboardStorage::ClipboardStorage(QString path) : m_path(std::move(path)) {}
 
+template <typename Operation>
+auto ClipboardStorage::guarded(Operation operation) -> decltype(operation())
+{
+    try {
+        if constexpr (std::is_void_v<decltype(operation())>) {
+            operation();
+            m_freshUnproven = false;
+            return;
+        } else {
+            auto result = operation();
+            m_freshUnproven = false;
+            return result;
+        }
+    } catch (const StorageError& error) {
+        if (!error.damaged() || !startAfresh(error))
+            throw;
+    }
+    return operation();
+}
+
 bool ClipboardStorage::syncSchema()
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            m_db.open(m_path);
-            createOrMigrate();
-            return true;
-        } catch (const StorageError& error) {
-            m_db.close();
-            qDebug("clipboard database: %s", error.what());
-            if (!error.damaged() || attempt > 0 || !moveAside())
-                return false;
-        }
+    try {
+        guarded([this] { openAndSync(); });
+        return true;
+    } catch (const StorageError& error) {
+        m_db.close();
+        qDebug("clipboard database: %s", error.what());
     }
     return false;
 }
 
-bool ClipboardStorage::moveAside()
+void ClipboardStorage::openAndSync()
 {
+    m_db.open(m_path);
+    createOrMigrate();
+}
+
+bool ClipboardStorage::startAfresh(const StorageError& damage)
+{
+    if (m_givenUp)
+        return false;
+    if (m_freshUnproven) {
+        m_givenUp = true;
+        qWarning("clipboard database: the fresh file is damaged too; no more files are kept aside");
+        return false;
+    }
+    m_db.close();
+    if (!moveAside(damage)) {
+        m_givenUp = true;
+        return false;
+    }
+    try {
+        openAndSync();
+    } catch (const StorageError& error) {
+        m_db.close();
+        qWarning("clipboard database: cannot start a fresh file: %s", error.what());
+        return false;
+    }
+    m_freshUnproven = true;
+    if (m_startedAfresh)
+        m_startedAfresh();
+    return true;
+}
+
+bool ClipboardStorage::moveAside(const StorageError& damage)
+{
+    // Never over an earlier damaged file: that one may hold what the user
+    // wants back.
     QString target = m_path + QStringLiteral(".broken");
     for (int n = 1; QFile::exists(target); ++n)
         target = m_path + QStringLiteral(".broken") + QString::number(n);
     if (!QFile::rename(m_path, target)) {
-        qWarning("clipboard database: cannot keep the damaged file aside as %s", qPrintable(target));
+        qWarning("clipboard database damaged (%s): cannot keep it aside as %s", damage.what(),
+                 qPrintable(target));
         return false;
     }
     // Its journal belongs to it, not to the new file.
@@ -86,7 +136,8 @@ bool ClipboardStorage::moveAside()
             QFile::rename(journal, target + QLatin1String(suffix));
     }
     m_brokenPath = target;
-    qWarning("clipboard database was damaged: kept aside as %s", qPrintable(target));
+    qWarning("clipboard database damaged (%s): kept aside as %s, a fresh one started",
+             damage.what(), qPrintable(target));
     return true;
 }
 
@@ -139,52 +190,69 @@ void ClipboardStorage::createOrMigrate()
 
 void ClipboardStorage::loadHistory(const std::function<void(const ClipData&)>& row)
 {
-    SqliteStatement s(m_db.handle(), "SELECT id, hash, text, hasImage, hasExtra, pinned "
-                                     "FROM \"clipboard\" ORDER BY updateT ASC");
-    while (s.step()) {
-        ClipData record;
-        record.id = s.int64(0);
-        record.hash = s.int64(1);
-        record.text = s.bytes(2);
-        record.hasImage = s.int64(3) != 0;
-        record.hasExtra = s.int64(4) != 0;
-        record.pinned = s.int64(5) != 0;
-        row(record);
-    }
+    guarded([&] {
+        SqliteStatement s(m_db.handle(), "SELECT id, hash, text, hasImage, hasExtra, pinned "
+                                         "FROM \"clipboard\" ORDER BY updateT ASC");
+        while (s.step()) {
+            ClipData record;
+            record.id = s.int64(0);
+            record.hash = s.int64(1);
+            record.text = s.bytes(2);
+            record.hasImage = s.int64(3) != 0;
+            record.hasExtra = s.int64(4) != 0;
+            record.pinned = s.int64(5) != 0;
+            row(record);
+        }
+    });
 }
 
 std::unique_ptr<ClipData> ClipboardStorage::loadRow(qint64 id)
 {
-    SqliteStatement s(m_db.handle(),
-                      "SELECT id, hash, createT, updateT, pinned, text, hasImage, image, "
-                      "thumbnail, hasExtra, formats, data FROM \"clipboard\" WHERE id = ?");
-    s.bind(1, id);
-    if (!s.step())
-        return nullptr;
-    auto record = std::make_unique<ClipData>();
-    record->id = s.int64(0);
-    record->hash = s.int64(1);
-    record->createT = s.int64(2);
-    record->updateT = s.int64(3);
-    record->pinned = s.int64(4) != 0;
-    record->text = s.bytes(5);
-    record->hasImage = s.int64(6) != 0;
-    record->image = s.bytes(7);
-    record->thumbnail = s.bytes(8);
-    record->hasExtra = s.int64(9) != 0;
-    record->formats = s.bytes(10);
-    record->data = s.bytes(11);
-    return record;
+    return guarded([&]() -> std::unique_ptr<ClipData> {
+        SqliteStatement s(m_db.handle(),
+                          "SELECT id, hash, createT, updateT, pinned, text, hasImage, image, "
+                          "thumbnail, hasExtra, formats, data FROM \"clipboard\" WHERE id = ?");
+        s.bind(1, id);
+        if (!s.step())
+            return nullptr;
+        auto record = std::make_unique<ClipData>();
+        record->id = s.int64(0);
+        record->hash = s.int64(1);
+        record->createT = s.int64(2);
+        record->updateT = s.int64(3);
+        record->pinned = s.int64(4) != 0;
+        record->text = s.bytes(5);
+        record->hasImage = s.int64(6) != 0;
+        record->image = s.bytes(7);
+        record->thumbnail = s.bytes(8);
+        record->hasExtra = s.int64(9) != 0;
+        record->formats = s.bytes(10);
+        record->data = s.bytes(11);
+        return record;
+    });
+}
+
+std::vector<qint64> ClipboardStorage::rowIds()
+{
+    return guarded([&] {
+        std::vector<qint64> ids;
+        SqliteStatement s(m_db.handle(), "SELECT id FROM \"clipboard\"");
+        while (s.step())
+            ids.push_back(s.int64(0));
+        return ids;
+    });
 }
 
 void ClipboardStorage::change(const char* sql, const std::function<void(SqliteStatement&)>& bind)
 {
-    SqliteTransaction transaction(m_db);
-    SqliteStatement s(m_db.handle(), sql);
-    if (bind)
-        bind(s);
-    s.run();
-    transaction.commit();
+    guarded([&] {
+        SqliteTransaction transaction(m_db);
+        SqliteStatement s(m_db.handle(), sql);
+        if (bind)
+            bind(s);
+        s.run();
+        transaction.commit();
+    });
 }
 
 void ClipboardStorage::updateRow(const ClipData& record)
@@ -204,7 +272,8 @@ qint64 ClipboardStorage::insertRow(const ClipData& record)
            "image, thumbnail, hasExtra, formats, data) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
            [&record](SqliteStatement& s) { bindColumns(s, record); });
-    // The connection's own last insert; the commit does not change it.
+    // The connection's own last insert; the commit does not change it, and
+    // a fresh file started on the way is the connection's now.
     return m_db.lastInsertRowId();
 }
 
@@ -225,7 +294,9 @@ void ClipboardStorage::removeAll()
 
 QByteArray ClipboardStorage::thumbnail(qint64 id)
 {
-    SqliteStatement s(m_db.handle(), "SELECT thumbnail FROM \"clipboard\" WHERE id = ?");
-    s.bind(1, id);
-    return s.step() ? s.bytes(0) : QByteArray();
+    return guarded([&] {
+        SqliteStatement s(m_db.handle(), "SELECT thumbnail FROM \"clipboard\" WHERE id = ?");
+        s.bind(1, id);
+        return s.step() ? s.bytes(0) : QByteArray();
+    });
 }

@@ -7,13 +7,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct ClipData;
 
 // The table "clipboard" of the history's database file. Building the object
 // does not touch the file; syncSchema() opens it. Every method but
 // syncSchema() throws StorageError on failure; every change is one
-// transaction. GUI thread only.
+// transaction. A statement that finds the file damaged or no database (at
+// open or at any later time) keeps the file aside, starts a fresh one and
+// runs once more on it. GUI thread only.
 class ClipboardStorage final
 {
 public:
@@ -23,10 +26,15 @@ public:
 
     // Opens the file and makes the table the declared one: created when
     // missing, another shape rebuilt keeping the values of the columns both
-    // have. A damaged or foreign file is kept aside as "<path>.broken" and a
-    // new one started. False when no usable table could be had (the history
-    // then starts empty and changes fail).
+    // have. False when no usable table could be had (the history then starts
+    // empty and changes fail).
     bool syncSchema();
+    // Runs after a damaged file was kept aside and a fresh one started: the
+    // rows read before are gone, and their ids will be handed out again.
+    void setStartedAfreshHandler(std::function<void()> handler)
+    {
+        m_startedAfresh = std::move(handler);
+    }
 
     // id, hash, text, hasImage, hasExtra, pinned of each row, oldest
     // updateT first, in a transient record.
@@ -42,16 +50,30 @@ public:
     void removeAll();
     // The thumbnail of a row; empty when there is none.
     QByteArray thumbnail(qint64 id);
-    // Where a damaged file was put aside, when one was.
+    // The ids of every row.
+    std::vector<qint64> rowIds();
+    // Where a damaged file was put aside last: "<path>.broken", or
+    // ".broken1", ".broken2"... when that is taken. Empty when none was.
     QString brokenPath() const { return m_brokenPath; }
 
 private:
+    void openAndSync();
     void createOrMigrate();
     // One statement in a transaction of its own.
     void change(const char* sql, const std::function<void(SqliteStatement&)>& bind);
-    bool moveAside();
+    // Runs `operation`; when it finds the file damaged, and a fresh file can
+    // be started, runs it once more on that.
+    template <typename Operation> auto guarded(Operation operation) -> decltype(operation());
+    bool startAfresh(const StorageError& damage);
+    bool moveAside(const StorageError& damage);
 
     QString m_path;
     QString m_brokenPath;
     SqliteDatabase m_db;
+    std::function<void()> m_startedAfresh;
+    // No more files are kept aside: it failed once, or the fresh file was
+    // found damaged before anything succeeded on it (a file system that
+    // damages every file must not fill the folder with copies).
+    bool m_givenUp = false;
+    bool m_freshUnproven = false;
 };

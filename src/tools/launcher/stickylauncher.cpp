@@ -36,6 +36,52 @@ Q_LOGGING_CATEGORY(lcSticky, "brimlet.sticky")
 
 StickyLauncher* launcherInstance = nullptr;
 
+// The answer to a drag over the panel. The panel keeps only paths, so it
+// never takes a drop as a move: a source that honours a move may delete the
+// files it was told were moved. A link where the source offers one, else a
+// copy. A drag that offers neither is refused, unless it is one of this
+// program's own (offered as a move only; they keep their item whatever the
+// answer).
+Qt::DropAction dropAnswer(Qt::DropActions offered, bool fromThisProgram)
+{
+    if (offered & Qt::LinkAction)
+        return Qt::LinkAction;
+    if (offered & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (fromThisProgram && (offered & Qt::MoveAction))
+        return Qt::MoveAction;
+    return Qt::IgnoreAction;
+}
+
+// Accepts a drag (its enter, each move and the drop) with that one answer,
+// or refuses it: false then.
+bool answerDrop(QDropEvent* e)
+{
+    const Qt::DropAction action = dropAnswer(e->possibleActions(), e->source() != nullptr);
+    if (action == Qt::IgnoreAction) {
+        e->ignore();
+        return false;
+    }
+    e->setDropAction(action);
+    e->accept();
+    return true;
+}
+
+// The panel's grid: a move over it keeps the launcher's answer, where the
+// grid itself would take whatever the source proposes.
+class LauncherGrid final : public RecyclerView
+{
+public:
+    using RecyclerView::RecyclerView;
+
+protected:
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        RecyclerView::dragMoveEvent(e);
+        answerDrop(e);
+    }
+};
+
 // A click that travelled this far (squared px) was a drag.
 constexpr int clickDistanceLimit = 1000;
 // Float icons sit this far above the panel.
@@ -96,7 +142,7 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
     auto* layout = new HLayout(rootWidget());
     layout->QBoxLayout::setSpacing(8);
     layout->setContentsMargins(shadowMargin(), shadowMargin(), shadowMargin(), shadowMargin());
-    recyclerView = new RecyclerView(rootWidget(), 0);
+    recyclerView = new LauncherGrid(rootWidget(), 0);
     recyclerView->setHideScrollBar(true);
     layout->addWidget(recyclerView, 1);
 
@@ -291,8 +337,8 @@ int StickyLauncher::indexOfPath(const QString& path) const
 
 void StickyLauncher::acceptDrag(QDragEnterEvent* e)
 {
-    e->acceptProposedAction();
-    e->setDropAction(Qt::MoveAction);
+    if (!answerDrop(e))
+        return;
     const QMimeData* mime = e->mimeData();
     const int urls = mime && mime->hasUrls() ? mime->urls().size() : 0;
     if (urls == 0) {
@@ -325,6 +371,8 @@ void StickyLauncher::addUrls(QDropEvent* e)
 {
     hideTip();
     updateEmptyHint();
+    if (!answerDrop(e))
+        return;
     const QMimeData* mime = e->mimeData();
     const QList<QUrl> urls = mime && mime->hasUrls() ? mime->urls() : QList<QUrl>();
     if (urls.isEmpty()) {
@@ -335,7 +383,9 @@ void StickyLauncher::addUrls(QDropEvent* e)
     // this one pointed at none; none ever is -1, which puts files first.
     int position = recyclerView->dragTo;
 
-    const QString text = mime->text();
+    // Only text of its own: for a drop of files alone Qt would make the text
+    // of every URL, which for thousands of files holds the GUI for seconds.
+    const QString text = mime->hasFormat(QStringLiteral("text/plain")) ? mime->text() : QString();
     if (text.startsWith(QLatin1String(":app/"))) {
         const QString id = decodeEdbString(text.mid(5));
         if (!id.isEmpty()) {

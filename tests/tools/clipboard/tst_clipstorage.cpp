@@ -45,6 +45,57 @@ void runSql(const QString& path, const char* sql)
     QVERIFY2(rc == SQLITE_OK, message.constData());
 }
 
+// Overwrites the first page of the b-tree `name` (a table or an index) with
+// bytes no page holds. The header page stays intact: the file opens and its
+// schema reads, and only a statement that reaches that b-tree finds damage.
+void damageBtree(const QString& path, const char* name)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, name, -1, SQLITE_STATIC);
+    const qint64 root = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr);
+    const qint64 pageSize = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    QVERIFY(root > 1 && pageSize > 0);
+    QVERIFY2(!QFile::exists(path + "-wal"), "every change is in the file itself");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((root - 1) * pageSize));
+    QCOMPARE(file.write(QByteArray(int(pageSize), '\xee')), pageSize);
+}
+
+// Counts the warnings that match a pattern, passing every message on.
+class WarningCounter final
+{
+public:
+    explicit WarningCounter(const QString& pattern)
+    {
+        s_pattern = QRegularExpression(pattern);
+        s_count = 0;
+        s_previous = qInstallMessageHandler(handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    WarningCounter(const WarningCounter&) = delete;
+    WarningCounter& operator=(const WarningCounter&) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && s_pattern.match(text).hasMatch())
+            ++s_count;
+        s_previous(type, context, text);
+    }
+    static inline QRegularExpression s_pattern;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 class ClipStorageTest final : public QObject
@@ -56,7 +107,8 @@ private slots:
     void hashBytes_data();
     void hashBytes();
     void formatsCutBackIntoPayloads();
-    void missingFileIsCreatedPrivate();
+    void databaseFileIsPrivate_data();
+    void databaseFileIsPrivate();
     void roundTrip();
     void rowIdsAre64Bit();
     void duplicateHashFailsAndLeavesNoId();
@@ -67,6 +119,10 @@ private slots:
     void deleteAllEmptiesEverything();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
+    void damagedPagesAreKeptAside_data();
+    void damagedPagesAreKeptAside();
+    void earlierDamagedFilesStay_data();
+    void earlierDamagedFilesStay();
     void otherShapeKeepsCommonColumns();
     void settingsAreReadWithBounds_data();
     void settingsAreReadWithBounds();
@@ -141,18 +197,32 @@ void ClipStorageTest::formatsCutBackIntoPayloads()
     QCOMPARE(splitFormats("not json", data).size(), 0);
 }
 
-void ClipStorageTest::missingFileIsCreatedPrivate()
+void ClipStorageTest::databaseFileIsPrivate_data()
 {
-    QVERIFY(!QFile::exists(dbPath()));
+    QTest::addColumn<int>("existingMode"); // 0: no file yet
+    QTest::newRow("missing file") << 0;
+    // Made by an older version, or copied in by the user.
+    QTest::newRow("existing, readable by all") << 0644;
+}
+
+void ClipStorageTest::databaseFileIsPrivate()
+{
+    QFETCH(int, existingMode);
+    if (existingMode != 0) {
+        runSql(dbPath(), "CREATE TABLE other (x INTEGER)");
+        QCOMPARE(::chmod(QFile::encodeName(dbPath()).constData(), mode_t(existingMode)), 0);
+    }
     auto history = openHistory();
     QVERIFY(history->items.isEmpty());
     QVERIFY(QFile::exists(dbPath()));
-    struct stat st{};
+    struct stat st
+    {};
     QCOMPARE(::stat(QFile::encodeName(dbPath()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
-    // WAL mode: a change leaves its journal beside the file.
+    // WAL mode: a change leaves its journal beside the file, as private.
     insertTexts(*history, {"one"});
-    QVERIFY(QFile::exists(dbPath() + "-wal"));
+    QCOMPARE(::stat(QFile::encodeName(dbPath() + "-wal").constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
 }
 
 void ClipStorageTest::roundTrip()
@@ -214,9 +284,8 @@ void ClipStorageTest::rowIdsAre64Bit()
     QCOMPARE(history->items.at(0)->id, Q_INT64_C(4294967300));
     insertTexts(*history, {"after"});
     QCOMPARE(history->items.at(0)->id, Q_INT64_C(4294967301));
-    QVERIFY(history->modifyClipData(Q_INT64_C(4294967301), [](ClipData* row) {
-        return row && row->text == "after";
-    }));
+    QVERIFY(history->modifyClipData(Q_INT64_C(4294967301),
+                                    [](ClipData* row) { return row && row->text == "after"; }));
 }
 
 void ClipStorageTest::duplicateHashFailsAndLeavesNoId()
@@ -320,6 +389,79 @@ void ClipStorageTest::damagedFileIsKeptAside()
     QCOMPARE(texts(*openHistory()), QList<QByteArray>{"fresh"});
 }
 
+void ClipStorageTest::damagedPagesAreKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("btree");
+    QTest::addColumn<bool>("foundByLoad");
+    // The rows themselves: the history load meets the damage.
+    QTest::newRow("table") << QByteArray("clipboard") << true;
+    // The index of the hash column: the load never reads it, the next
+    // insert does.
+    QTest::newRow("hash index") << QByteArray("sqlite_autoindex_clipboard_1") << false;
+}
+
+void ClipStorageTest::damagedPagesAreKeptAside()
+{
+    QFETCH(QByteArray, btree);
+    QFETCH(bool, foundByLoad);
+    {
+        auto history = openHistory();
+        insertTexts(*history, {"a", "b", "c", "d", "e"});
+        history->togglePin(history->items.at(2));
+    }
+    damageBtree(dbPath(), btree.constData());
+    const QByteArray damaged = testsupport::readBytes(dbPath());
+
+    const WarningCounter keptAside("kept aside");
+    auto history = openHistory();
+    QSignalSpy changed(history.get(), &ClipboardHistory::itemsChanged);
+    QCOMPARE(history->storage().brokenPath().isEmpty(), !foundByLoad);
+    QCOMPARE(history->items.size(), foundByLoad ? 0 : 5);
+
+    // The capture that meets the damage is stored in the fresh file, and so
+    // are the ones after it.
+    insertTexts(*history, {"fresh"});
+    QCOMPARE(history->storage().brokenPath(), dbPath() + ".broken");
+    QCOMPARE(testsupport::readBytes(dbPath() + ".broken"), damaged);
+    insertTexts(*history, {"later"});
+    // The records of the damaged file leave the list: their ids are the
+    // fresh file's now.
+    if (!foundByLoad)
+        QTRY_VERIFY(!changed.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(texts(*history), (QList<QByteArray>{"later", "fresh"}));
+    QVERIFY(history->modifyClipData(history->items.at(1)->id,
+                                    [](ClipData* row) { return row && row->text == "fresh"; }));
+    QCOMPARE(keptAside.count(), 1);
+    QCOMPARE(texts(*openHistory()), (QList<QByteArray>{"later", "fresh"}));
+}
+
+void ClipStorageTest::earlierDamagedFilesStay_data()
+{
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one earlier") << QStringList{".broken"} << ".broken1";
+    QTest::newRow("two earlier") << QStringList{".broken", ".broken1"} << ".broken2";
+    QTest::newRow("a gap") << QStringList{".broken", ".broken2"} << ".broken1";
+}
+
+void ClipStorageTest::earlierDamagedFilesStay()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, expected);
+    for (const QString& suffix : earlier)
+        QVERIFY(testsupport::writeBytes(dbPath() + suffix, suffix.toUtf8()));
+    const QByteArray damaged = QByteArray("no database\n").repeated(400);
+    QVERIFY(testsupport::writeBytes(dbPath(), damaged));
+    auto history = openHistory();
+    QCOMPARE(history->storage().brokenPath(), dbPath() + expected);
+    QCOMPARE(testsupport::readBytes(dbPath() + expected), damaged);
+    for (const QString& suffix : earlier)
+        QCOMPARE(testsupport::readBytes(dbPath() + suffix), suffix.toUtf8());
+    insertTexts(*history, {"fresh"});
+    QCOMPARE(texts(*openHistory()), QList<QByteArray>{"fresh"});
+}
+
 void ClipStorageTest::otherShapeKeepsCommonColumns()
 {
     // An older shape: no image or further-format columns, one of its own.
@@ -347,12 +489,12 @@ void ClipStorageTest::settingsAreReadWithBounds_data()
     QTest::newRow("empty") << QByteArray("{}") << true << 128 << 10 << defaultClipTypes();
     QTest::newRow("low") << QByteArray(R"({"maxCount":5,"maxDataSize":0,"on":0})") << false << 10
                          << 1 << defaultClipTypes();
-    QTest::newRow("high") << QByteArray(R"({"maxCount":10000,"maxDataSize":100,"on":2})")
-                          << false << 4999 << 99 << defaultClipTypes();
+    QTest::newRow("high") << QByteArray(R"({"maxCount":10000,"maxDataSize":100,"on":2})") << false
+                          << 4999 << 99 << defaultClipTypes();
     QTest::newRow("huge count") << QByteArray(R"({"maxCount":10000000000})") << true << 4999 << 10
                                 << defaultClipTypes();
-    QTest::newRow("duplicates") << QByteArray(R"({"types":["image","image","text/plain"]})")
-                                << true << 128 << 10 << QStringList{"image", "text/plain"};
+    QTest::newRow("duplicates") << QByteArray(R"({"types":["image","image","text/plain"]})") << true
+                                << 128 << 10 << QStringList{"image", "text/plain"};
     QTest::newRow("no object") << QByteArray("[1]") << true << 128 << 10 << defaultClipTypes();
 }
 

@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -71,6 +72,11 @@ private slots:
     void dropDuplicateMoves();
     void dropMixedKeepsLocalFiles();
     void dropOverLimitAddsNothing();
+    void dropIsNeverTakenAsMove_data();
+    void dropIsNeverTakenAsMove();
+    void manyFilesAtOnce_data();
+    void manyFilesAtOnce();
+    void droppedFileVanishes();
     void dropTool();
     void dragOutToolWritesShortcut();
     void dragOutFloats();
@@ -110,7 +116,8 @@ private:
         if (!text.isEmpty())
             mime.setText(text);
         m_launcher->recyclerView->dragTo = marker;
-        QDropEvent event(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime,
+                         Qt::LeftButton, Qt::NoModifier);
         m_launcher->addUrls(&event);
     }
     QStringList paths() const { return m_launcher->itemPaths(); }
@@ -118,6 +125,30 @@ private:
     {
         StickyLauncher other;
         return other.itemPaths();
+    }
+    // A drag over the grid as Qt delivers it: enter, one move and the drop,
+    // each answered by the launcher. The drop's answer, or IgnoreAction
+    // when a step was refused.
+    Qt::DropAction dragOverGrid(const QMimeData& mime, Qt::DropActions offered,
+                                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = m_launcher->recyclerView->viewport();
+        const QPoint at(20, 20);
+        QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        const Qt::DropAction entered = enter.dropAction();
+        QDragMoveEvent move(at + QPoint(3, 3), offered, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at + QPoint(3, 3), offered, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &drop);
+        if (!move.isAccepted() || !drop.isAccepted())
+            return Qt::IgnoreAction;
+        // One answer for the whole drag.
+        if (move.dropAction() != entered || drop.dropAction() != entered)
+            return Qt::ActionMask;
+        return drop.dropAction();
     }
     void mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
                Qt::MouseButtons buttons)
@@ -306,7 +337,7 @@ void StickyLauncherTest::dropOverLimitAddsNothing()
                           Qt::NoModifier);
     m_launcher->acceptDrag(&enter);
     QCOMPARE(m_launcher->tipLabel()->text(), QStringLiteral("only 512 files can be loaded"));
-    QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
     drop(mime.urls(), 0);
     QCOMPARE(m_launcher->items.size(), 510);
 
@@ -314,6 +345,102 @@ void StickyLauncherTest::dropOverLimitAddsNothing()
     QDragEnterEvent none(QPoint(5, 5), Qt::CopyAction, &empty, Qt::LeftButton, Qt::NoModifier);
     m_launcher->acceptDrag(&none);
     QCOMPARE(m_launcher->tipLabel()->text(), QStringLiteral("Unsupported File or Fold Type"));
+}
+
+void StickyLauncherTest::dropIsNeverTakenAsMove_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("answer");
+    const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    // The launcher keeps only the path: a source told "moved" may delete the
+    // original.
+    QTest::newRow("copy, move or link") << all << int(Qt::NoModifier) << int(Qt::LinkAction);
+    QTest::newRow("Shift proposes a move") << all << int(Qt::ShiftModifier) << int(Qt::LinkAction);
+    QTest::newRow("copy or move") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier)
+                                  << int(Qt::CopyAction);
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::NoModifier)
+                               << int(Qt::IgnoreAction);
+}
+
+void StickyLauncherTest::dropIsNeverTakenAsMove()
+{
+    QFETCH(int, offered);
+    QFETCH(int, modifiers);
+    QFETCH(int, answer);
+    make();
+    m_launcher->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
+    QMimeData mime;
+    mime.setUrls(localUrls({m_files[0]}));
+    QCOMPARE(int(dragOverGrid(mime, Qt::DropActions(offered), Qt::KeyboardModifiers(modifiers))),
+             answer);
+    QCOMPARE(paths(), answer == Qt::IgnoreAction ? QStringList() : QStringList{m_files[0]});
+}
+
+void StickyLauncherTest::manyFilesAtOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("10,000: over the limit") << 10000 << false;
+    QTest::newRow("500: all taken") << 500 << true;
+}
+
+// A drop of many files is answered at once, added or refused whole.
+void StickyLauncherTest::manyFilesAtOnce()
+{
+    QFETCH(int, count);
+    QFETCH(bool, added);
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << dir.filePath(QStringLiteral("file %1.txt").arg(i));
+        QFile file(files.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    make();
+    m_launcher->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
+    QMimeData mime;
+    mime.setUrls(localUrls(files));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(dragOverGrid(mime, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
+    QCoreApplication::processEvents();
+    // Milliseconds of work; the bound leaves room for a sanitizer build on a
+    // busy machine.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(paths(), added ? files : QStringList());
+    QCOMPARE(storedPaths(), paths());
+}
+
+// A file gone after its drop: its tile still loads an icon, and opening it
+// offers to remove the item.
+void StickyLauncherTest::droppedFileVanishes()
+{
+    const QString path = m_dir.filePath(QStringLiteral("soon gone.txt"));
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    make();
+    m_launcher->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
+    QMimeData mime;
+    mime.setUrls(localUrls({path}));
+    QCOMPARE(dragOverGrid(mime, Qt::CopyAction | Qt::LinkAction), Qt::LinkAction);
+    QVERIFY(QFile::remove(path));
+    auto* tile = qobject_cast<LauncherHolder*>(m_launcher->recyclerView->holderAt(0));
+    QVERIFY(tile);
+    QTRY_COMPARE(tile->iconKey, path);
+    QMouseEvent left(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50), Qt::LeftButton,
+                     Qt::NoButton, Qt::NoModifier);
+    clickDistance2 = 0;
+    isDoubleClick = true;
+    QVERIFY(m_launcher->showItemMenu(m_launcher->items[0], tile, &left, false));
+    isDoubleClick = false;
+    QTRY_VERIFY(shownDialog());
+    QCOMPARE(shownDialog()->message, QStringLiteral("The target not exists. Remove this item?"));
+    clickDialogButton(shownDialog(), QStringLiteral("Remove"));
+    QTRY_VERIFY(m_launcher->items.isEmpty());
+    QCOMPARE(storedPaths(), QStringList());
 }
 
 void StickyLauncherTest::dropTool()
