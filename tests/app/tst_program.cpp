@@ -336,7 +336,7 @@ private slots:
     // hotkey, while the history waits for the owner on a thread of its own.
     void quickSearchWhileTheClipboardOwnerIsSilent()
     {
-        WindowManager wm;
+        testsupport::WindowManager wm;
         QVERIFY2(wm.isRunning(), "openbox did not start");
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
