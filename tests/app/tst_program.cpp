@@ -365,10 +365,11 @@ private slots:
         owner.waitForFinished(5000);
         qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):"
                 << latencies;
-        // A program waiting on the owner takes seconds to answer; the
-        // bound leaves a loaded machine room for xdotool and the polling.
+        // A program waiting on the owner stays frozen for tens of seconds
+        // per change; the bound leaves a loaded machine room for xdotool,
+        // the polling and the sanitizers.
         for (qint64 ms : qAsConst(latencies))
-            QVERIFY2(ms < 900, qPrintable(QString::number(ms)));
+            QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 

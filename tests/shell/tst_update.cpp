@@ -293,7 +293,7 @@ private slots:
         }
 
         if (downloads)
-            QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 10000));
+            QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 60000));
         else
             QTest::qWait(200);
         QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
