@@ -1,5 +1,6 @@
 #include "support/fixturehttpserver.h"
 #include "support/ownmethods.h"
+#include "support/peakmemory.h"
 #include "support/testenvironment.h"
 
 #include "core/hosts.h"
@@ -628,7 +629,7 @@ private slots:
         m_server.setRoute("/hostile", answer);
 
         Outcome outcome;
-        const qint64 peakBefore = peakMemoryKiB();
+        const qint64 peakBefore = testsupport::peakMemoryKiB();
         QElapsedTimer clock;
         clock.start();
         NetHelper::get(m_server.url("/hostile"), recorder(outcome));
@@ -639,8 +640,8 @@ private slots:
         QVERIFY2(outcome.code != 0, outcome.data.constData());
         QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
         QVERIFY(!outcome.data.isEmpty()); // the error text
-        QVERIFY2(peakMemoryKiB() - peakBefore < 64 * 1024,
-                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakMemoryKiB() - peakBefore)));
+        QVERIFY2(testsupport::peakMemoryKiB() - peakBefore < 64 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(testsupport::peakMemoryKiB() - peakBefore)));
         QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
     }
 
@@ -687,19 +688,6 @@ private:
             return out;
         }();
         return bomb;
-    }
-
-    // The process's peak resident memory so far.
-    static qint64 peakMemoryKiB()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-        return 0;
     }
 
     FixtureHttpServer m_server;

@@ -4,6 +4,7 @@
 // refused.
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
+#include "support/peakmemory.h"
 #include "support/testenvironment.h"
 #include "support/toolpackages.h"
 
@@ -88,19 +89,6 @@ QByteArray packedDeclaring(const QByteArray& plain, quint32 declared)
     scrambleBytes(reinterpret_cast<uchar*>(stream.data()), stream.size(), 0, 0);
     return QByteArray(1, '\2') + QByteArray(3, '\0') +
            testsupport::bigEndian32(qint32(edbChecksum(plain.constData(), plain.size()))) + stream;
-}
-
-// The process's peak resident memory so far.
-qint64 peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 // Counts the warnings holding `text` while it lives, and keeps them out of
@@ -241,13 +229,13 @@ private slots:
         QFETCH(Reader, reader);
         const QByteArray& bomb = zerosBomb();
         QVERIFY(bomb.size() < 256 * 1024);
-        const qint64 peakBefore = peakMemoryKiB();
+        const qint64 peakBefore = testsupport::peakMemoryKiB();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!read(reader, bomb));
         // Generous for a loaded machine; inflating took 10 s and more.
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
-        const qint64 grown = peakMemoryKiB() - peakBefore;
+        const qint64 grown = testsupport::peakMemoryKiB() - peakBefore;
         QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak grew %1 KiB").arg(grown)));
     }
 

@@ -130,12 +130,7 @@ private slots:
     // changes while the window exists.
     void addTileStandsOut_data()
     {
-        QTest::addColumn<bool>("builtDark");
-        QTest::addColumn<bool>("shownDark");
-        QTest::newRow("light") << false << false;
-        QTest::newRow("dark") << true << true;
-        QTest::newRow("built light, then dark") << false << true;
-        QTest::newRow("built dark, then light") << true << false;
+        testsupport::addThemeChangeRows();
     }
     void addTileStandsOut()
     {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QtTest>
 
 namespace testsupport {
 
@@ -32,5 +33,17 @@ public:
 private:
     QPalette m_palette;
 };
+
+// The rows of a test about drawing in either theme: "builtDark" is the theme
+// a window is made in, "shownDark" the one it is shown in.
+inline void addThemeChangeRows()
+{
+    QTest::addColumn<bool>("builtDark");
+    QTest::addColumn<bool>("shownDark");
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << true;
+    QTest::newRow("built light, then dark") << false << true;
+    QTest::newRow("built dark, then light") << true << false;
+}
 
 } // namespace testsupport
