@@ -102,7 +102,7 @@ def decimal_strings():
 def matchers():
     write("matchers", "latin", b"\x01\x00" + b"Visual Studio Code\nvsc")
     write("matchers", "hanzi", b"\xb0\xa1" + "中国工具箱\nzg".encode("utf-8"))
-    write("matchers", "special-case", b"\xd7\xf9" + "İstanbul KELVIN\nik".encode("utf-8"))
+    write("matchers", "unusual-letters", b"\xd7\xf9" + "İstanbul KELVIN\nik".encode("utf-8"))
     write("matchers", "html", b"\x03\x05" + b"a<b>&\"c\"\n<B")
 
 
