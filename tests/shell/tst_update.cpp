@@ -96,6 +96,32 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
+// Points the program at the fixture service for the life of the object,
+// with no cached catalogue and no stored main-window settings, and restores
+// the hosts it had, also when a check fails half way.
+class ServiceInUse final
+{
+public:
+    explicit ServiceInUse(const QStringList& hosts) : m_hosts(hostList), m_base(baseUrl)
+    {
+        hostList = hosts;
+        baseUrl = hostList.first() + "/v1";
+        QDir(dataDirPath() + "/edb").removeRecursively();
+        QFile::remove(appConfigPath(1));
+    }
+    ~ServiceInUse()
+    {
+        hostList = m_hosts;
+        baseUrl = m_base;
+    }
+    ServiceInUse(const ServiceInUse&) = delete;
+    ServiceInUse& operator=(const ServiceInUse&) = delete;
+
+private:
+    QStringList m_hosts;
+    QString m_base;
+};
+
 } // namespace
 
 class TestUpdate final : public QObject
@@ -248,12 +274,7 @@ private slots:
                               QJsonObject{{"id", 5},
                                           {"statement", "terms"},
                                           {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
-        const QStringList savedHosts = hostList;
-        const QString savedBase = baseUrl;
-        hostList = catalogue.hosts();
-        baseUrl = hostList.first() + "/v1";
-        QDir(dataDirPath() + "/edb").removeRecursively();
-        QFile::remove(appConfigPath(1));
+        const ServiceInUse service(catalogue.hosts());
         minUpdateSize = 16384;
         int handOvers = 0;
         setPendingUpdateHook([&handOvers](bool) {
@@ -310,9 +331,6 @@ private slots:
             QTest::qWait(100);
             QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
         }
-        window.reset();
-        hostList = savedHosts;
-        baseUrl = savedBase;
     }
 
     // The catalogue that README serves by hand: its statement names this
@@ -322,12 +340,7 @@ private slots:
         FixtureHttpServer server;
         testsupport::FixtureCatalogue catalogue(server);
         catalogue.serve();
-        const QStringList savedHosts = hostList;
-        const QString savedBase = baseUrl;
-        hostList = catalogue.hosts();
-        baseUrl = hostList.first() + "/v1";
-        QDir(dataDirPath() + "/edb").removeRecursively();
-        QFile::remove(appConfigPath(1));
+        const ServiceInUse service(catalogue.hosts());
         versionCode = 0;
 
         auto window = std::make_unique<MainWindow>();
@@ -339,9 +352,6 @@ private slots:
         QTest::qWait(200);
         QVERIFY2(!shownTitles().contains("New Version Available"),
                  qPrintable(shownTitles().join(", ")));
-        window.reset();
-        hostList = savedHosts;
-        baseUrl = savedBase;
     }
 
     void allowedUrls_data()
