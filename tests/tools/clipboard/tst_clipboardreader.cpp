@@ -229,7 +229,15 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     ClipboardHistory history(m_dir->filePath("clip.bdb1"), settings);
     ClipData qtRecord;
     ClipImage qtImage;
-    const bool qtOk = history.captureMimeData(&qtRecord, &qtImage);
+    // Qt's reading is the reference here, not what is tested: on a loaded
+    // machine one of its blocking conversions can time out, so it gets a
+    // few tries where the owner is known to answer.
+    bool qtOk = false;
+    for (int attempt = 0; attempt < 3 && !qtOk; ++attempt) {
+        qtRecord = ClipData();
+        qtImage = ClipImage();
+        qtOk = history.captureMimeData(&qtRecord, &qtImage);
+    }
 
     const std::unique_ptr<platform::ClipboardReader> reader = platform::createClipboardReader();
     QVERIFY(reader);
