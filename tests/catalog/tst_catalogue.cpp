@@ -54,16 +54,41 @@ private:
     FixtureHttpServer m_server;
     std::unique_ptr<FixtureCatalogue> m_catalogue;
 
-    // Runs an update check that brings a new catalogue, and lets the
-    // slower hosts of its race answer too.
-    void runCheck(CatalogLoader& loader)
+    int m_statements = 0;
+
+    // Counts the statements of the loader's update checks, the last step of
+    // each answering host's chain, and ends the check as the main window does.
+    void countStatements(CatalogLoader& loader)
     {
+        m_statements = 0;
+        loader.statementHandler = [this, &loader](int, JSON&, bool download, const JSON&) {
+            if (!download)
+                return;
+            ++m_statements;
+            loader.setCheckingUpdate(false);
+        };
+    }
+
+    // Waits until each of `hosts` answering hosts has run its chain to the
+    // statement and the apps chain has ended: every request the check makes
+    // has then been answered.
+    void awaitChains(CatalogLoader& loader, int hosts)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_statements, hosts, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.appsLoading(), 10000);
+        QVERIFY(!loader.checkingUpdate());
+    }
+
+    // Runs a loader's first update check, which brings a new catalogue, to
+    // its end on every host that answers, and its start report.
+    void runCheck(CatalogLoader& loader, int answeringHosts = 3)
+    {
+        countStatements(loader);
         QSignalSpy committed(&loader, &CatalogLoader::committed);
         QVERIFY(loader.checkUpdate());
         QTRY_VERIFY_WITH_TIMEOUT(committed.size() >= 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!loader.checkingUpdate(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!loader.appsLoading(), 10000);
-        QTest::qWait(200);
+        awaitChains(loader, answeringHosts);
+        QTRY_VERIFY_WITH_TIMEOUT(m_catalogue->requestCount(QStringLiteral("msg/1")) == 1, 10000);
     }
 
 private slots:
@@ -204,21 +229,22 @@ private slots:
 
         // Nothing changed: only the init race goes out.
         m_server.clearRequests();
+        m_statements = 0;
         QVERIFY(loader.checkUpdate());
-        QTRY_COMPARE(m_catalogue->requestCount(QStringLiteral("v1/init.edb")), 3);
-        QTRY_VERIFY(!loader.checkingUpdate());
-        QTest::qWait(300);
+        awaitChains(loader, 3);
         QCOMPARE(m_server.requestCount(), 3);
+        QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/init.edb")), 3);
         QCOMPARE(committed.size(), 1);
 
         // A new revision of page 1: that page alone is fetched again.
         m_catalogue->bumpPage(1, 40);
         m_server.clearRequests();
+        m_statements = 0;
         QVERIFY(loader.checkUpdate());
-        QTRY_COMPARE_WITH_TIMEOUT(committed.size(), 2, 10000);
+        awaitChains(loader, 3);
+        QCOMPARE(committed.size(), 2);
         QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/apps/en_0.edb")), 0);
         QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/apps/en_1.edb")), 1);
-        QTRY_VERIFY(!loader.checkingUpdate());
 
         // A fresh run fills the catalogue from the cache alone.
         resetCatalogue();
@@ -264,11 +290,11 @@ private slots:
             FixtureResponse::ok(FixtureCatalogue::files().value(QStringLiteral("v1/init.edb")))
                 .delayed(600));
         CatalogLoader loader;
-        runCheck(loader);
+        runCheck(loader, 2);
         QCOMPARE(idsOf(currentApps()), fixtureEnglishIds);
-        QTRY_COMPARE(m_catalogue->requestCount(QStringLiteral("v1/init.edb")), 3);
+        QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/init.edb")), 3);
         // The last to answer leaves its base in place.
-        QTRY_COMPARE(hostAddress, m_catalogue->host(2));
+        QCOMPARE(hostAddress, m_catalogue->host(2));
     }
 
     void allHostsFailingRetries()

@@ -1,3 +1,4 @@
+#include "catalog/catalogloader.h"
 #include "core/codec.h"
 #include "core/globals.h"
 #include "core/hosts.h"
@@ -95,6 +96,22 @@ public:
 public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
+
+// Counts the version statements that the window's update checks bring, one
+// per answering host of the fixture service: when every host's has come and
+// been handled, the check has nothing left to show.
+std::shared_ptr<int> countStatements(MainWindow& window)
+{
+    auto count = std::make_shared<int>(0);
+    CatalogLoader* loader = window.catalog();
+    loader->statementHandler = [count, handle = loader->statementHandler](
+                                   int code, JSON& statement, bool download, const JSON& ext) {
+        handle(code, statement, download, ext);
+        if (download)
+            ++*count;
+    };
+    return count;
+}
 
 // Points the program at the fixture service for the life of the object,
 // with no cached catalogue and no stored main-window settings, and restores
@@ -275,6 +292,7 @@ private slots:
                                           {"statement", "terms"},
                                           {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
         const ServiceInUse service(catalogue.hosts());
+        const int hostCount = int(catalogue.hosts().size());
         minUpdateSize = 16384;
         int handOvers = 0;
         setPendingUpdateHook([&handOvers](bool) {
@@ -286,16 +304,15 @@ private slots:
         });
 
         auto window = std::make_unique<MainWindow>();
+        const std::shared_ptr<int> statements = countStatements(*window);
         // Read when the statement arrives, after the check's round trips.
         window->config.put("auto", autoDownload);
         window->show();
-        QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
-        QCOMPARE(versionCode, 7);
         // Every service of the fixture answers the check with the statement:
         // one offer all the same, however late the others come.
-        if (!buttons.isEmpty())
-            QVERIFY(waitUntil([] { return shownTitles().contains("New Version Available"); }));
-        QTest::qWait(500);
+        QVERIFY(waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
+        QVERIFY(!window->checkingUpdate());
+        QCOMPARE(versionCode, 7);
         AppDialog* offer = nullptr;
         int offers = 0;
         for (AppDialog* d : testsupport::shownDialogs()) {
@@ -313,10 +330,10 @@ private slots:
             QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
         }
 
+        // A download starts with the answer, or with the statement itself.
+        QCOMPARE(updateDownloadRunning() || handOvers == 1, downloads);
         if (downloads)
             QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 60000));
-        else
-            QTest::qWait(200);
         QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
 
         const JSON stored(readEdbFile(appConfigPath(1)));
@@ -326,9 +343,10 @@ private slots:
             const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000000;
             QVERIFY(qAbs(stored.getInt64("lastRefuseTime", 0) - now) <= 1);
             // The next check honours the refusal.
+            *statements = 0;
             QVERIFY(window->checkUpdate());
-            QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
-            QTest::qWait(100);
+            QVERIFY(
+                waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
             QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
         }
     }
@@ -341,15 +359,17 @@ private slots:
         testsupport::FixtureCatalogue catalogue(server);
         catalogue.serve();
         const ServiceInUse service(catalogue.hosts());
+        const int hostCount = int(catalogue.hosts().size());
         versionCode = 0;
 
         auto window = std::make_unique<MainWindow>();
+        const std::shared_ptr<int> statements = countStatements(*window);
         window->show();
-        QVERIFY(waitUntil([&window] { return !window->checkingUpdate(); }, 10000));
+        QVERIFY(waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
+        QVERIFY(!window->checkingUpdate());
         QCOMPARE(versionCode, buildCode);
         QVERIFY(!versionName.isEmpty());
         QVERIFY(statementText.contains("Brimlet"));
-        QTest::qWait(200);
         QVERIFY2(!shownTitles().contains("New Version Available"),
                  qPrintable(shownTitles().join(", ")));
     }
@@ -499,19 +519,19 @@ private slots:
             const auto shown = testsupport::shownDialogs();
             return shown.size() == 2 || (shown.size() == 1 && shown.first() != progress);
         }));
-        AppDialog* ask = nullptr;
+        QPointer<AppDialog> ask;
         for (AppDialog* d : testsupport::shownDialogs())
             if (d != progress)
                 ask = d;
         QVERIFY(ask);
         QCOMPARE(ask->title, QString("Tip"));
+        const QPointer<AppDialog> progressShown(progress);
         testsupport::clickDialogButton(ask, "OK");
         QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
-        // The closed dialogs go with the next event loop turns; no result
-        // dialog may come in their place.
-        QVERIFY2(waitUntil([] { return testsupport::shownDialogs().isEmpty(); }),
-                 qPrintable(shownTitles().join(", ")));
-        QTest::qWait(300);
+        // The closed dialogs go with the event loop turns after the cancel:
+        // once both are deleted, what the cancel left for later has run, and
+        // no result dialog came in their place.
+        QVERIFY(waitUntil([&] { return !ask && !progressShown; }));
         baseUrl = savedBase;
         QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
         QCOMPARE(readAll(updateDir() + "/patch.zip"), QByteArray("good patch"));

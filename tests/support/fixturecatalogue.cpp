@@ -167,6 +167,11 @@ void FixtureCatalogue::serve()
             m_server.setRoute(route(host, file.key()),
                               FixtureResponse::ok(file.value(), "application/octet-stream"));
     }
+    // The start report is answered: refused, the program would send it again
+    // every few seconds for half a minute, into the counts of later checks.
+    for (int host = 0; host < m_hosts; ++host)
+        m_server.setRoute(route(host, QStringLiteral("msg/1")),
+                          FixtureResponse::ok(packed("{}"), "application/octet-stream"));
 }
 
 void FixtureCatalogue::setDocument(const QString& path, const QJsonObject& document)

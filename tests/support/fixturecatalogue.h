@@ -41,7 +41,8 @@ public:
     // The path a host serves `path` at ("/h1/v1/ext.edb").
     QString route(int host, const QString& path) const;
 
-    // (Re)installs every file on every host.
+    // (Re)installs every file on every host, and an answer to the start
+    // report ("msg/1").
     void serve();
     // Replaces a document (plain JSON, packed here) or a file on every host.
     void setDocument(const QString& path, const QJsonObject& document);
