@@ -52,6 +52,11 @@ endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
 
+# The system data and configuration folders the tests see.
+set(BRIMLET_TEST_DATA_DIRS "${CMAKE_BINARY_DIR}/test-xdg/data")
+set(BRIMLET_TEST_CONFIG_DIRS "${CMAKE_BINARY_DIR}/test-xdg/config")
+file(MAKE_DIRECTORY "${BRIMLET_TEST_DATA_DIRS}" "${BRIMLET_TEST_CONFIG_DIRS}")
+
 # brimlet_add_test(<name> SOURCES ... [LIBS ...] [X11])
 # A Qt Test executable registered with CTest. Tests marked X11 run under a
 # real X server (xvfb-run); the rest use the offscreen platform.
@@ -70,7 +75,13 @@ function(brimlet_add_test name)
     # functions that the frame-pointer unwinder cannot see past.
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # The machine's own applications, icons, MIME types and desktop settings
+    # stay out of every test: each sees only these fixture folders (empty
+    # unless a test fills its own).
+    "XDG_DATA_DIRS=${BRIMLET_TEST_DATA_DIRS}"
+    "XDG_CONFIG_DIRS=${BRIMLET_TEST_CONFIG_DIRS}"
+    "XDG_CURRENT_DESKTOP=")
   if(ARG_X11)
     find_program(XVFB_RUN xvfb-run REQUIRED)
     add_test(NAME ${name} COMMAND ${XVFB_RUN} ${BRIMLET_XVFB_ARGS} $<TARGET_FILE:${name}>)

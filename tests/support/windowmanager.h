@@ -14,6 +14,13 @@ public:
     WindowManager()
     {
         m_process.setProgram(QStringLiteral("openbox"));
+        // The window manager is the machine's, not the program's: it reads
+        // its theme and configuration from the system folders, which the
+        // tests' own XDG folders leave out (without a theme it ends at once).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_DATA_DIRS"));
+        environment.remove(QStringLiteral("XDG_CONFIG_DIRS"));
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(10000))
