@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-# The "sanitize" preset of CMakePresets.json: Debug at -O1, ASan and UBSan.
+# The "sanitize" preset of CMakePresets.json: Debug at -O1 with line tables
+# only (-g1: what the sanitizers need for their stack traces), ASan and UBSan.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   # Paths below this folder are hashed relative to it, so another clone of the
