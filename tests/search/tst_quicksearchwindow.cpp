@@ -37,11 +37,18 @@ public:
         for (auto it = texts.cbegin(); it != texts.cend(); ++it)
             writeFile(it.value(), folder.filePath(it.key()));
         window = std::make_unique<QuickSearchWindow>();
+        // The fixture's folder alone: the machine's application menu, a
+        // default scope, would add results of its own.
+        FileIndex& index = window->engine().index();
+        index.quickLaunchFolders = [] { return QStringList(); };
+        index.programEntries = [] { return QStringList(); };
+        for (const ScopePtr& scope : index.scopes())
+            index.removeScope(scope->path);
         auto scope = std::make_shared<SearchScope>(folder.path());
         scope->depth = 99;
         scope->removable = true;
-        window->engine().index().appendScope(scope);
-        window->engine().index().indexScope(scope, folder.path());
+        index.appendScope(scope);
+        index.indexScope(scope, folder.path());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
