@@ -164,15 +164,15 @@ void typeText(const QString& text)
     QVERIFY(xdotool.waitForFinished(10000));
 }
 
-// Presses Return until `done` holds: a press before the search has shown its
-// rows finds nothing to open and does nothing, so a loaded machine only
-// takes more presses, never the wrong outcome.
-bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+// Presses `key` until `done` holds: a press before the window has the
+// keyboard, or before the search has shown its rows, does nothing, so a
+// loaded machine only takes more presses, never the wrong outcome.
+bool pressKeyUntil(const QString& key, const std::function<bool()>& done, int timeoutMs = 15000)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        testsupport::pressKeys({QStringLiteral("Return")});
+        testsupport::pressKeys({key});
         QElapsedTimer press;
         press.start();
         while (press.elapsed() < 1000) {
@@ -182,6 +182,39 @@ bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
         }
     }
     return done();
+}
+
+// Return until `done` holds: opens the search's first row.
+bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    return pressKeyUntil(QStringLiteral("Return"), done, timeoutMs);
+}
+
+// A window's place on the screen and whether it is mapped, as the X server
+// has them (xwininfo), not as the program believes.
+struct XWindowState
+{
+    QRect geometry;
+    bool viewable = false;
+};
+
+XWindowState xWindowState(const QString& id)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    xwininfo.waitForFinished(10000);
+    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&out](const QString& name) {
+        const QRegularExpression re(QStringLiteral("^\\s*%1:\\s*(-?\\d+)").arg(name),
+                                    QRegularExpression::MultilineOption);
+        return re.match(out).captured(1).toInt();
+    };
+    XWindowState state;
+    state.geometry = QRect(field(QStringLiteral("Absolute upper-left X")),
+                           field(QStringLiteral("Absolute upper-left Y")),
+                           field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+    state.viewable = out.contains(QLatin1String("Map State: IsViewable"));
+    return state;
 }
 
 QString clipboardText()
@@ -295,8 +328,8 @@ private slots:
         const QString opened = home + QStringLiteral("/opened.txt");
         QVERIFY(QDir().mkpath(bin));
         QVERIFY(testsupport::writeScript(bin + QStringLiteral("/xdg-open"),
-                                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.toUtf8() +
-                                             "\"\n"));
+                                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
+                                             opened.toUtf8() + "\"\n"));
         testsupport::ScopedPath path(bin);
         testsupport::WindowManager wm;
         QVERIFY2(wm.isRunning(), "openbox did not start");
@@ -328,6 +361,81 @@ private slots:
         QVERIFY(visibleWindowIds().contains(window));
         testsupport::pressKeys({QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
+
+    // The quick search shown again and again by its hotkey, the pointer
+    // elsewhere each time and the window hidden by Escape or by opening a
+    // result: it never comes up in the screen's corner, and what it saves
+    // is where the window manager put it.
+    void quickSearchKeepsItsPlace()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        const QString pid = QString::number(first.process().processId());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QList<QPoint> pointers = {{screen.right() - 4, 4}, screen.center(),
+                                        {screen.right() - 4, 4}, {4, screen.bottom() - 4},
+                                        {screen.right() - 4, 4}, screen.center()};
+        const auto savedRect = [] {
+            const QJsonArray rect = QJsonDocument::fromJson(readEdbFile(appConfigPath(1002)))
+                                        .object()
+                                        .value(QStringLiteral("__last_rect"))
+                                        .toArray();
+            return rect.size() == 4 ? QRect(rect.at(0).toInt(), rect.at(1).toInt(),
+                                            rect.at(2).toInt(), rect.at(3).toInt())
+                                    : QRect();
+        };
+
+        QString window;
+        QPoint firstPlace;
+        for (int round = 0; round < pointers.size(); ++round) {
+            const QString where = QStringLiteral("show %1").arg(round + 1);
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(pointers[round].x()),
+                               QString::number(pointers[round].y())});
+            testsupport::pressKeys({QStringLiteral("ctrl+space")});
+            QString active;
+            QTRY_VERIFY2_WITH_TIMEOUT(!(active = activeWindow()).isEmpty() &&
+                                          windowPid(active) == pid,
+                                      qPrintable(where), 10000);
+            if (window.isEmpty())
+                window = active;
+            QCOMPARE(active, window);
+            // Settled where the window manager put it.
+            XWindowState shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown = xWindowState(window)).viewable, 10000);
+            QTest::qWait(300);
+            shown = xWindowState(window);
+            QVERIFY2(shown.viewable, qPrintable(where));
+            QVERIFY2(shown.geometry.topLeft() != QPoint(0, 0),
+                     qPrintable(where + QStringLiteral(": at the corner")));
+            QVERIFY2(screen.contains(shown.geometry.center()), qPrintable(where));
+            // Where it came up the first time, wherever the pointer is now.
+            if (round == 0)
+                firstPlace = shown.geometry.topLeft();
+            QCOMPARE(shown.geometry.topLeft(), firstPlace);
+
+            const auto hidden = [&window] { return !xWindowState(window).viewable; };
+            if (round % 2 == 0) {
+                QVERIFY2(pressKeyUntil(QStringLiteral("Escape"), hidden), qPrintable(where));
+            } else {
+                typeText(QStringLiteral("%1*3").arg(round));
+                const QString product = QString::number(round * 3);
+                QVERIFY(pressReturnUntil([&] { return clipboardText() == product; }));
+                QTRY_VERIFY2_WITH_TIMEOUT(hidden(), qPrintable(where), 10000);
+            }
+            // Saved, if at all, where it was shown: a rectangle saved while
+            // the window manager was still placing the window would bring
+            // every later show back to it.
+            const QRect saved = savedRect();
+            QVERIFY2(saved.isNull() || saved.topLeft() == shown.geometry.topLeft(),
+                     qPrintable(where));
+        }
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
@@ -363,8 +471,7 @@ private slots:
         }
         owner.kill();
         owner.waitForFinished(5000);
-        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):"
-                << latencies;
+        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):" << latencies;
         // A program waiting on the owner stays frozen for tens of seconds
         // per change; the bound leaves a loaded machine room for xdotool,
         // the polling and the sanitizers.
@@ -437,10 +544,11 @@ private slots:
         QVERIFY(QDir().mkpath(updates));
         const QString patch = updates + QStringLiteral("/patch.zip");
         const QByteArray newProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/ran\"\n";
-        QVERIFY(testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
-                                              {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
-        const QByteArray record = "{\"type\":2,\"size\":" +
-                                  QByteArray::number(QFileInfo(patch).size()) + '}';
+        QVERIFY(
+            testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
+                                          {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
+        const QByteArray record =
+            "{\"type\":2,\"size\":" + QByteArray::number(QFileInfo(patch).size()) + '}';
         QVERIFY(writeEdbFile(record, updates + QStringLiteral("/config.edb"), true));
 
         Brimlet old(QStringList{}, install + QStringLiteral("/brimlet"));
@@ -451,9 +559,11 @@ private slots:
         const QString ran = install + QStringLiteral("/ran");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ran).size() > 0, 15000);
         QCOMPARE(testsupport::readBytes(ran), QByteArray("new\n"));
-        QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")), QByteArray(400, 'n'));
+        QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")),
+                 QByteArray(400, 'n'));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(updates), 5000);
-        QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() > 0);
+        QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() >
+                0);
     }
 
     // snipping tool: F1 freezes the desktop; F1 again, with the overlay up,
