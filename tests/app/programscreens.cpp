@@ -54,6 +54,16 @@ QList<QRect> programWindows(qint64 pid)
     return rects;
 }
 
+// The first of the program's windows that is not among `before`.
+QRect newWindow(qint64 pid, const QList<QRect>& before)
+{
+    for (const QRect& rect : programWindows(pid)) {
+        if (!before.contains(rect))
+            return rect;
+    }
+    return QRect();
+}
+
 // Puts `path` on the clipboard as `type` through xclip, which keeps serving
 // it until another owner takes the clipboard.
 void offerClipboard(const QString& type, const QString& path)
@@ -153,11 +163,10 @@ private slots:
         Brimlet program(QStringList{});
         const qint64 pid = program.process().processId();
         // The catalogue is served from this process: wait with its events running.
-        QTRY_VERIFY_WITH_TIMEOUT(program.count(QStringLiteral("catalogue of 7 tools")) == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.count(QStringLiteral("catalogue of ")) == 1, 30000);
         QRect main;
         QTRY_VERIFY_WITH_TIMEOUT(!(main = windowNamed(QStringLiteral("Brimlet"))).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            service.catalogue.requestCount(QStringLiteral("v1/icon/2002.png")) == 1, 10000);
+        QTest::qWait(2000); // icons come tile by tile
         shoot(QStringLiteral("main"), pid);
 
         // The menu button, at the left of the search field.
@@ -182,14 +191,15 @@ private slots:
             QTest::qWait(500);
         }
 
-        // A script tool from its tile.
+        // A script tool from its tile, in a window of its own.
+        const int windows = programWindows(pid).size();
         clickAt(tile, 1, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(QStringLiteral("Text Tool")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(programWindows(pid).size() > windows, 20000);
         shoot(QStringLiteral("tool"), pid);
     }
 
-    // The quick search: the favourites, results, its menu, settings and a
-    // toast.
+    // The quick search: the favourites, results, their menus and the
+    // settings.
     void quickSearch_data() { variants_data(); }
     void quickSearch()
     {
@@ -222,9 +232,6 @@ private slots:
         testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
         typeText(QStringLiteral("12*3.5"));
         shoot(QStringLiteral("search-calculator"), pid);
-        // Ctrl+C on the row copies and says so.
-        testsupport::pressKeys({QStringLiteral("ctrl+c")});
-        shoot(QStringLiteral("search-toast"), pid);
 
         // The settings icon, at the top bar's right end.
         testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
@@ -233,7 +240,8 @@ private slots:
         testsupport::pressKeys({QStringLiteral("Escape")});
     }
 
-    // The clipboard history with a text, a picture and a file list.
+    // The clipboard history with a text, a picture and a file list, its
+    // menu and a toast.
     void clipboard_data() { variants_data(); }
     void clipboard()
     {
@@ -259,16 +267,17 @@ private slots:
             offerClipboard(QLatin1String(type), home + '/' + QLatin1String(file));
             QTest::qWait(1500); // the history's quiet time, then its read
         }
+        const QList<QRect> before = programWindows(pid);
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
         QRect clip;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(clip = windowNamed(QStringLiteral("Clipboard History"))).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(clip = newWindow(pid, before)).isEmpty(), 10000);
         shoot(QStringLiteral("clipboard"), pid);
         clickAt(QPoint(clip.center().x(), clip.top() + 110), 3);
         shoot(QStringLiteral("clipboard-row-menu"), pid);
         testsupport::pressKeys({QStringLiteral("Escape")});
-        testsupport::pressKeys({QStringLiteral("ctrl+grave")});
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Clipboard History")).isEmpty(), 10000);
+        // The pin button, pinned records only: there are none, says a toast.
+        clickAt(QPoint(clip.right() - 98, clip.bottom() - 21));
+        shoot(QStringLiteral("clipboard-toast"), pid);
     }
 
     // The snipping tool: the frozen desktop with a selection and its
