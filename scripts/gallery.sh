@@ -2,7 +2,9 @@
 # Renders the galleries into PNGs: the toolkit's views page and windows page
 # a script tool's window and the quick search window, in the light and the dark theme, the windows
 # page once without and once with a compositor (xcompmgr). Each picture is
-# taken on its own virtual X server.
+# taken on its own virtual X server. Then the real program's windows, menus,
+# dialogs and toasts in both themes and in English and Chinese
+# (scripts/screens.sh, into the folder's program/).
 #
 #   scripts/gallery.sh [folder]      (default: gallery/ in the repository)
 #
@@ -64,3 +66,5 @@ for theme in light dark; do
     render "$search" "$page" "$theme" plain "$out/search-$page-$theme.png"
   done
 done
+
+./scripts/screens.sh "$out/program"

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 
 namespace {
@@ -32,6 +33,24 @@ QByteArray encodedPicture(const QPixmap& pixmap, const QString& path, const QStr
     if (!writer.write(pixmap.toImage()))
         return QByteArray();
     return bytes;
+}
+
+// The picture of a file; of an icon file, its largest size: the first is
+// often the smallest, and drawn larger it blurs.
+QPixmap readPicture(const QString& fileName)
+{
+    QImageReader reader(fileName);
+    if (reader.format() != "ico" || reader.imageCount() < 2)
+        return QPixmap(fileName);
+    QImage largest;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (qint64(image.width()) * image.height() > qint64(largest.width()) * largest.height())
+            largest = image;
+    }
+    return largest.isNull() ? QPixmap(fileName) : QPixmap::fromImage(largest);
 }
 
 template <class Picture> Picture scaledDown(const Picture& picture, int maxSize)
@@ -85,7 +104,7 @@ void ViewHelper::toast(const QString& text, QWidget* parent, int duration)
 
 QPixmap ViewHelper::getPixmap(const QString& fileName, int maxSize)
 {
-    return scaleDownToMax(QPixmap(fileName), maxSize);
+    return scaleDownToMax(readPicture(fileName), maxSize);
 }
 
 Image* ViewHelper::getImage(const QString& fileName, int maxSize)

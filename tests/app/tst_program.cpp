@@ -1,5 +1,6 @@
 #include "core/codec.h"
 #include "core/paths.h"
+#include "programdriving.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
 #include "support/fixturecatalogue.h"
@@ -25,188 +26,7 @@
 
 #include <X11/Xlib.h>
 
-namespace {
-
-const QString program = QStringLiteral(BRIMLET_PROGRAM);
-
-// One run of the real program, its output read as it comes.
-class Brimlet final
-{
-public:
-    explicit Brimlet(const QStringList& args, const QString& path = program)
-    {
-        m_process.setProgram(path);
-        m_process.setArguments(args);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-    }
-    ~Brimlet()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-    // Waits up to `timeoutMs` for a line containing `text`, from where the
-    // last wait stopped; true when one came.
-    bool waitFor(const QString& text, int timeoutMs = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            readAvailable();
-            for (; m_seen < m_output.size(); ++m_seen) {
-                if (m_output.at(m_seen).contains(text)) {
-                    ++m_seen;
-                    return true;
-                }
-            }
-            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-        }
-    }
-
-    // How many lines so far contain `text`.
-    int count(const QString& text)
-    {
-        readAvailable();
-        int n = 0;
-        for (const QString& line : qAsConst(m_output))
-            n += line.contains(text) ? 1 : 0;
-        return n;
-    }
-
-    QString output() const { return m_output.join(QString()); }
-    QProcess& process() { return m_process; }
-
-private:
-    void readAvailable()
-    {
-        while (m_process.canReadLine())
-            m_output << QString::fromLocal8Bit(m_process.readLine());
-    }
-
-    QProcess m_process;
-    QStringList m_output;
-    int m_seen = 0;
-};
-
-// The ids of the visible windows titled exactly `name` (of any process).
-QStringList visibleWindows(const QString& name)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--name"), '^' + name + '$'});
-    xdotool.waitForFinished(10000);
-    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
-// Stands in for a system tray: owns the tray selection, so the program
-// sees a tray and may start hidden. It embeds nothing.
-class TrayStandIn final
-{
-public:
-    TrayStandIn() : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display)
-            return;
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-        const Atom selection = XInternAtom(m_display, name.constData(), False);
-        m_owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(m_display, selection, m_owner, CurrentTime);
-        XSync(m_display, False);
-    }
-    ~TrayStandIn()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display; }
-
-private:
-    Display* m_display;
-    Window m_owner = 0;
-};
-
-QString xdotoolOutput(const QStringList& args)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    xdotool.waitForFinished(10000);
-    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
-}
-
-QString activeWindow()
-{
-    return xdotoolOutput({QStringLiteral("getactivewindow")});
-}
-
-QString windowPid(const QString& id)
-{
-    return xdotoolOutput({QStringLiteral("getwindowpid"), id});
-}
-
-QStringList visibleWindowIds()
-{
-    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), QStringLiteral(".*")})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-void typeText(const QString& text)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-    QVERIFY(xdotool.waitForFinished(10000));
-}
-
-// Presses Return until `done` holds: a press before the search has shown its
-// rows finds nothing to open and does nothing, so a loaded machine only
-// takes more presses, never the wrong outcome.
-bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        testsupport::pressKeys({QStringLiteral("Return")});
-        QElapsedTimer press;
-        press.start();
-        while (press.elapsed() < 1000) {
-            if (done())
-                return true;
-            QTest::qWait(100);
-        }
-    }
-    return done();
-}
-
-QString clipboardText()
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-// The fixture catalogue on its own server, named to the programs started
-// after it as their service.
-struct ServedCatalogue
-{
-    ServedCatalogue()
-    {
-        catalogue.serve();
-        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
-    }
-    testsupport::FixtureHttpServer server;
-    testsupport::FixtureCatalogue catalogue{server};
-};
-
-} // namespace
+using namespace programdriving;
 
 class TestProgram final : public QObject
 {
@@ -295,8 +115,8 @@ private slots:
         const QString opened = home + QStringLiteral("/opened.txt");
         QVERIFY(QDir().mkpath(bin));
         QVERIFY(testsupport::writeScript(bin + QStringLiteral("/xdg-open"),
-                                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.toUtf8() +
-                                             "\"\n"));
+                                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
+                                             opened.toUtf8() + "\"\n"));
         testsupport::ScopedPath path(bin);
         testsupport::WindowManager wm;
         QVERIFY2(wm.isRunning(), "openbox did not start");
@@ -328,6 +148,81 @@ private slots:
         QVERIFY(visibleWindowIds().contains(window));
         testsupport::pressKeys({QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
+
+    // The quick search shown again and again by its hotkey, the pointer
+    // elsewhere each time and the window hidden by Escape or by opening a
+    // result: it never comes up in the screen's corner, and what it saves
+    // is where the window manager put it.
+    void quickSearchKeepsItsPlace()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        const QString pid = QString::number(first.process().processId());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QList<QPoint> pointers = {{screen.right() - 4, 4}, screen.center(),
+                                        {screen.right() - 4, 4}, {4, screen.bottom() - 4},
+                                        {screen.right() - 4, 4}, screen.center()};
+        const auto savedRect = [] {
+            const QJsonArray rect = QJsonDocument::fromJson(readEdbFile(appConfigPath(1002)))
+                                        .object()
+                                        .value(QStringLiteral("__last_rect"))
+                                        .toArray();
+            return rect.size() == 4 ? QRect(rect.at(0).toInt(), rect.at(1).toInt(),
+                                            rect.at(2).toInt(), rect.at(3).toInt())
+                                    : QRect();
+        };
+
+        QString window;
+        QPoint firstPlace;
+        for (int round = 0; round < pointers.size(); ++round) {
+            const QString where = QStringLiteral("show %1").arg(round + 1);
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(pointers[round].x()),
+                               QString::number(pointers[round].y())});
+            testsupport::pressKeys({QStringLiteral("ctrl+space")});
+            QString active;
+            QTRY_VERIFY2_WITH_TIMEOUT(!(active = activeWindow()).isEmpty() &&
+                                          windowPid(active) == pid,
+                                      qPrintable(where), 10000);
+            if (window.isEmpty())
+                window = active;
+            QCOMPARE(active, window);
+            // Settled where the window manager put it.
+            XWindowState shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown = xWindowState(window)).viewable, 10000);
+            QTest::qWait(300);
+            shown = xWindowState(window);
+            QVERIFY2(shown.viewable, qPrintable(where));
+            QVERIFY2(shown.geometry.topLeft() != QPoint(0, 0),
+                     qPrintable(where + QStringLiteral(": at the corner")));
+            QVERIFY2(screen.contains(shown.geometry.center()), qPrintable(where));
+            // Where it came up the first time, wherever the pointer is now.
+            if (round == 0)
+                firstPlace = shown.geometry.topLeft();
+            QCOMPARE(shown.geometry.topLeft(), firstPlace);
+
+            const auto hidden = [&window] { return !xWindowState(window).viewable; };
+            if (round % 2 == 0) {
+                QVERIFY2(pressKeyUntil(QStringLiteral("Escape"), hidden), qPrintable(where));
+            } else {
+                typeText(QStringLiteral("%1*3").arg(round));
+                const QString product = QString::number(round * 3);
+                QVERIFY(pressReturnUntil([&] { return clipboardText() == product; }));
+                QTRY_VERIFY2_WITH_TIMEOUT(hidden(), qPrintable(where), 10000);
+            }
+            // Saved, if at all, where it was shown: a rectangle saved while
+            // the window manager was still placing the window would bring
+            // every later show back to it.
+            const QRect saved = savedRect();
+            QVERIFY2(saved.isNull() || saved.topLeft() == shown.geometry.topLeft(),
+                     qPrintable(where));
+        }
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
@@ -363,8 +258,7 @@ private slots:
         }
         owner.kill();
         owner.waitForFinished(5000);
-        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):"
-                << latencies;
+        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):" << latencies;
         // A program waiting on the owner stays frozen for tens of seconds
         // per change; the bound leaves a loaded machine room for xdotool,
         // the polling and the sanitizers.
@@ -437,10 +331,11 @@ private slots:
         QVERIFY(QDir().mkpath(updates));
         const QString patch = updates + QStringLiteral("/patch.zip");
         const QByteArray newProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/ran\"\n";
-        QVERIFY(testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
-                                              {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
-        const QByteArray record = "{\"type\":2,\"size\":" +
-                                  QByteArray::number(QFileInfo(patch).size()) + '}';
+        QVERIFY(
+            testsupport::writeZip(patch, {{QStringLiteral("brimlet"), newProgram, 0100755},
+                                          {QStringLiteral("notes.txt"), QByteArray(400, 'n')}}));
+        const QByteArray record =
+            "{\"type\":2,\"size\":" + QByteArray::number(QFileInfo(patch).size()) + '}';
         QVERIFY(writeEdbFile(record, updates + QStringLiteral("/config.edb"), true));
 
         Brimlet old(QStringList{}, install + QStringLiteral("/brimlet"));
@@ -451,9 +346,11 @@ private slots:
         const QString ran = install + QStringLiteral("/ran");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ran).size() > 0, 15000);
         QCOMPARE(testsupport::readBytes(ran), QByteArray("new\n"));
-        QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")), QByteArray(400, 'n'));
+        QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")),
+                 QByteArray(400, 'n'));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(updates), 5000);
-        QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() > 0);
+        QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() >
+                0);
     }
 
     // snipping tool: F1 freezes the desktop; F1 again, with the overlay up,

@@ -379,6 +379,11 @@ void TestViewHelper::loadedPictures()
         QVERIFY(none->isNull());
     }
     QCOMPARE(ViewHelper::getWidth(ViewHelper::getPixmap(path, 7)), 7);
+    // An icon file of several sizes (16 to 128 px) gives its largest, which
+    // stays sharp where the about page draws it.
+    const QString icon = QStringLiteral(":res/img/brimlet.ico");
+    QCOMPARE(ViewHelper::getPixmap(icon).size(), QSize(128, 128));
+    QCOMPARE(ViewHelper::getPixmap(icon, 40).size(), QSize(40, 40));
     QCOMPARE(ViewHelper::getHeight(QImage(3, 9, QImage::Format_RGB32)), 9);
     QVERIFY(ViewHelper::isNull(QPixmap()));
 }

@@ -1,0 +1,236 @@
+#pragma once
+
+// Driving the real program from outside, through the X server, as a user
+// would: its runs, its windows as the X server has them, keys and the
+// clipboard.
+#include "support/fixturecatalogue.h"
+#include "support/fixturehttpserver.h"
+#include "support/xkeys.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtTest>
+
+#include <functional>
+
+#include <X11/Xlib.h>
+
+namespace programdriving {
+
+inline const QString program = QStringLiteral(BRIMLET_PROGRAM);
+
+// One run of the real program, its output read as it comes.
+class Brimlet final
+{
+public:
+    explicit Brimlet(const QStringList& args, const QString& path = program)
+    {
+        m_process.setProgram(path);
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+    }
+    ~Brimlet()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    // Waits up to `timeoutMs` for a line containing `text`, from where the
+    // last wait stopped; true when one came.
+    bool waitFor(const QString& text, int timeoutMs = 15000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            readAvailable();
+            for (; m_seen < m_output.size(); ++m_seen) {
+                if (m_output.at(m_seen).contains(text)) {
+                    ++m_seen;
+                    return true;
+                }
+            }
+            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+        }
+    }
+
+    // How many lines so far contain `text`.
+    int count(const QString& text)
+    {
+        readAvailable();
+        int n = 0;
+        for (const QString& line : qAsConst(m_output))
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+    QString output() const { return m_output.join(QString()); }
+    QProcess& process() { return m_process; }
+
+private:
+    void readAvailable()
+    {
+        while (m_process.canReadLine())
+            m_output << QString::fromLocal8Bit(m_process.readLine());
+    }
+
+    QProcess m_process;
+    QStringList m_output;
+    int m_seen = 0;
+};
+
+// The ids of the visible windows titled exactly `name` (of any process).
+inline QStringList visibleWindows(const QString& name)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), '^' + name + '$'});
+    xdotool.waitForFinished(10000);
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Stands in for a system tray: owns the tray selection, so the program
+// sees a tray and may start hidden. It embeds nothing.
+class TrayStandIn final
+{
+public:
+    TrayStandIn() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
+        const Atom selection = XInternAtom(m_display, name.constData(), False);
+        m_owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, selection, m_owner, CurrentTime);
+        XSync(m_display, False);
+    }
+    ~TrayStandIn()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display; }
+
+private:
+    Display* m_display;
+    Window m_owner = 0;
+};
+
+inline QString xdotoolOutput(const QStringList& args)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    xdotool.waitForFinished(10000);
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
+}
+
+inline QString activeWindow()
+{
+    return xdotoolOutput({QStringLiteral("getactivewindow")});
+}
+
+inline QString windowPid(const QString& id)
+{
+    return xdotoolOutput({QStringLiteral("getwindowpid"), id});
+}
+
+inline QStringList visibleWindowIds()
+{
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral(".*")})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+inline void typeText(const QString& text)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    QVERIFY(xdotool.waitForFinished(10000));
+}
+
+// Presses `key` until `done` holds: a press before the window has the
+// keyboard, or before the search has shown its rows, does nothing, so a
+// loaded machine only takes more presses, never the wrong outcome.
+inline bool pressKeyUntil(const QString& key, const std::function<bool()>& done,
+                          int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        testsupport::pressKeys({key});
+        QElapsedTimer press;
+        press.start();
+        while (press.elapsed() < 1000) {
+            if (done())
+                return true;
+            QTest::qWait(100);
+        }
+    }
+    return done();
+}
+
+// Return until `done` holds: opens the search's first row.
+inline bool pressReturnUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    return pressKeyUntil(QStringLiteral("Return"), done, timeoutMs);
+}
+
+// A window's place on the screen and whether it is mapped, as the X server
+// has them (xwininfo), not as the program believes.
+struct XWindowState
+{
+    QRect geometry;
+    bool viewable = false;
+};
+
+inline XWindowState xWindowState(const QString& id)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    xwininfo.waitForFinished(10000);
+    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&out](const QString& name) {
+        const QRegularExpression re(QStringLiteral("^\\s*%1:\\s*(-?\\d+)").arg(name),
+                                    QRegularExpression::MultilineOption);
+        return re.match(out).captured(1).toInt();
+    };
+    XWindowState state;
+    state.geometry = QRect(field(QStringLiteral("Absolute upper-left X")),
+                           field(QStringLiteral("Absolute upper-left Y")),
+                           field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+    state.viewable = out.contains(QLatin1String("Map State: IsViewable"));
+    return state;
+}
+
+inline QString clipboardText()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.waitForFinished(5000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// The fixture catalogue on its own server, named to the programs started
+// after it as their service.
+struct ServedCatalogue
+{
+    ServedCatalogue()
+    {
+        catalogue.serve();
+        qputenv("BRIMLET_SERVICE_HOSTS", catalogue.hosts().join(' ').toUtf8());
+    }
+    testsupport::FixtureHttpServer server;
+    testsupport::FixtureCatalogue catalogue{server};
+};
+
+} // namespace programdriving
