@@ -7,6 +7,7 @@
 #include "core/globalconfig.h"
 #include "core/logoutput.h"
 #include "core/paths.h"
+#include "core/programpath.h"
 #include "core/seams.h"
 #include "core/units.h"
 #include "script/toolrunner.h"
@@ -153,7 +154,7 @@ int main(int argc, char* argv[])
     setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
     // Before anything else reads the installation.
     if (recoverInterruptedUpdate()) {
-        const QString program = QCoreApplication::applicationFilePath();
+        const QString program = programFilePath();
         app.reset();
         restartProgram(program);
         return 0;
@@ -185,7 +186,7 @@ int main(int argc, char* argv[])
     runMainLoop();
 
     tray->hide();
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = programFilePath();
     delete window;
     app.reset();
     if (rebootFlag)

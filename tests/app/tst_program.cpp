@@ -1,5 +1,6 @@
 #include "core/codec.h"
 #include "core/paths.h"
+#include "platform/urlscheme.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
 #include "support/fixturecatalogue.h"
@@ -238,6 +239,12 @@ private slots:
         // The preload 180 ms later asks for the three built-in tools.
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
+        // What starts the program again names the program users start, not
+        // the resident one it became.
+        const QByteArray urlEntry = testsupport::readBytes(
+            platform::urlHandlerEntryPath(QStringLiteral("brimlet")));
+        QVERIFY2(urlEntry.contains("Exec=\"" + QFile::encodeName(program) + "\" "),
+                 urlEntry.constData());
 
         QProcess second;
         second.start(program, QStringList());
@@ -429,6 +436,8 @@ private slots:
         const QString install = base.filePath(QStringLiteral("install"));
         QVERIFY(QDir().mkpath(install));
         QVERIFY(QFile::copy(program, install + QStringLiteral("/brimlet")));
+        QVERIFY(QFile::copy(QStringLiteral(BRIMLET_RESIDENT_PROGRAM),
+                            install + QStringLiteral("/brimlet-resident")));
         QVERIFY(QFile::copy(QStringLiteral(BRIMLET_UPDATER_PROGRAM),
                             install + QStringLiteral("/brimlet-updater")));
         QVERIFY(testsupport::writeBytes(install + QStringLiteral("/notes.txt"), "old notes"));
