@@ -135,8 +135,12 @@ int main(int argc, char* argv[])
 {
     qInstallMessageHandler(messageHandler);
     QCoreApplication::setOrganizationDomain(QStringLiteral("brimlet.example"));
-    // Both before the application object, which reads them.
+    // All before the application object, which reads them.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // No window of ours draws with OpenGL: without this every widget window
+    // asks for a GL-capable surface, and the first one loads the GL driver
+    // stack (Mesa, LLVM) during the start.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 

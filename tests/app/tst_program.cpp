@@ -239,6 +239,14 @@ private slots:
         // The preload 180 ms later asks for the three built-in tools.
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
+        // The QR code library, and the multimedia and sound libraries it
+        // pulls in, wait for the first QR code; the GL driver stack is never
+        // loaded: nothing draws with it.
+        const QByteArray maps = testsupport::readBytes(
+            QStringLiteral("/proc/%1/maps").arg(first.process().processId()));
+        QVERIFY(maps.contains("libQt5Widgets"));
+        for (const char* library : {"libqzxing", "libQt5Multimedia", "libGLX_mesa", "_dri.so"})
+            QVERIFY2(!maps.contains(library), library);
         // What starts the program again names the program users start, not
         // the resident one it became.
         const QByteArray urlEntry = testsupport::readBytes(
