@@ -510,7 +510,10 @@ private slots:
                              appConfigPath(1001), true));
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
-        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded")), qPrintable(first.output()));
+        // The whole start and the preload in one wait: the bound of the two
+        // waits the other tests make.
+        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded"), 30000),
+                 qPrintable(first.output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("StickyLauncher")).size(), 1,
                                   10000);
         QScreen* screen = QGuiApplication::primaryScreen();
