@@ -7,6 +7,7 @@
 #include "core/globalconfig.h"
 #include "core/logoutput.h"
 #include "core/paths.h"
+#include "core/programpath.h"
 #include "core/seams.h"
 #include "core/units.h"
 #include "script/toolrunner.h"
@@ -134,8 +135,12 @@ int main(int argc, char* argv[])
 {
     qInstallMessageHandler(messageHandler);
     QCoreApplication::setOrganizationDomain(QStringLiteral("brimlet.example"));
-    // Both before the application object, which reads them.
+    // All before the application object, which reads them.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // No window of ours draws with OpenGL: without this every widget window
+    // asks for a GL-capable surface, and the first one loads the GL driver
+    // stack (Mesa, LLVM) during the start.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 
@@ -153,7 +158,7 @@ int main(int argc, char* argv[])
     setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
     // Before anything else reads the installation.
     if (recoverInterruptedUpdate()) {
-        const QString program = QCoreApplication::applicationFilePath();
+        const QString program = programFilePath();
         app.reset();
         restartProgram(program);
         return 0;
@@ -185,7 +190,7 @@ int main(int argc, char* argv[])
     runMainLoop();
 
     tray->hide();
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = programFilePath();
     delete window;
     app.reset();
     if (rebootFlag)

@@ -5,12 +5,12 @@
 #include "core/codec.h"
 #include "core/fileutil.h"
 #include "core/paths.h"
+#include "core/programpath.h"
 #include "core/svg.h"
 #include "platform/autostart.h"
 #include "widget/windows/appwindow.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPixmap>
@@ -75,7 +75,7 @@ bool createAppShortcut(const AppInfo* info, const QString& folder)
         return false;
     const QString iconFile = saveShortcutIcon(info);
     const QString where = folder.isEmpty() ? standardPath(QStandardPaths::DesktopLocation) : folder;
-    return createShellLink(QCoreApplication::applicationFilePath(), shortcutPath(where, info),
+    return createShellLink(programFilePath(), shortcutPath(where, info),
                            {QStringLiteral("--appid=") + encodedId(info)}, iconFile, info->name);
 }
 

@@ -1,12 +1,10 @@
 #include "core/runatstartup.h"
 
+#include "core/programpath.h"
 #include "platform/autostart.h"
-
-#include <QCoreApplication>
 
 bool setRunAtStartup(bool on, bool)
 {
-    const QString exec = platform::execLine(QCoreApplication::applicationFilePath(),
-                                            {QStringLiteral("--mode=startup")});
+    const QString exec = platform::execLine(programFilePath(), {QStringLiteral("--mode=startup")});
     return platform::setAutostartEntry(on, exec);
 }

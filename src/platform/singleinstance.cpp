@@ -1,5 +1,7 @@
 #include "platform/singleinstance.h"
 
+#include "platform/instanceprotocol.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,9 +26,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "brimlet.instance")
 
-const QByteArray frameMagic = QByteArrayLiteral("BRIM");
-constexpr int frameHeaderSize = 12;
-constexpr char ackByte = 'A';
+namespace protocol = instanceprotocol;
+
+const QByteArray frameMagic(protocol::frameMagic, protocol::frameMagicSize);
+constexpr int frameHeaderSize = protocol::frameHeaderSize;
+constexpr char ackByte = protocol::ackByte;
 // A peer that neither finishes its message nor goes away is dropped.
 constexpr int peerTimeoutMs = 5000;
 
@@ -77,7 +81,7 @@ QString cacheRuntimeFolder(const QString& name)
         qCWarning(lcInstance) << "the cache folder" << cache << "is not the user's own";
         return {};
     }
-    return cache + QLatin1Char('/') + name + QLatin1String("-instance");
+    return cache + QLatin1Char('/') + name + QLatin1String(protocol::fallbackFolderSuffix);
 }
 
 quint32 readBigEndian(const QByteArray& bytes, int offset)
@@ -151,8 +155,8 @@ LocalSingleInstance::LocalSingleInstance(const QString& name, QObject* parent,
         m_primary = true;
         return;
     }
-    m_socketPath = dir + QLatin1Char('/') + name + QLatin1String(".socket");
-    m_lockPath = dir + QLatin1Char('/') + name + QLatin1String(".lock");
+    m_socketPath = dir + QLatin1Char('/') + name + QLatin1String(protocol::socketSuffix);
+    m_lockPath = dir + QLatin1Char('/') + name + QLatin1String(protocol::lockSuffix);
 
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // Never by age: a primary may run for months. A lock whose process is

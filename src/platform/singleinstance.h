@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/instanceprotocol.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -69,7 +71,7 @@ public:
     static QString runtimeFolder(const QString& name);
 
     // Messages longer than this are refused: a command line is far shorter.
-    static constexpr int maxMessageBytes = 4 * 1024 * 1024;
+    static constexpr int maxMessageBytes = instanceprotocol::maxMessageBytes;
 
 private:
     void becomePrimary();

@@ -2,6 +2,7 @@
 
 #include "core/fileops.h"
 #include "core/fileutil.h"
+#include "core/programpath.h"
 #include "script/deletionhold.h"
 #include "script/digest.h"
 #include "script/scriptpermission.h"
@@ -409,7 +410,7 @@ QString File::appDirPath()
 
 QString File::appFilePath()
 {
-    return QCoreApplication::applicationFilePath();
+    return programFilePath();
 }
 
 bool File::runAdmin(const QString& path, const QStringList& args, const QString& workPath)

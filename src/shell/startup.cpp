@@ -4,6 +4,7 @@
 #include "core/fileops.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "core/programpath.h"
 #include "core/screens.h"
 #include "core/seams.h"
 #include "core/units.h"
@@ -32,8 +33,7 @@ constexpr qint64 minPatchSize = 128;
 
 void registerUrlScheme()
 {
-    const QString exec =
-        platform::execLine(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()), {});
+    const QString exec = platform::execLine(QDir::toNativeSeparators(programFilePath()), {});
     platform::registerUrlScheme(QStringLiteral("brimlet"), QStringLiteral("Brimlet"), exec);
 }
 
@@ -49,8 +49,7 @@ void applyApplicationFont()
 
 bool recoverInterruptedUpdate()
 {
-    const QString program =
-        updateProgramPath.isEmpty() ? QCoreApplication::applicationFilePath() : updateProgramPath;
+    const QString program = updateProgramPath.isEmpty() ? programFilePath() : updateProgramPath;
     const InstallRecovery recovery = recoverInstall(QFileInfo(program).absolutePath());
     if (!recovery.ok)
         qWarning().noquote() << "unfinished update left as it is:" << recovery.error;

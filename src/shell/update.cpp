@@ -7,6 +7,7 @@
 #include "core/hosts.h"
 #include "core/listfilters.h"
 #include "core/paths.h"
+#include "core/programpath.h"
 #include "core/seams.h"
 #include "core/translations.h"
 #include "core/windowhelpers.h"
@@ -371,8 +372,7 @@ bool applyUpdate(bool retry)
 {
     const QString updates = updateFolder();
     const QString patch = updates + QStringLiteral("/patch");
-    const QString program = updateProgramPath.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                        : updateProgramPath;
+    const QString program = updateProgramPath.isEmpty() ? programFilePath() : updateProgramPath;
     const QString install = QFileInfo(program).absolutePath();
     const QString updater = updates + QStringLiteral("/brimlet-updater");
     runFlag = false;

@@ -1,5 +1,6 @@
 #include "core/codec.h"
 #include "core/paths.h"
+#include "platform/urlscheme.h"
 #include "programdriving.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
@@ -58,6 +59,20 @@ private slots:
         // The preload 180 ms later asks for the three built-in tools.
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QVERIFY(visibleWindows(QStringLiteral("Brimlet")).isEmpty());
+        // The QR code library, and the multimedia and sound libraries it
+        // pulls in, wait for the first QR code; the GL driver stack is never
+        // loaded: nothing draws with it.
+        const QByteArray maps = testsupport::readBytes(
+            QStringLiteral("/proc/%1/maps").arg(first.process().processId()));
+        QVERIFY(maps.contains("libQt5Widgets"));
+        for (const char* library : {"libqzxing", "libQt5Multimedia", "libGLX_mesa", "_dri.so"})
+            QVERIFY2(!maps.contains(library), library);
+        // What starts the program again names the program users start, not
+        // the resident one it became.
+        const QByteArray urlEntry = testsupport::readBytes(
+            platform::urlHandlerEntryPath(QStringLiteral("brimlet")));
+        QVERIFY2(urlEntry.contains("Exec=\"" + QFile::encodeName(program) + "\" "),
+                 urlEntry.constData());
 
         QProcess second;
         second.start(program, QStringList());
@@ -280,6 +295,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).size(), 1,
                                   10000);
         QVERIFY(!first.output().contains("built-in tool 1003"));
+        // A shown window does not load the GL driver either.
+        QVERIFY(!testsupport::readBytes(
+                     QStringLiteral("/proc/%1/maps").arg(first.process().processId()))
+                     .contains("_dri.so"));
         QTest::qWait(200);
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).isEmpty(),
@@ -323,6 +342,8 @@ private slots:
         const QString install = base.filePath(QStringLiteral("install"));
         QVERIFY(QDir().mkpath(install));
         QVERIFY(QFile::copy(program, install + QStringLiteral("/brimlet")));
+        QVERIFY(QFile::copy(QStringLiteral(BRIMLET_RESIDENT_PROGRAM),
+                            install + QStringLiteral("/brimlet-resident")));
         QVERIFY(QFile::copy(QStringLiteral(BRIMLET_UPDATER_PROGRAM),
                             install + QStringLiteral("/brimlet-updater")));
         QVERIFY(testsupport::writeBytes(install + QStringLiteral("/notes.txt"), "old notes"));
@@ -390,7 +411,10 @@ private slots:
                              appConfigPath(1001), true));
         TrayStandIn tray;
         Brimlet first({QStringLiteral("--mode=startup")});
-        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded")), qPrintable(first.output()));
+        // The whole start and the preload in one wait: the bound of the two
+        // waits the other tests make.
+        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded"), 30000),
+                 qPrintable(first.output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("StickyLauncher")).size(), 1,
                                   10000);
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -69,6 +69,7 @@ class TestScriptObjects final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -99,6 +100,13 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestScriptObjects::initTestCase()
+{
+    // Where the build puts the QR code module, which the program finds
+    // beside itself.
+    QCoreApplication::addLibraryPath(QStringLiteral(BRIMLET_MODULE_DIR));
+}
 
 void TestScriptObjects::init()
 {

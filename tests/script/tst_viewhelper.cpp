@@ -160,6 +160,9 @@ private:
 
 void TestViewHelper::initTestCase()
 {
+    // Where the build puts the QR code module, which the program finds
+    // beside itself.
+    QCoreApplication::addLibraryPath(QStringLiteral(BRIMLET_MODULE_DIR));
     loadFallbackLanguageTable(QStringLiteral(":res/lang/lang_en.json"));
 }
 
