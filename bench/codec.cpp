@@ -1,7 +1,12 @@
 // Throughput of the storage codec on one 8 MiB buffer: memcpy as the ceiling,
 // the byte substitution alone, zlib alone, and the whole encode and decode.
-// The substitution should run at a quarter of memcpy speed or better, and
-// encoding with compression should cost at most 15% more than zlib alone.
+//
+// The substitution reads a table keyed by each byte and its position: one
+// dependent load per byte, which does not vectorise, so memcpy is no bound
+// for it. Its bound is the plainest table substitution, one 256-byte table
+// for every byte, timed in the same run: the substitution should stay within
+// 1.5 times that. Encoding with compression should cost at most 15% more
+// than zlib alone (the substitution is noise next to zlib there).
 
 #include "core/codec.h"
 
@@ -68,6 +73,17 @@ int main(int argc, char* argv[])
         scrambleBytes(reinterpret_cast<uchar*>(scrambled.data()), scrambled.size(), 17, 4242);
     });
 
+    // The floor: one table for every position.
+    uchar plainTable[256];
+    for (int i = 0; i < 256; ++i)
+        plainTable[i] = uchar(i * 167 + 13);
+    QByteArray plain = source;
+    const double plainSeconds = timeBest(20, [&] {
+        uchar* bytes = reinterpret_cast<uchar*>(plain.data());
+        for (int i = 0, n = plain.size(); i < n; ++i)
+            bytes[i] = plainTable[bytes[i]];
+    });
+
     QByteArray compressed;
     const double compressSeconds = timeBest(3, [&] { compressed = qCompress(source, 9); });
 
@@ -94,14 +110,21 @@ int main(int argc, char* argv[])
     std::printf("buffer %.0f MiB, compressed to %.1f%%\n", mb,
                 100.0 * double(compressed.size()) / double(source.size()));
     row("memcpy", memcpySeconds, memcpySeconds, "memcpy time");
+    row("one-table substitution", plainSeconds, memcpySeconds, "memcpy time");
     row("scrambleBytes", scrambleSeconds, memcpySeconds, "memcpy time");
     row("qCompress(9)", compressSeconds, compressSeconds, "qCompress time");
     row("encodeEdb(compress)", encodeSeconds, compressSeconds, "qCompress time");
     row("decodeEdb", decodeSeconds, memcpySeconds, "memcpy time");
 
-    const bool scrambleOk = scrambleSeconds <= 4 * memcpySeconds;
+    const bool scrambleOk = scrambleSeconds <= 1.5 * plainSeconds;
     const bool encodeOk = encodeSeconds <= 1.15 * compressSeconds;
-    std::printf("scramble within 4x memcpy: %s; encode within 1.15x qCompress: %s\n",
-                scrambleOk ? "yes" : "NO", encodeOk ? "yes" : "NO");
+    std::printf("row\tcodec: byte substitution, 8 MiB (ms)\t%.2f\t%.2f\t%.2f\t"
+                "<= 1.5x one-table substitution\t%s\n",
+                scrambleSeconds * 1e3, plainSeconds * 1e3, scrambleSeconds / plainSeconds,
+                scrambleOk ? "yes" : "no");
+    std::printf("row\tcodec: encode with compression, 8 MiB (ms)\t%.2f\t%.2f\t%.2f\t"
+                "<= 1.15x zlib alone\t%s\n",
+                encodeSeconds * 1e3, compressSeconds * 1e3, encodeSeconds / compressSeconds,
+                encodeOk ? "yes" : "no");
     return 0;
 }

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the program and the tests need.
 # Only what is missing is installed; apt-get update runs at most once.
+#
+#   scripts/install-deps.sh --peers   the programs the benchmarks measure
+#                                     Brimlet against, instead (never needed
+#                                     by the build or the tests)
 set -euo pipefail
 
 packages=(
@@ -19,6 +23,9 @@ packages=(
   # recommended by clang, and recommends are not installed), lld to link them.
   clang libclang-rt-14-dev lld
 )
+if [ "${1:-}" = "--peers" ]; then
+  packages=(rofi copyq flameshot plocate fd-find fzf)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the quick search's benchmark data (once) and runs bench_search on it
 # beside the peers that are installed: find and grep always; fdfind and fzf
-# from the optional Debian packages below, which the build and the tests
-# never need. Build the benchmark in Release first:
+# from `scripts/install-deps.sh --peers`, which the build and the tests never
+# need. Build the benchmark in Release first:
 #   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBRIMLET_BUILD_TESTS=OFF
 #   cmake --build build-bench --target bench_search
 set -euo pipefail
