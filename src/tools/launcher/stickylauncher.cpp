@@ -359,7 +359,7 @@ void StickyLauncher::insertPath(const QString& path, int& position)
         if (moveListItem(items, existing, position))
             now = existing < position ? position - 1 : position;
         position = now + 1;
-        qCDebug(lcSticky) << "duplicated path " << path;
+        qCDebug(lcSticky).noquote().nospace() << "duplicated path " << path;
         return;
     }
     const int at = qBound(0, position, items.size());

@@ -307,7 +307,7 @@ void StickyLauncherTest::dropDuplicateMoves()
 {
     make();
     drop(localUrls({m_files[0], m_files[1], m_files[2]}), -1);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("duplicated path"));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("duplicated path " + m_files[2]));
     drop(localUrls({m_files[2], m_files[3]}), 0);
     QCOMPARE(paths(), (QStringList{m_files[2], m_files[3], m_files[0], m_files[1]}));
 }
