@@ -292,7 +292,8 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
             continue;
         if (window->isBusing())
             return false;
-        if (newWindow && info->id >= firstDownloadedAppId) {
+        // Only tools above 2000 open a second window; 2000 itself shows its one.
+        if (newWindow && info->id > firstDownloadedAppId) {
             cascade = nextCascadePoint(cascade, window->pos());
             continue;
         }
