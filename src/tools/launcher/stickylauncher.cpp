@@ -127,6 +127,9 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
     setWindowTitle(QStringLiteral("StickyLauncher"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Its minimum is one tile and the shadow band (setItemSize), however
+    // much the empty hint or the grid would ask for.
+    setFitsContent(false);
 
     settings = readLauncherSettings(config);
     fixedPosition = settings.fixed;

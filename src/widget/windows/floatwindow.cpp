@@ -211,7 +211,7 @@ void FloatWindow::fitContent()
     // content's minimum is the window's, and a smaller window grows to it.
     // The root is no layout item of the window, so it is kept by hand.
     const QLayout* content = m_rootWidget->layout();
-    if (!content)
+    if (!content || !m_fitsContent)
         return;
     const int m = m_shadowMargin;
     const QSize needed =

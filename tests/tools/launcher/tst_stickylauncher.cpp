@@ -203,6 +203,10 @@ void StickyLauncherTest::freshConfiguration()
     QCOMPARE(l->sizeIndex, 1);
     QCOMPARE(l->itemWidth, 64);
     QCOMPARE(l->itemHeight, 64);
+    // One tile and the shadow band, also once shown with its empty hint.
+    l->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l));
+    QCOMPARE(l->minimumSize(), QSize(128, 128));
     QCOMPARE(l->opacity(), 95);
     QVERIFY(!l->isDark());
     QVERIFY(!l->fixedPosition);
