@@ -126,6 +126,7 @@ void CatalogLoader::onExtEdb(bool download, int attempts)
     const QString language = catalogLanguage(ext, localeName, languageCode);
     if (ext.contains("home"))
         homePageUrl = ext.getString(QStringLiteral("home"));
+    readUpdateLimits(ext);
 
     const qint32 hash = appsIdHash(appsIds);
     if ((m_appsIdHash == -1 || hash != m_appsIdHash) && !appsIds.isEmpty()) {

@@ -29,20 +29,11 @@
 #include <QUrl>
 #include <QtDebug>
 
-QString statementText;
-int versionCode = 0;
-QString versionName;
-QString versionDesc;
-QString versionUrl;
-int updateKind = UpdateOpenPage;
-qint64 minUpdateSize = 16384;
-int updaterSleep = 1000;
 QString updateProgramPath;
 
 namespace {
 
 constexpr qint64 msPerDay = 86400000;
-constexpr int maxUpdaterSleepMs = 60000;
 constexpr int retryDelayMs = 180;
 
 QPointer<AppDialog> downloadDialog;
@@ -170,10 +161,7 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     updateKind = choice.kind;
     if (ext.contains("home"))
         homePageUrl = ext.getString(QStringLiteral("home"));
-    if (ext.contains("minSize"))
-        minUpdateSize = qMax<qint64>(1, ext.getInt64("minSize", minUpdateSize));
-    if (ext.contains("sleep"))
-        updaterSleep = qBound(0, ext.getInt("sleep", updaterSleep), maxUpdaterSleepMs);
+    readUpdateLimits(ext);
     if (!choice.prompt || !download || !window)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

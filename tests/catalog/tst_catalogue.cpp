@@ -229,6 +229,28 @@ private slots:
         QCOMPARE(m_server.requestCount(), 0);
     }
 
+    // The ext document sets the update's limits as the chain reads it, also
+    // from the cache alone; a document without them leaves them as they are.
+    void extDocumentSetsUpdateLimits()
+    {
+        minUpdateSize = 16384;
+        updaterSleep = 1000;
+        QVERIFY(writeEdbFile(QByteArray("{\"minSize\":100,\"sleep\":999999}"),
+                             edbCachePath(QStringLiteral("ext.edb")), true));
+        CatalogLoader cached;
+        cached.onExtEdb(false, 0);
+        QCOMPARE(minUpdateSize, qint64(100));
+        QCOMPARE(updaterSleep, maxUpdaterSleepMs);
+
+        QVERIFY(writeEdbFile(QByteArray("{\"home\":\"https://home.example\"}"),
+                             edbCachePath(QStringLiteral("ext.edb")), true));
+        cached.onExtEdb(false, 0);
+        QCOMPARE(minUpdateSize, qint64(100));
+        QCOMPARE(updaterSleep, maxUpdaterSleepMs);
+        minUpdateSize = 16384;
+        updaterSleep = 1000;
+    }
+
     void cachePassStopsAtAMissingPage()
     {
         CatalogLoader loader;
