@@ -11,6 +11,7 @@
 #include "core/units.h"
 #include "platform/keysimulation.h"
 #include "platform/windowlayer.h"
+#include "view/clickstate.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardsettingspage.h"
 #include "tools/clipboard/clipboardview.h"
@@ -286,7 +287,7 @@ void Clipboard::onItemMouse(int position, QMouseEvent* event)
         return;
     const QPoint press = pressPositions.value(int(event->button()), event->globalPos());
     const QPoint d = event->globalPos() - press;
-    if (d.x() * d.x() + d.y() * d.y() >= 1000)
+    if (d.x() * d.x() + d.y() * d.y() >= maxClickDistance2)
         return;
     if (r->hasImage && r->imagePending) {
         Toaster::make(::tr("tip_data_unready"), this, 1500);

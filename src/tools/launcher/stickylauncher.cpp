@@ -82,8 +82,6 @@ protected:
     }
 };
 
-// A click that travelled this far (squared px) was a drag.
-constexpr int clickDistanceLimit = 1000;
 // Float icons sit this far above the panel.
 constexpr int floatGap = 16;
 
@@ -604,7 +602,7 @@ void StickyLauncher::confirm(const char* key, const std::function<void()>& actio
 
 bool StickyLauncher::showContextMenu(QMouseEvent* event, bool)
 {
-    if (clickDistance2 >= clickDistanceLimit || event->button() != Qt::RightButton)
+    if (clickDistance2 >= maxClickDistance2 || event->button() != Qt::RightButton)
         return false;
     auto* menu = new AppMenu(this);
     buildMenu(menu);
@@ -713,7 +711,7 @@ void StickyLauncher::buildMenu(AppMenu* menu)
 
 bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent* event, bool moved)
 {
-    if (clickDistance2 >= clickDistanceLimit || !item)
+    if (clickDistance2 >= maxClickDistance2 || !item)
         return false;
     const auto remove = [this, item] { removeItem(item); };
     if (event->button() == Qt::LeftButton) {
@@ -760,7 +758,7 @@ bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent
 
 bool StickyLauncher::showFloatItemMenu(FloatWidget* item, QMouseEvent* event, bool)
 {
-    if (clickDistance2 >= clickDistanceLimit)
+    if (clickDistance2 >= maxClickDistance2)
         return false;
     QPointer<FloatWidget> guard(item);
     const auto remove = [this, guard] {
