@@ -27,7 +27,7 @@ class QuickSearchWindow final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1002;
+    static constexpr int appId = QuickSearchAppId;
     static constexpr int rowHeightPt = 36;
     static constexpr int maxResultRows = 10;
     static constexpr int maxFavoriteRows = 3;

@@ -35,9 +35,7 @@ namespace {
 
 AppInfo mainWindowRecord()
 {
-    AppInfo info;
-    info.id = 1;
-    return info;
+    return AppInfo(MainWindowAppId);
 }
 
 int ptToPx(int points, QWidget* widget = nullptr)

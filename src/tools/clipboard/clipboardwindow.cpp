@@ -60,9 +60,7 @@ namespace {
 
 AppInfo clipboardAppInfo()
 {
-    AppInfo info;
-    info.id = Clipboard::appId;
-    return info;
+    return AppInfo(Clipboard::appId);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ class Clipboard final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1003;
+    static constexpr int appId = ClipboardAppId;
 
     // The history lives in `databasePath` (the tool's own file when empty).
     explicit Clipboard(const QString& databasePath = QString());

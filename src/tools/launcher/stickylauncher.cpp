@@ -110,9 +110,7 @@ AppMenu* addSubmenu(AppMenu* menu, const QString& title)
 
 AppInfo launcherRecord()
 {
-    AppInfo info;
-    info.id = StickyLauncher::appId;
-    return info;
+    return AppInfo(StickyLauncher::appId);
 }
 
 } // namespace

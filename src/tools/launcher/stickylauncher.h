@@ -23,7 +23,7 @@ class StickyLauncher final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1001;
+    static constexpr int appId = StickyLauncherAppId;
 
     explicit StickyLauncher(QWidget* parent = nullptr);
     ~StickyLauncher() override;

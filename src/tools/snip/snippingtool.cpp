@@ -37,11 +37,9 @@ const QColor borderColor(0x43, 0xae, 0x3c);
 
 AppInfo snippingToolInfo()
 {
-    if (const AppInfo* info = appInfoById(SnippingTool::toolId))
+    if (const AppInfo* info = appInfoById(SnippingTool::appId))
         return *info;
-    AppInfo info;
-    info.id = SnippingTool::toolId;
-    return info;
+    return AppInfo(SnippingTool::appId);
 }
 
 int ptToPx(int pt)

@@ -29,7 +29,7 @@ class SnippingTool final : public AppWindow
 {
     Q_OBJECT
 public:
-    static constexpr int toolId = 1004;
+    static constexpr int appId = SnippingToolAppId;
 
     SnippingTool();
 

@@ -57,9 +57,6 @@ QColor floatRootColor(bool dark)
     return dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white);
 }
 
-// The clipboard history's app id.
-constexpr int clipboardAppId = 1003;
-
 // Whether an open window of the tool `appId` is shown.
 bool isToolWindowVisible(int appId)
 {
@@ -303,7 +300,7 @@ void FloatWindow::raiseDialog()
     }
     // Over a shown clipboard history (a tool window above the others) the
     // dialog stays where it is.
-    if (isToolWindowVisible(clipboardAppId))
+    if (isToolWindowVisible(ClipboardAppId))
         return;
     dialog->raise();
 }

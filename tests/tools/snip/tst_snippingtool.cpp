@@ -145,7 +145,7 @@ private slots:
     void init()
     {
         QTest::qWait(QApplication::doubleClickInterval() + 10);
-        QFile::remove(appConfigPath(SnippingTool::toolId));
+        QFile::remove(appConfigPath(SnippingTool::appId));
         screenReadable = true;
         moveTo({700, 500});
         tool = std::make_unique<SnippingTool>();
