@@ -281,7 +281,7 @@ bool startUpdateDownload(QWidget* parent, const QString& url, int kind)
     QPointer<QWidget> owner(parent);
     QPointer<AppDialog> guard(dialog);
     NetHelper* request = NetHelper::get(
-        url,
+        url, GetOptions().deferred(),
         [guard, owner, url, kind, target, part](NetHelper* helper, int code, QByteArray& rest) {
             auto* file = helper->findChild<QFile*>();
             bool complete = false;
@@ -319,8 +319,7 @@ bool startUpdateDownload(QWidget* parent, const QString& url, int kind)
                 closeDownloadDialog();
                 showDownloadFailed(nullptr, owner, url, kind);
             }
-        },
-        false, 1, 0, false);
+        });
     // The whole body goes to the file as it arrives: no size cap in memory.
     request->setLimits(RequestLimits{});
     auto* file = new QFile(part, request);
