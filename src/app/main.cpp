@@ -68,7 +68,7 @@ QVector<InstalledTool> catalogueTools()
 
 void fillCatalogueSeams()
 {
-    setAppInfoLookup(&catalogAppInfo);
+    setAppInfoLookup(&catalogueAppInfo);
     setReportHook(&sendToolStartReport);
     setInstalledToolsLookup(&catalogueTools);
 }

@@ -76,8 +76,8 @@ void attempt(const std::shared_ptr<FetchState>& state)
 JSON readCachedEdb(const QString& name)
 {
     JSON document;
-    parseCatalogDocument(readEdbFile(edbCachePath(name), true, quint32(maxDocumentBytes)),
-                         document);
+    parseCatalogueDocument(readEdbFile(edbCachePath(name), true, quint32(maxDocumentBytes)),
+                           document);
     return document;
 }
 

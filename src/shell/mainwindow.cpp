@@ -142,25 +142,25 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
             tile->setIcon(AppWindow::getIcon(info, appAdaptor->iconPx()));
     });
 
-    m_catalog = new CatalogLoader(this);
-    connect(m_catalog, &CatalogLoader::firstPageArrived, this, &MainWindow::onFirstPage);
-    connect(m_catalog, &CatalogLoader::committed, this, &MainWindow::onCatalogueCommitted);
-    connect(m_catalog, &CatalogLoader::pendingGrown, this, [this] {
+    m_catalogue = new CatalogLoader(this);
+    connect(m_catalogue, &CatalogLoader::firstPageArrived, this, &MainWindow::onFirstPage);
+    connect(m_catalogue, &CatalogLoader::committed, this, &MainWindow::onCatalogueCommitted);
+    connect(m_catalogue, &CatalogLoader::pendingGrown, this, [this] {
         if (searchInput->text().isEmpty())
             showCatalogue(pendingApps());
     });
     appAdaptor->showAll(currentApps());
-    m_catalog->statementHandler = [this](int, JSON& statement, bool download, const JSON& ext) {
+    m_catalogue->statementHandler = [this](int, JSON& statement, bool download, const JSON& ext) {
         onVersionStatement(this, statement, download, ext);
     };
-    m_catalog->onExtEdb(false, 0);
+    m_catalogue->onExtEdb(false, 0);
 
     appGrid->setAdapter(appAdaptor);
     connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearSearch);
     connect(searchInput, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
 
-    m_catalog->setCheckingUpdate(true);
-    QTimer::singleShot(0, this, [this] { m_catalog->scheduleUpdateCheck(0); });
+    m_catalogue->setCheckingUpdate(true);
+    QTimer::singleShot(0, this, [this] { m_catalogue->scheduleUpdateCheck(0); });
 }
 
 MainWindow::~MainWindow()
@@ -173,17 +173,17 @@ MainWindow::~MainWindow()
 
 bool MainWindow::checkingUpdate() const
 {
-    return m_catalog->checkingUpdate();
+    return m_catalogue->checkingUpdate();
 }
 
 bool MainWindow::checkUpdate()
 {
-    return m_catalog->checkUpdate();
+    return m_catalogue->checkUpdate();
 }
 
 void MainWindow::scheduleUpdateCheck(int delayMs)
 {
-    m_catalog->scheduleUpdateCheck(delayMs);
+    m_catalogue->scheduleUpdateCheck(delayMs);
 }
 
 void MainWindow::showCatalogue(const AppSnapshot& apps)

@@ -39,7 +39,7 @@ public:
     // The query of the last finished filter pass; empty after clearing.
     QString lastSearchText;
 
-    CatalogLoader* catalog() const { return m_catalog; }
+    CatalogLoader* catalogue() const { return m_catalogue; }
     // An update check runs (from its start until its version statement).
     bool checkingUpdate() const;
     // Starts an update check unless one runs; true when started.
@@ -70,7 +70,7 @@ private:
     void showMainMenu();
     void openPage(const QString& name);
 
-    CatalogLoader* m_catalog = nullptr;
+    CatalogLoader* m_catalogue = nullptr;
     QLayout* m_content = nullptr;
     // Raised by each keystroke; a filter pass of an older one stops.
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);

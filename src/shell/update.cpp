@@ -150,7 +150,7 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     if (download) {
         lastUpdateCheckTime = QDateTime::currentMSecsSinceEpoch();
         if (window)
-            window->catalog()->setCheckingUpdate(false);
+            window->catalogue()->setCheckingUpdate(false);
     }
     if (!choice.found)
         return;

@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, chosen);
         JSON ext;
         ext.put("lang", languages);
-        QCOMPARE(catalogLanguage(ext, QStringLiteral("zh_CN"), QStringLiteral("zh")), chosen);
+        QCOMPARE(catalogueLanguage(ext, QStringLiteral("zh_CN"), QStringLiteral("zh")), chosen);
     }
 
     void pageParsing()
@@ -172,7 +172,7 @@ private slots:
         addAppInfo(negative);
         QCOMPARE(pendingAppCount(), 1);
         commitAppList();
-        AppInfo* old = catalogAppInfo(2001);
+        AppInfo* old = catalogueAppInfo(2001);
         QVERIFY(old);
 
         AppInfo again = first;
@@ -187,7 +187,7 @@ private slots:
         // Both records are listed; the id answers the later one.
         QCOMPARE(appCount(), 2);
         QCOMPARE(appNameById(2001), QStringLiteral("Third"));
-        QVERIFY(!catalogAppInfo(2002));
+        QVERIFY(!catalogueAppInfo(2002));
         QCOMPARE(appNameById(2002), QString());
     }
 
@@ -477,7 +477,7 @@ private slots:
             }
             JSON document;
             QVector<AppInfo> apps;
-            if (parseCatalogDocument(text, document) && parseAppsPage(document, apps))
+            if (parseCatalogueDocument(text, document) && parseAppsPage(document, apps))
                 QVERIFY(apps.size() <= 6);
             else
                 QVERIFY(apps.isEmpty());

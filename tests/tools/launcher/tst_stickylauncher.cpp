@@ -171,7 +171,7 @@ void StickyLauncherTest::initTestCase()
         addAppInfo(info);
     }
     commitAppList();
-    setAppInfoLookup(&catalogAppInfo);
+    setAppInfoLookup(&catalogueAppInfo);
     QVERIFY(m_dir.isValid());
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
         QFile file(m_dir.filePath(name));
@@ -467,7 +467,7 @@ void StickyLauncherTest::dragOutToolWritesShortcut()
 {
     make();
     drop(localUrls({m_files[0]}), -1);
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     m_launcher->settings.dragAction = DragCopy;
     QDrag toolDrag(m_launcher.get());
     m_launcher->startItemDrag(1, &toolDrag);
@@ -712,7 +712,7 @@ void StickyLauncherTest::launcherMenu()
     QVERIFY(m_launcher->isHidden());
     QVERIFY(m_launcher->floatItems[0]->isVisible());
     QVERIFY(!StickyLauncher().needShowDefault());
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     QVERIFY(m_launcher->isVisible());
     QVERIFY(m_launcher->needShowDefault());
 }
@@ -746,8 +746,8 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     m_launcher->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
     drop(localUrls({m_files[0], m_files[1], m_files[2]}), -1);
-    m_launcher->addApp(catalogAppInfo(2005), false, nullptr, -1);
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(2005), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     LauncherBean* b = m_launcher->items[1];
     clickDistance2 = 0;
     QMouseEvent right(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50), Qt::RightButton,
