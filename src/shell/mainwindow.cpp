@@ -73,8 +73,25 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     auto* column = new VLayout(mainView);
     column->setContentsMargins(0, 0, 0, 0);
     column->QBoxLayout::setSpacing(0);
+    buildTopRow(column);
+    buildSearchField();
+    buildContent(column);
+    // The grid's keys (arrows, Enter) serve the search field too.
+    searchInput->installEventFilter(appGrid);
+    connectTiles();
+    connectCatalogue();
 
-    // Top row: the menu button, the search field.
+    appGrid->setAdapter(appAdaptor);
+    connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearSearch);
+    connect(searchInput, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
+
+    m_catalogue->setCheckingUpdate(true);
+    QTimer::singleShot(0, this, [this] { m_catalogue->scheduleUpdateCheck(0); });
+}
+
+// The menu button and the search field.
+void MainWindow::buildTopRow(QBoxLayout* column)
+{
     auto* top = new HLayout;
     top->setContentsMargins(0, 0, 0, 0);
     menuButton = new BaseButton(mainView);
@@ -93,7 +110,12 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     top->addWidget(searchInput, 1);
     top->addSpacing(ptToPx(8));
     column->addLayout(top);
+}
 
+// Inside the search field: the lens at the left, the clear button at the
+// right.
+void MainWindow::buildSearchField()
+{
     auto* inside = new HLayout(searchInput);
     inside->setContentsMargins(ptToPx(6), 0, 0, 0);
     auto* lens = new BaseLabel(searchInput);
@@ -109,8 +131,11 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     clearButton->hide();
     inside->addWidget(clearButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     inside->addSpacing(ptToPx(8));
+}
 
-    // Content: the header, the loading text until the first page, the grid.
+// The header, the loading text until the first page, the grid.
+void MainWindow::buildContent(QBoxLayout* column)
+{
     auto* content = new VLayout;
     m_content = content;
     content->setContentsMargins(0, 0, 0, 0);
@@ -127,10 +152,11 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
         QStringLiteral("QScrollBar:vertical{width:%1px;}").arg(ptToPx(10, this)));
     content->addWidget(appGrid, 1);
     column->addLayout(content, 1);
+}
 
-    // The grid's keys (arrows, Enter) serve the search field too.
-    searchInput->installEventFilter(appGrid);
-
+// The grid's tiles: their clicks, and their icons as they arrive.
+void MainWindow::connectTiles()
+{
     appAdaptor = new AppViewAdaptor(appGrid);
     appAdaptor->tileClicked = [this](const AppInfo& info, QMouseEvent* event) {
         onTileClicked(info, event);
@@ -141,7 +167,12 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
         if (auto* tile = qobject_cast<AppViewHolder*>(appAdaptor->findHolder(info->id)))
             tile->setIcon(AppWindow::getIcon(info, appAdaptor->iconPx()));
     });
+}
 
+// The catalogue chain, filled from the cache at once; its statements go to
+// the update check.
+void MainWindow::connectCatalogue()
+{
     m_catalogue = new CatalogLoader(this);
     connect(m_catalogue, &CatalogLoader::firstPageArrived, this, &MainWindow::onFirstPage);
     connect(m_catalogue, &CatalogLoader::committed, this, &MainWindow::onCatalogueCommitted);
@@ -154,13 +185,6 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
         onVersionStatement(this, statement, download, ext);
     };
     m_catalogue->onExtEdb(false, 0);
-
-    appGrid->setAdapter(appAdaptor);
-    connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearSearch);
-    connect(searchInput, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
-
-    m_catalogue->setCheckingUpdate(true);
-    QTimer::singleShot(0, this, [this] { m_catalogue->scheduleUpdateCheck(0); });
 }
 
 MainWindow::~MainWindow()

@@ -13,6 +13,7 @@ class AppViewAdaptor;
 class BaseButton;
 class BaseLabel;
 class BaseLineInput;
+class QBoxLayout;
 class CatalogLoader;
 class LoadingText;
 class RecyclerView;
@@ -59,6 +60,12 @@ private:
     struct FilterResult;
     // The menu button's plus, drawn for the current theme.
     void paintMenuIcon();
+    // The constructor's steps, in order.
+    void buildTopRow(QBoxLayout* column);
+    void buildSearchField();
+    void buildContent(QBoxLayout* column);
+    void connectTiles();
+    void connectCatalogue();
     void clearSearch();
     void startFilter(int generation, const QString& query);
     void showFilterResult(const FilterResult& result);
