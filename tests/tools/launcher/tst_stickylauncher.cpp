@@ -200,7 +200,7 @@ void StickyLauncherTest::freshConfiguration()
     QCOMPARE(StickyLauncher::instance(), l);
     QVERIFY(l->loaded);
     QVERIFY(l->items.isEmpty());
-    QCOMPARE(l->sizeIndex, 1);
+    QCOMPARE(l->sizeIndex(), 1);
     QCOMPARE(l->itemWidth, 64);
     QCOMPARE(l->itemHeight, 64);
     // One tile and the shadow band, also once shown with its empty hint.
@@ -233,7 +233,7 @@ void StickyLauncherTest::clampedOnLoad()
 {
     writeConfig(R"({"size":17,"opacity":3,"drag_action":"x","file_name":1,"dark":1})");
     StickyLauncher* l = make();
-    QCOMPARE(l->sizeIndex, 3);
+    QCOMPARE(l->sizeIndex(), 3);
     QCOMPARE(l->itemWidth, 48);
     QCOMPARE(l->itemHeight, 62);
     QCOMPARE(l->opacity(), 30);
