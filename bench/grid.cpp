@@ -117,7 +117,7 @@ double longestStall(MainWindow& window, const AppRecords& records, int seconds)
         for (const AppInfo& info : records)
             addAppInfo(info);
         commitAppList();
-        emit window.catalog()->committed();
+        emit window.catalogue()->committed();
     });
     QElapsedTimer beat;
     double longest = 0;

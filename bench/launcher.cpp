@@ -99,7 +99,7 @@ int measure(int argc, char* argv[])
         addAppInfo(info);
     }
     commitAppList();
-    setAppInfoLookup(&catalogAppInfo);
+    setAppInfoLookup(&catalogueAppInfo);
 
     // 500 items (files, folders and tools), 50 of them floating.
     QDir files(home.filePath(QStringLiteral("items")));

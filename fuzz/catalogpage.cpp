@@ -15,16 +15,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     JSON document;
-    if (!parseCatalogDocument(fuzz::bytes(data, size), document))
+    if (!parseCatalogueDocument(fuzz::bytes(data, size), document))
         return 0;
     FUZZ_CHECK(document.isObject(), document.toString());
     documentRevision(document);
-    catalogLanguage(document, QStringLiteral("zh_CN"), QStringLiteral("zh"));
+    catalogueLanguage(document, QStringLiteral("zh_CN"), QStringLiteral("zh"));
 
     QList<int> ids;
     QString error;
     if (readAppsIds(document, ids, &error))
-        FUZZ_CHECK(ids.size() <= maxCatalogPages, QString::number(ids.size()));
+        FUZZ_CHECK(ids.size() <= maxCataloguePages, QString::number(ids.size()));
     else
         FUZZ_CHECK(!error.isEmpty(), document.toString());
     appsIdHash(ids);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(apps.size() - 1 <= maxPageEntries, QString::number(apps.size()));
     for (int i = 1; i < apps.size(); ++i) {
         const AppInfo& app = apps.at(i);
-        FUZZ_CHECK(app.name.size() <= maxCatalogText && app.desc.size() <= maxCatalogText,
+        FUZZ_CHECK(app.name.size() <= maxCatalogueText && app.desc.size() <= maxCatalogueText,
                    app.name);
         FUZZ_CHECK(!app.icon.isEmpty(), app.name);
     }

@@ -49,7 +49,7 @@ const QHash<int, WindowFactory>& builtInWindows()
         // clipboard history
         {Clipboard::appId, [] { return new Clipboard; }},
         // snipping tool
-        {SnippingTool::toolId, [] { return new SnippingTool; }},
+        {SnippingTool::appId, [] { return new SnippingTool; }},
         // sticky launcher
         {StickyLauncher::appId, [] { return new StickyLauncher; }},
     };
@@ -69,7 +69,7 @@ QVector<InstalledTool> catalogueTools()
 
 void fillCatalogueSeams()
 {
-    setAppInfoLookup(&catalogAppInfo);
+    setAppInfoLookup(&catalogueAppInfo);
     setReportHook(&sendToolStartReport);
     setInstalledToolsLookup(&catalogueTools);
 }
@@ -124,7 +124,7 @@ void fillUpdateSeams()
 
 void preloadTools()
 {
-    for (const int appId : {1001, 1002, 1003})
+    for (const int appId : {StickyLauncherAppId, QuickSearchAppId, ClipboardAppId})
         startAppById(mainWindowWidget(), appId, LaunchPreload, false);
     qInfo("tools preloaded");
 }

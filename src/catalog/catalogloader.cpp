@@ -123,9 +123,10 @@ void CatalogLoader::onExtEdb(bool download, int attempts)
         qWarning().noquote() << "ext document refused:" << error;
         appsIds.clear();
     }
-    const QString language = catalogLanguage(ext, localeName, languageCode);
+    const QString language = catalogueLanguage(ext, localeName, languageCode);
     if (ext.contains("home"))
         homePageUrl = ext.getString(QStringLiteral("home"));
+    readUpdateLimits(ext);
 
     const qint32 hash = appsIdHash(appsIds);
     if ((m_appsIdHash == -1 || hash != m_appsIdHash) && !appsIds.isEmpty()) {

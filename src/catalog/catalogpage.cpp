@@ -60,7 +60,7 @@ int documentRevision(const JSON& document)
     return memberInt(document, "id");
 }
 
-bool parseCatalogDocument(const QByteArray& text, JSON& document)
+bool parseCatalogueDocument(const QByteArray& text, JSON& document)
 {
     document.setText(QString::fromUtf8(text));
     return document.isObject();
@@ -74,7 +74,7 @@ bool decodeServiceDocument(QByteArray& bytes)
 bool readServiceDocument(const QByteArray& container, JSON& document)
 {
     QByteArray payload = container;
-    return decodeServiceDocument(payload) && parseCatalogDocument(payload, document);
+    return decodeServiceDocument(payload) && parseCatalogueDocument(payload, document);
 }
 
 QString edbCachePath(const QString& name)
@@ -92,7 +92,7 @@ bool readAppsIds(const JSON& ext, QList<int>& ids, QString* error)
     const JSON list = ext.get("appsId");
     if (!list.isArray())
         return true;
-    if (list.size() > maxCatalogPages)
+    if (list.size() > maxCataloguePages)
         return refuse(error, QStringLiteral("%1 pages").arg(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         const JSON::Value* element = list.at(i).value();
@@ -109,7 +109,7 @@ qint32 appsIdHash(const QList<int>& ids)
     return qint32(h);
 }
 
-QString catalogLanguage(const JSON& ext, const QString& localeName, const QString& languageCode)
+QString catalogueLanguage(const JSON& ext, const QString& localeName, const QString& languageCode)
 {
     const QStringList languages = ext.getStringList("lang");
     for (const QString& language : languages) {
@@ -159,7 +159,7 @@ bool parseAppsPage(const JSON& page, QVector<AppInfo>& apps, QString* error)
         int longest = qMax(info.name.size(), info.desc.size());
         for (const QString& tag : tags)
             longest = qMax(longest, tag.size());
-        if (longest > maxCatalogText)
+        if (longest > maxCatalogueText)
             return refuse(error, QStringLiteral("entry %1 has a text of %2").arg(i).arg(longest));
 
         const QString initials = toPinyinInitials(info.name);

@@ -12,9 +12,9 @@ class JSON;
 // The documents of the catalogue as the service sends them: the init
 // document, the ext document (pages, languages) and the apps pages. All of
 // them are outside input: a document beyond these limits is refused whole.
-constexpr int maxCatalogPages = 1000;
+constexpr int maxCataloguePages = 1000;
 constexpr int maxPageEntries = 20000;
-constexpr int maxCatalogText = 16 * 1024; // characters of one name, description or tag
+constexpr int maxCatalogueText = 16 * 1024; // characters of one name, description or tag
 
 // The member `key` of a service document as text (a number written out);
 // empty when missing.
@@ -24,7 +24,7 @@ QString memberText(const JSON& object, const char* key);
 int documentRevision(const JSON& document);
 
 // Parses decoded document bytes; false for anything but a JSON object.
-bool parseCatalogDocument(const QByteArray& text, JSON& document);
+bool parseCatalogueDocument(const QByteArray& text, JSON& document);
 
 // Decodes a document container from the service in place. One that holds
 // more than a document's download cap (maxDocumentBytes) is refused from its
@@ -39,7 +39,7 @@ QString edbCachePath(const QString& name);
 
 // The "appsId" list of an ext document: one expected revision per apps
 // page (0 for an element that is no number). False, with the reason, when
-// the list is absurd (more than maxCatalogPages pages).
+// the list is absurd (more than maxCataloguePages pages).
 bool readAppsIds(const JSON& ext, QList<int>& ids, QString* error = nullptr);
 
 // h = h * 31 + id over the list, in 32-bit arithmetic that wraps.
@@ -47,7 +47,7 @@ qint32 appsIdHash(const QList<int>& ids);
 
 // The catalogue language: the first "lang" element equal to the locale name
 // or the language code (exact text), else "en".
-QString catalogLanguage(const JSON& ext, const QString& localeName, const QString& languageCode);
+QString catalogueLanguage(const JSON& ext, const QString& localeName, const QString& languageCode);
 
 // An entry's icon reference: empty gives "<id>.svg"; "@" the built-in
 // ":res/svg/<id>.svg" when the program has it, else "<id>.svg".

@@ -77,7 +77,7 @@ int appCount()
     return current.records->size();
 }
 
-AppInfo* catalogAppInfo(int id)
+AppInfo* catalogueAppInfo(int id)
 {
     QMutexLocker lock(&listMutex);
     const auto found = current.byId.constFind(id);

@@ -44,7 +44,7 @@ int appCount();
 
 // The current record of `id`, null when there is none; see above for how
 // long it lives. Takes the lock itself.
-AppInfo* catalogAppInfo(int id);
+AppInfo* catalogueAppInfo(int id);
 // The current record's name; empty when there is none.
 QString appNameById(int id);
 

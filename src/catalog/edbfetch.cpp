@@ -66,9 +66,9 @@ void onReply(const std::shared_ptr<FetchState>& state, int code, QByteArray& bod
 
 void attempt(const std::shared_ptr<FetchState>& state)
 {
-    NetHelper::getBytes(
-        state->path, [state](int code, QByteArray& body) { onReply(state, code, body); }, false, 0,
-        retryDelayMs, true, false);
+    // One request per attempt: the retries are this fetch's own.
+    NetHelper::getBytes(state->path, GetOptions().attempts(0).retryDelay(retryDelayMs),
+                        [state](int code, QByteArray& body) { onReply(state, code, body); });
 }
 
 } // namespace
@@ -76,8 +76,8 @@ void attempt(const std::shared_ptr<FetchState>& state)
 JSON readCachedEdb(const QString& name)
 {
     JSON document;
-    parseCatalogDocument(readEdbFile(edbCachePath(name), true, quint32(maxDocumentBytes)),
-                         document);
+    parseCatalogueDocument(readEdbFile(edbCachePath(name), true, quint32(maxDocumentBytes)),
+                           document);
     return document;
 }
 

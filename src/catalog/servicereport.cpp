@@ -127,19 +127,23 @@ bool applyReportReply(const QByteArray& payload, JSON& reply)
 NetHelper* sendReport(int type, const JSON& fields, const ReportCallback& callback,
                       bool untilSuccess, int attempts, int retryDelay)
 {
-    NetHelper* helper = NetHelper::get(
-        QStringLiteral("msg/%1").arg(type),
-        [callback](NetHelper*, int code, QByteArray& data) {
-            JSON reply;
-            if (code == 0) {
-                QByteArray payload = data;
-                decodeServiceDocument(payload);
-                applyReportReply(payload, reply);
-            }
-            if (callback)
-                callback(code, reply);
-        },
-        untilSuccess, attempts, retryDelay, false, true);
+    const GetOptions options = GetOptions()
+                                   .untilSuccess(untilSuccess)
+                                   .attempts(attempts)
+                                   .retryDelay(retryDelay)
+                                   .deferred()
+                                   .fromHostAddress();
+    NetHelper* helper = NetHelper::get(QStringLiteral("msg/%1").arg(type), options,
+                                       [callback](NetHelper*, int code, QByteArray& data) {
+                                           JSON reply;
+                                           if (code == 0) {
+                                               QByteArray payload = data;
+                                               decodeServiceDocument(payload);
+                                               applyReportReply(payload, reply);
+                                           }
+                                           if (callback)
+                                               callback(code, reply);
+                                       });
     // Without a host address a single attempt has already failed and gone.
     if (hostAddress.isEmpty() && !untilSuccess && attempts <= 1)
         return helper;

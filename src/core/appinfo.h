@@ -8,6 +8,10 @@
 // 2000 and up a downloaded one, 0 or below a window that belongs to no tool.
 struct AppInfo
 {
+    AppInfo() = default;
+    // A record that holds only its id, as tools are started by id.
+    explicit AppInfo(int appId) : id(appId) {}
+
     int id = 0;
     QString name;
     qint32 time = 0;
@@ -23,6 +27,16 @@ struct AppInfo
     QStringList keys;
     // The tool's version text.
     QString ver;
+};
+
+// The app ids of the main window and of the built-in tools.
+enum BuiltInAppId : int
+{
+    MainWindowAppId = 1,
+    StickyLauncherAppId = 1001,
+    QuickSearchAppId = 1002,
+    ClipboardAppId = 1003,
+    SnippingToolAppId = 1004,
 };
 
 // Downloaded tools have app ids of 2000 and up; built-in ones lie below.

@@ -1,5 +1,6 @@
 #include "core/appshortcut.h"
 
+#include "core/appinfo.h"
 #include "core/codec.h"
 #include "core/globals.h"
 #include "core/json.h"
@@ -23,9 +24,9 @@ struct DefaultShortcut
 QList<DefaultShortcut> defaultShortcuts()
 {
     return {
-        {1002, QKeySequence(QStringLiteral("Ctrl+space"), QKeySequence::NativeText)},
-        {1003, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
-        {1004, QKeySequence(QStringLiteral("F1"), QKeySequence::NativeText)},
+        {QuickSearchAppId, QKeySequence(QStringLiteral("Ctrl+space"), QKeySequence::NativeText)},
+        {ClipboardAppId, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
+        {SnippingToolAppId, QKeySequence(QStringLiteral("F1"), QKeySequence::NativeText)},
     };
 }
 

@@ -41,6 +41,10 @@ QString updateStatement;
 QString updateName;
 QString updateDesc;
 QString updateUrl;
+int versionCode = 0;
+int updateKind = 0;
+qint64 minUpdateSize = 16384;
+int updaterSleep = 1000;
 
 int maxDownloadIconCount = 16;
 QList<AppInfo> iconQueue;
@@ -51,6 +55,14 @@ QHash<int, QPoint> pressPositions;
 QSet<int> pressedMouseButtons;
 
 const QByteArray emptyBytes;
+
+void readUpdateLimits(const JSON& ext)
+{
+    if (ext.contains("minSize"))
+        minUpdateSize = qMax<qint64>(1, ext.getInt64("minSize", minUpdateSize));
+    if (ext.contains("sleep"))
+        updaterSleep = qBound(0, ext.getInt("sleep", updaterSleep), maxUpdaterSleepMs);
+}
 
 namespace {
 

@@ -37,29 +37,47 @@ extern JSON fallbackLanguageTable; // always English
 
 extern QElapsedTimer* appElapsedTimer;
 
-extern QString gid;
-extern QString ext;
-extern QString luid;
+extern QString gid;          // the service's id of this installation, from its report reply
+extern QString ext;          // the service's extra value, sent back with every report
+extern QString luid;         // this machine's id: the configuration's "luid", else the system's
 extern QString localeName;   // e.g. "zh_CN"
 extern QString languageCode; // e.g. "zh"
 
 extern bool stayTop;
 extern bool runAtStartup;
-extern int themeMode; // 0 follow the system, 1 light, 2 dark
+extern int themeMode; // the configured theme: 0 follow the system, 1 light, 2 dark
 extern bool darkTheme;
 
+// The GB18030 codec, looked up once. The pinyin converter (match, Qt Core
+// only) carries its own generated table instead; kept as a program-wide value
+// for code that needs GB18030 bytes.
 extern QTextCodec* gb18030Codec;
 
+// The update on offer, as the last version statement described it: its
+// "statement", "name", "desc" and "url". The update check and the about page
+// know them by their own names (shell/update.h), which refer to these.
 extern QString updateStatement;
 extern QString updateName;
 extern QString updateDesc;
 extern QString updateUrl;
+extern int versionCode; // the build code on offer ("ver"); 0 before a statement
+// How the offered build is fetched and installed (UpdateKind, shell/update.h).
+extern int updateKind;
+// Set by the catalogue's ext document ("minSize", "sleep"): a smaller update
+// download is refused; the updater waits this long before it copies.
+extern qint64 minUpdateSize;
+extern int updaterSleep;
+constexpr int maxUpdaterSleepMs = 60000;
+// Takes "minSize" and "sleep" from the ext document, each only when present,
+// clamped to what the download and the updater can use.
+void readUpdateLimits(const JSON& ext);
 
 // How many icon downloads the queue keeps waiting at most (16 at start); it is
 // only ever raised.
 extern int maxDownloadIconCount;
 
-// App records whose icons wait for download; guarded by iconQueueMutex.
+// App records whose icons wait for download (the icon queue of AppWindow);
+// guarded by iconQueueMutex, which goes with it.
 extern QList<AppInfo> iconQueue;
 extern QMutex iconQueueMutex;
 

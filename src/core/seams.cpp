@@ -86,8 +86,7 @@ bool startAppById(QWidget* parent, int appId, int source, bool newWindow)
         const AppInfo* info = appInfoById(appId);
         return info && startApp(parent, info, source, newWindow);
     }
-    AppInfo builtIn;
-    builtIn.id = appId;
+    AppInfo builtIn(appId);
     return startApp(parent, &builtIn, source, newWindow);
 }
 

@@ -517,6 +517,19 @@ NetHelper* NetHelper::getBytes(const QString& url, const BytesCallback& callback
     return get(url, wrapped, untilSuccess, attempts, retryDelay, start, useHostAddress);
 }
 
+NetHelper* NetHelper::get(const QString& url, const GetOptions& options, const Callback& callback)
+{
+    return get(url, callback, options.repeatUntilSuccess, options.maxAttempts, options.retryDelayMs,
+               options.startNow, options.underHostAddress);
+}
+
+NetHelper* NetHelper::getBytes(const QString& url, const GetOptions& options,
+                               const BytesCallback& callback)
+{
+    return getBytes(url, callback, options.repeatUntilSuccess, options.maxAttempts,
+                    options.retryDelayMs, options.startNow, options.underHostAddress);
+}
+
 void NetHelper::race(const QStringList& bases, const QString& path, const RaceCallback& callback)
 {
     auto state = std::make_shared<RaceState>();

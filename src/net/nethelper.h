@@ -46,6 +46,48 @@ constexpr qint64 maxPackageBytes = qint64(64) << 20;
 extern RequestLimits documentLimits;
 extern RequestLimits packageLimits;
 
+// How NetHelper::get and getBytes go about one document, by name: the
+// trailing arguments of their seven-argument forms, with the same defaults.
+// Written as a chain: GetOptions().attempts(3).retryDelay(1800).
+struct GetOptions
+{
+    bool repeatUntilSuccess = false;
+    int maxAttempts = 1;
+    int retryDelayMs = 0; // 0: 1800 ms
+    bool startNow = true;
+    bool underHostAddress = false;
+
+    // Failed requests are repeated until one succeeds.
+    GetOptions& untilSuccess(bool on = true)
+    {
+        repeatUntilSuccess = on;
+        return *this;
+    }
+    // At most this many requests (without untilSuccess).
+    GetOptions& attempts(int n)
+    {
+        maxAttempts = n;
+        return *this;
+    }
+    GetOptions& retryDelay(int ms)
+    {
+        retryDelayMs = ms;
+        return *this;
+    }
+    // The caller configures the helper and calls request() itself.
+    GetOptions& deferred()
+    {
+        startNow = false;
+        return *this;
+    }
+    // A relative url goes under hostAddress instead of baseUrl.
+    GetOptions& fromHostAddress(bool on = true)
+    {
+        underHostAddress = on;
+        return *this;
+    }
+};
+
 // The query joining of GET and HEAD requests: `data` goes after "?" when the
 // url has none, directly when the url ends in "?" or "&", else after "&".
 // Empty data leaves the url as it is.
@@ -98,6 +140,10 @@ public:
                                bool start = true, bool useHostAddress = false);
     // `path` from every base at once; every success calls back with its base,
     // and when all failed the last failure calls back once more.
+    // The same, the trailing arguments named; the program's own calls use these.
+    static NetHelper* get(const QString& url, const GetOptions& options, const Callback& callback);
+    static NetHelper* getBytes(const QString& url, const GetOptions& options,
+                               const BytesCallback& callback);
     static void race(const QStringList& bases, const QString& path, const RaceCallback& callback);
     static QString apiVersion();
 

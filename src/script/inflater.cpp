@@ -20,7 +20,6 @@
 #include <QJSEngine>
 #include <QLabel>
 #include <QQmlEngine>
-#include <QtDebug>
 
 #include <optional>
 
@@ -181,10 +180,8 @@ void inflateChildren(const LayoutNode& n, QWidget* view, QLayout* layout)
     if (!n.has("ui"))
         return;
     const JSON ui = n.json.get("ui");
-    if (!ui.isArray()) {
-        n.run.logOnce(QStringLiteral("layout: \"ui\" that is no list ignored"));
+    if (!ui.isArray())
         return;
-    }
     auto* box = qobject_cast<QBoxLayout*>(layout);
     const int stretch = layoutFactor(n.json.getInt("stretch", 1));
     QString gravity;
@@ -326,13 +323,7 @@ void inflate(InflateRun& run, const JSON& json, QWidget* parent, QLayout* parent
 
 bool LayoutNode::text(const char* key, QString& out) const
 {
-    bool missing = false;
-    if (!readLayoutAttribute(json, out, key, theme, &missing))
-        return false;
-    if (missing)
-        run.logOnce(QStringLiteral("layout: no theme entry or text for \"%1\"")
-                        .arg(JSON::valueToString(*json.member(key, int(qstrlen(key))), "")));
-    return true;
+    return readLayoutAttribute(json, out, key, theme);
 }
 
 int LayoutNode::toInt(const char* key, int absent) const
@@ -350,23 +341,13 @@ bool LayoutNode::has(const char* key) const
     return json.contains(key);
 }
 
-void InflateRun::logOnce(const QString& problem)
-{
-    if (reported.contains(problem))
-        return;
-    reported.insert(problem);
-    qWarning().noquote() << problem;
-}
-
 void inflateNode(QJSEngine* engine, const JSON& node, QWidget* parent, QLayout* parentLayout,
                  const ThemeMap* theme)
 {
     InflateRun run;
     run.engine = engine;
-    if (!parent) {
-        run.logOnce(QStringLiteral("layout: nothing built without a parent view"));
+    if (!parent)
         return;
-    }
     inflate(run, node, parent, parentLayout, theme);
 }
 

@@ -3,6 +3,7 @@
 #include "core/codec.h"
 #include "core/fileio.h"
 #include "core/globals.h"
+#include "core/logoutput.h"
 #include "core/svg.h"
 #include "core/translations.h"
 #include "core/units.h"
@@ -96,7 +97,7 @@ bool JSWindow::reloadPackage()
 bool JSWindow::run()
 {
     if (package.id == 0 || package.files.isEmpty() || appInfo.id < 1 || invalidApp()) {
-        QMessageLogger().warning("try run invalid app: %d", package.id);
+        logDebug(LogContext(), "try run invalid app: %d", package.id);
         return false;
     }
     registerScriptTypes();

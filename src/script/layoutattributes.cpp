@@ -46,7 +46,7 @@ QString fromStringTable(const QString& key, const ThemeMap* theme)
 
 } // namespace
 
-QString resolveLayoutReference(const QString& text, const ThemeMap* theme, bool* missing)
+QString resolveLayoutReference(const QString& text, const ThemeMap* theme)
 {
     if (text.startsWith(QLatin1String("@app:")))
         return tr(text.mid(5));
@@ -59,27 +59,18 @@ QString resolveLayoutReference(const QString& text, const ThemeMap* theme, bool*
             if (it != theme->constEnd())
                 return it.value();
         }
-        const QString translated = tr(key);
-        if (missing && translated == key)
-            *missing = true;
-        return translated;
+        return tr(key);
     }
     return text;
 }
 
-bool readLayoutAttribute(const JSON& node, QString& out, const char* key, const ThemeMap* theme,
-                         bool* missing)
+bool readLayoutAttribute(const JSON& node, QString& out, const char* key, const ThemeMap* theme)
 {
     const JSON::Value* value = node.member(key, int(qstrlen(key)));
     if (!value)
         return false;
-    out = resolveLayoutReference(memberText(*value), theme, missing);
+    out = resolveLayoutReference(memberText(*value), theme);
     return true;
-}
-
-bool readLayoutAttribute(const JSON& node, QString& out, const char* key, const ThemeMap* theme)
-{
-    return readLayoutAttribute(node, out, key, theme, nullptr);
 }
 
 bool readLayoutAttribute(const JSON& node, QString& out, const QString& key, const ThemeMap* theme)

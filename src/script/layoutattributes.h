@@ -19,13 +19,9 @@ using ThemeMap = QMap<QString, QString>;
 // name). False, leaving `out` alone, when the node has no such member.
 bool readLayoutAttribute(const JSON& node, QString& out, const char* key, const ThemeMap* theme);
 bool readLayoutAttribute(const JSON& node, QString& out, const QString& key, const ThemeMap* theme);
-// The same, setting `*missing` when an "@name" reference found neither a
-// theme entry nor a translation.
-bool readLayoutAttribute(const JSON& node, QString& out, const char* key, const ThemeMap* theme,
-                         bool* missing);
 
 // The reference rules above applied to a text already read.
-QString resolveLayoutReference(const QString& text, const ThemeMap* theme, bool* missing = nullptr);
+QString resolveLayoutReference(const QString& text, const ThemeMap* theme);
 
 // A node's "theme" object as a map, members in document order (values as
 // text, objects as compact JSON); not an object gives an empty map.

@@ -2,7 +2,6 @@
 
 #include "script/layoutattributes.h"
 
-#include <QSet>
 #include <QString>
 
 class JSON;
@@ -11,14 +10,12 @@ class QLayout;
 class QObject;
 class QWidget;
 
-// What one inflation shares across its nodes: the engine (or none) and the
-// problems already reported, so that each is logged once.
+// What one inflation shares across its nodes: the engine (or none). The
+// inflater logs nothing of its own: a layout it cannot read builds what it
+// can, silently.
 struct InflateRun
 {
     QJSEngine* engine = nullptr;
-    QSet<QString> reported;
-
-    void logOnce(const QString& problem);
 };
 
 // One node being inflated, with its readers of attributes.

@@ -384,9 +384,6 @@ CreatedNode createLayoutNode(const LayoutNode& node, const QString& type)
         if (type.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
             return t.create(node);
     }
-    if (!type.isEmpty() && type.compare(QLatin1String("View"), Qt::CaseInsensitive) != 0)
-        node.run.logOnce(
-            QStringLiteral("layout: unknown type \"%1\" built as a plain view").arg(type));
     CreatedNode c;
     c.view = new BaseWidget(node.parent);
     return c;

@@ -29,8 +29,6 @@ QPixmap placeholderPixmap(int size);
 
 namespace {
 
-constexpr int maxClickDistance2 = 1000;
-
 // The local paths of dropped URLs, up to the first that is no local file.
 QStringList droppedPaths(const QMimeData* mime)
 {

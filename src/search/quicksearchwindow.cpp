@@ -146,21 +146,21 @@ void QuickSearchWindow::buildLayout()
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countLabel->setStyleSheet(QStringLiteral("color:#888888;padding:0 8px;font-size:12pt"));
     bar->addWidget(countLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
-    favoriteIcon = iconButton(topBar, QStringLiteral(":res/svg/favorite.svg"),
-                              QStringLiteral("#ff9500"), ::tr("Favorite"));
-    favoriteIcon->setLeftClickHandler([this] {
+    m_favoriteIcon = iconButton(topBar, QStringLiteral(":res/svg/favorite.svg"),
+                                QStringLiteral("#ff9500"), ::tr("Favorite"));
+    m_favoriteIcon->setLeftClickHandler([this] {
         queryLine->clear();
         return true;
     });
-    bar->addWidget(favoriteIcon, 0, Qt::AlignVCenter);
-    settingsIcon =
+    bar->addWidget(m_favoriteIcon, 0, Qt::AlignVCenter);
+    m_settingsIcon =
         iconButton(topBar, QStringLiteral(":res/svg/settings.svg"), QString(), ::tr("Settings"));
-    settingsIcon->setLeftClickHandler([this] {
+    m_settingsIcon->setLeftClickHandler([this] {
         // Later: the page blocks, and the click's own handling must end first.
         QTimer::singleShot(0, this, &QuickSearchWindow::showSearchSettings);
         return true;
     });
-    bar->addWidget(settingsIcon, 0, Qt::AlignVCenter);
+    bar->addWidget(m_settingsIcon, 0, Qt::AlignVCenter);
     rootLayout->addWidget(topBar);
 
     auto* content = new VLayout;

@@ -27,7 +27,7 @@ class QuickSearchWindow final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1002;
+    static constexpr int appId = QuickSearchAppId;
     static constexpr int rowHeightPt = 36;
     static constexpr int maxResultRows = 10;
     static constexpr int maxFavoriteRows = 3;
@@ -38,8 +38,6 @@ public:
     BaseWidget* topBar = nullptr;
     BaseLineInput* queryLine = nullptr;
     BaseLabel* countLabel = nullptr;
-    BaseLabel* favoriteIcon = nullptr;
-    BaseLabel* settingsIcon = nullptr;
     Divider* divider = nullptr;
     RecyclerView* favoriteView = nullptr;
     RecyclerView* resultView = nullptr;
@@ -86,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    BaseLabel* m_favoriteIcon = nullptr;
+    BaseLabel* m_settingsIcon = nullptr;
     void buildLayout();
     void showResults(const SearchResults& results, bool finished);
     void grabFocus();

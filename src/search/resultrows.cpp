@@ -34,9 +34,6 @@ namespace {
 
 const QString highlightColor = QStringLiteral("#43ae3c");
 
-// A click, not the end of a drag.
-constexpr int maxClickDistance2 = 1000;
-
 QString markSpan(const char* symbol)
 {
     return QStringLiteral("<span style='color:#ff9500'>%1</span>").arg(::tr(symbol));

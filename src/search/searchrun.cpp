@@ -1,5 +1,6 @@
 #include "search/searchrun.h"
 
+#include "core/appinfo.h"
 #include "search/chunkedscan.h"
 
 #include <QSet>
@@ -109,7 +110,9 @@ bool SearchRun::searchTools(QSet<QString>& seen)
     for (const InstalledTool& tool : m_tools.tools()) {
         if (!isCurrent())
             return false;
-        if (tool.id == ownAppId || !matchInstalledApp(&tool, m_request.query, m_request.fuzzy))
+        // The quick search tool itself is never among its results.
+        if (tool.id == QuickSearchAppId ||
+            !matchInstalledApp(&tool, m_request.query, m_request.fuzzy))
             continue;
         const LauncherBean bean = toolResult(tool);
         if (seen.contains(bean.path))

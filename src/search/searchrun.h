@@ -42,8 +42,6 @@ public:
     using CurrentFn = std::function<bool()>;
     using IndexesFn = std::function<QVector<IndexSnapshotPtr>()>;
 
-    // The quick search tool itself is never among its results.
-    static constexpr int ownAppId = 1002;
     static constexpr int earlyPostSize = 32;
     static constexpr qint64 postIntervalMs = 30;
 

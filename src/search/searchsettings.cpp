@@ -148,7 +148,7 @@ void restoreSavedScopes(const JSON& config, QList<ScopePtr>& scopes,
     for (int i = scopes.size() - 1; i > 0; --i) {
         for (int j = 0; j < i; ++j) {
             if (*scopes[j] == *scopes[i]) {
-                qDebug() << "duplicated path " << scopes[i]->path;
+                qDebug().noquote().nospace() << "duplicated path " << scopes[i]->path;
                 scopes.removeAt(i);
                 break;
             }

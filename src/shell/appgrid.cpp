@@ -114,7 +114,7 @@ RecyclerViewHolder* AppViewAdaptor::onCreate(QWidget* parent, int)
     auto* tile = new AppViewHolder(parent);
     tile->setClickCallback([this, tile](QMouseEvent* event, bool) {
         // A press and release far apart is a drag, not a click.
-        if (clickDistance2 >= 1000)
+        if (clickDistance2 >= maxClickDistance2)
             return false;
         const AppInfo* info = record(tile->position);
         if (!info || !tileClicked)

@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr int stickyLauncherId = 1001;
-constexpr int quickSearchId = 1002;
-constexpr int clipboardId = 1003;
-constexpr int snippingToolId = 1004;
-
 // Every start that ends without the tool's window says why in the log.
 void logStartFailed(const AppInfo& info, const QString& reason)
 {
@@ -49,7 +44,7 @@ void showRequireHigher(QWidget* parent, const QString& title, bool block)
 // one screen's available area would shift the frozen desktop.
 bool keptOnOneScreen(int appId)
 {
-    return appId != snippingToolId;
+    return appId != SnippingToolAppId;
 }
 
 void showInvalidApp(QWidget* parent, bool block)
@@ -87,7 +82,7 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
 {
     const bool show = source != LaunchPreload;
     switch (appId) {
-    case stickyLauncherId: {
+    case StickyLauncherAppId: {
         if (window->needShowDefault())
             window->show();
         const QSize size = stickyLauncherDefaultSize(screenUnderCursorGeometry(false));
@@ -96,7 +91,7 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
                                   QPoint(main ? main->width() : 0, 0));
         break;
     }
-    case quickSearchId:
+    case QuickSearchAppId:
         if (show)
             showWindow(window, true, true);
         // Offered by the quick search window, which lives above the shell.
@@ -109,14 +104,14 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
             window->move(frame.topLeft());
         }
         break;
-    case clipboardId: {
+    case ClipboardAppId: {
         if (show)
             showWindow(window, true, true);
         const QSize size = clipboardDefaultSize(logicalDpi());
         window->restoreLastWindow(size.width(), size.height());
         break;
     }
-    case snippingToolId:
+    case SnippingToolAppId:
         if (show)
             showWindow(window, keptOnOneScreen(appId), true);
         break;
@@ -129,7 +124,7 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
 
 bool startBuiltIn(QWidget* parent, const AppInfo& info, int source)
 {
-    const bool known = info.id >= stickyLauncherId && info.id <= snippingToolId;
+    const bool known = info.id >= StickyLauncherAppId && info.id <= SnippingToolAppId;
     auto* window = known ? qobject_cast<AppWindow*>(createBuiltInWindow(info.id)) : nullptr;
     if (!window) {
         logStartFailed(info, QStringLiteral("this build has no window for it"));
@@ -292,7 +287,8 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
             continue;
         if (window->isBusing())
             return false;
-        if (newWindow && info->id >= firstDownloadedAppId) {
+        // Only tools above 2000 open a second window; 2000 itself shows its one.
+        if (newWindow && info->id > firstDownloadedAppId) {
             cascade = nextCascadePoint(cascade, window->pos());
             continue;
         }

@@ -13,6 +13,7 @@
 #include "shell/traymenu.h"
 #include "shell/update.h"
 #include "widget/display/loadingtext.h"
+#include "widget/inputs/basebutton.h"
 #include "widget/inputs/shortcutview.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
@@ -53,8 +54,9 @@ AboutPage::AboutPage(QWidget* parent) : PageView(parent)
     inflateLayout(QStringLiteral(":res/layout/about.json"), this);
     if (auto* version = findChild<QLabel*>(QStringLiteral("version")))
         version->setText(aboutVersionLine());
-    if (auto* button = findChild<QAbstractButton*>(QStringLiteral("updateButton")))
-        connect(button, &QAbstractButton::clicked, this, &AboutPage::promptNewVersion);
+    // A click that ends near its press: a drag off the button offers nothing.
+    if (auto* button = findChild<BaseButton*>(QStringLiteral("updateButton")))
+        button->setLeftClickHandler([this] { return promptNewVersion(); });
     MainWindow* window = theMainWindow();
     if (window && !window->checkingUpdate())
         window->checkUpdate();
@@ -68,6 +70,7 @@ void AboutPage::updateVersionState()
     MainWindow* window = theMainWindow();
     const bool checking = window && window->checkingUpdate();
     if (checking || versionCode <= 0) {
+        qWarning("wait version acquired...");
         // The timer is the page's: it ends when the page closes.
         QTimer::singleShot(pollMs, this, &AboutPage::updateVersionState);
         return;

@@ -35,9 +35,7 @@ namespace {
 
 AppInfo mainWindowRecord()
 {
-    AppInfo info;
-    info.id = 1;
-    return info;
+    return AppInfo(MainWindowAppId);
 }
 
 int ptToPx(int points, QWidget* widget = nullptr)
@@ -75,8 +73,25 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     auto* column = new VLayout(mainView);
     column->setContentsMargins(0, 0, 0, 0);
     column->QBoxLayout::setSpacing(0);
+    buildTopRow(column);
+    buildSearchField();
+    buildContent(column);
+    // The grid's keys (arrows, Enter) serve the search field too.
+    searchInput->installEventFilter(appGrid);
+    connectTiles();
+    connectCatalogue();
 
-    // Top row: the menu button, the search field.
+    appGrid->setAdapter(appAdaptor);
+    connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearSearch);
+    connect(searchInput, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
+
+    m_catalogue->setCheckingUpdate(true);
+    QTimer::singleShot(0, this, [this] { m_catalogue->scheduleUpdateCheck(0); });
+}
+
+// The menu button and the search field.
+void MainWindow::buildTopRow(QBoxLayout* column)
+{
     auto* top = new HLayout;
     top->setContentsMargins(0, 0, 0, 0);
     menuButton = new BaseButton(mainView);
@@ -95,7 +110,12 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     top->addWidget(searchInput, 1);
     top->addSpacing(ptToPx(8));
     column->addLayout(top);
+}
 
+// Inside the search field: the lens at the left, the clear button at the
+// right.
+void MainWindow::buildSearchField()
+{
     auto* inside = new HLayout(searchInput);
     inside->setContentsMargins(ptToPx(6), 0, 0, 0);
     auto* lens = new BaseLabel(searchInput);
@@ -111,8 +131,11 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
     clearButton->hide();
     inside->addWidget(clearButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     inside->addSpacing(ptToPx(8));
+}
 
-    // Content: the header, the loading text until the first page, the grid.
+// The header, the loading text until the first page, the grid.
+void MainWindow::buildContent(QBoxLayout* column)
+{
     auto* content = new VLayout;
     m_content = content;
     content->setContentsMargins(0, 0, 0, 0);
@@ -129,10 +152,11 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
         QStringLiteral("QScrollBar:vertical{width:%1px;}").arg(ptToPx(10, this)));
     content->addWidget(appGrid, 1);
     column->addLayout(content, 1);
+}
 
-    // The grid's keys (arrows, Enter) serve the search field too.
-    searchInput->installEventFilter(appGrid);
-
+// The grid's tiles: their clicks, and their icons as they arrive.
+void MainWindow::connectTiles()
+{
     appAdaptor = new AppViewAdaptor(appGrid);
     appAdaptor->tileClicked = [this](const AppInfo& info, QMouseEvent* event) {
         onTileClicked(info, event);
@@ -143,26 +167,24 @@ MainWindow::MainWindow() : ToolbarWindow(mainWindowRecord(), nullptr)
         if (auto* tile = qobject_cast<AppViewHolder*>(appAdaptor->findHolder(info->id)))
             tile->setIcon(AppWindow::getIcon(info, appAdaptor->iconPx()));
     });
+}
 
-    m_catalog = new CatalogLoader(this);
-    connect(m_catalog, &CatalogLoader::firstPageArrived, this, &MainWindow::onFirstPage);
-    connect(m_catalog, &CatalogLoader::committed, this, &MainWindow::onCatalogueCommitted);
-    connect(m_catalog, &CatalogLoader::pendingGrown, this, [this] {
+// The catalogue chain, filled from the cache at once; its statements go to
+// the update check.
+void MainWindow::connectCatalogue()
+{
+    m_catalogue = new CatalogLoader(this);
+    connect(m_catalogue, &CatalogLoader::firstPageArrived, this, &MainWindow::onFirstPage);
+    connect(m_catalogue, &CatalogLoader::committed, this, &MainWindow::onCatalogueCommitted);
+    connect(m_catalogue, &CatalogLoader::pendingGrown, this, [this] {
         if (searchInput->text().isEmpty())
             showCatalogue(pendingApps());
     });
     appAdaptor->showAll(currentApps());
-    m_catalog->statementHandler = [this](int, JSON& statement, bool download, const JSON& ext) {
+    m_catalogue->statementHandler = [this](int, JSON& statement, bool download, const JSON& ext) {
         onVersionStatement(this, statement, download, ext);
     };
-    m_catalog->onExtEdb(false, 0);
-
-    appGrid->setAdapter(appAdaptor);
-    connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearSearch);
-    connect(searchInput, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
-
-    m_catalog->setCheckingUpdate(true);
-    QTimer::singleShot(0, this, [this] { m_catalog->scheduleUpdateCheck(0); });
+    m_catalogue->onExtEdb(false, 0);
 }
 
 MainWindow::~MainWindow()
@@ -175,17 +197,17 @@ MainWindow::~MainWindow()
 
 bool MainWindow::checkingUpdate() const
 {
-    return m_catalog->checkingUpdate();
+    return m_catalogue->checkingUpdate();
 }
 
 bool MainWindow::checkUpdate()
 {
-    return m_catalog->checkUpdate();
+    return m_catalogue->checkUpdate();
 }
 
 void MainWindow::scheduleUpdateCheck(int delayMs)
 {
-    m_catalog->scheduleUpdateCheck(delayMs);
+    m_catalogue->scheduleUpdateCheck(delayMs);
 }
 
 void MainWindow::showCatalogue(const AppSnapshot& apps)

@@ -13,6 +13,7 @@ class AppViewAdaptor;
 class BaseButton;
 class BaseLabel;
 class BaseLineInput;
+class QBoxLayout;
 class CatalogLoader;
 class LoadingText;
 class RecyclerView;
@@ -39,7 +40,7 @@ public:
     // The query of the last finished filter pass; empty after clearing.
     QString lastSearchText;
 
-    CatalogLoader* catalog() const { return m_catalog; }
+    CatalogLoader* catalogue() const { return m_catalogue; }
     // An update check runs (from its start until its version statement).
     bool checkingUpdate() const;
     // Starts an update check unless one runs; true when started.
@@ -59,6 +60,12 @@ private:
     struct FilterResult;
     // The menu button's plus, drawn for the current theme.
     void paintMenuIcon();
+    // The constructor's steps, in order.
+    void buildTopRow(QBoxLayout* column);
+    void buildSearchField();
+    void buildContent(QBoxLayout* column);
+    void connectTiles();
+    void connectCatalogue();
     void clearSearch();
     void startFilter(int generation, const QString& query);
     void showFilterResult(const FilterResult& result);
@@ -70,7 +77,7 @@ private:
     void showMainMenu();
     void openPage(const QString& name);
 
-    CatalogLoader* m_catalog = nullptr;
+    CatalogLoader* m_catalogue = nullptr;
     QLayout* m_content = nullptr;
     // Raised by each keystroke; a filter pass of an older one stops.
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);

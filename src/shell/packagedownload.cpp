@@ -79,7 +79,7 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
     const auto why = std::make_shared<QString>();
     const QString remotePath = QStringLiteral("app/%1.bpak").arg(info.id);
     NetHelper* download = NetHelper::get(
-        remotePath,
+        remotePath, GetOptions().attempts(downloadAttempts).retryDelay(retryDelayMs).deferred(),
         [guard, owner, path, appId, failed, why, remotePath](NetHelper* request, int code,
                                                              QByteArray& body) {
             bool written = false;
@@ -103,8 +103,7 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
             *failed = true;
             guard->cancel();
             showStartFailed(owner, tr("tip_bad_network"));
-        },
-        false, downloadAttempts, retryDelayMs, false, false);
+        });
     download->setLimits(packageLimits);
     QPointer<NetHelper> request(download);
     download->request();

@@ -1,5 +1,6 @@
 #include "shell/traymenu.h"
 
+#include "core/appinfo.h"
 #include "core/appshortcut.h"
 #include "core/globals.h"
 #include "core/seams.h"
@@ -46,8 +47,9 @@ struct BuiltInTool
     int appId;
     const char* name;
 };
-constexpr BuiltInTool builtInTools[] = {
-    {1002, "Quick Search"}, {1003, "Clipboard History"}, {1004, "Snipping Tool"}};
+constexpr BuiltInTool builtInTools[] = {{QuickSearchAppId, "Quick Search"},
+                                        {ClipboardAppId, "Clipboard History"},
+                                        {SnippingToolAppId, "Snipping Tool"}};
 
 } // namespace
 

@@ -30,20 +30,11 @@
 #include <QUrl>
 #include <QtDebug>
 
-QString statementText;
-int versionCode = 0;
-QString versionName;
-QString versionDesc;
-QString versionUrl;
-int updateKind = UpdateOpenPage;
-qint64 minUpdateSize = 16384;
-int updaterSleep = 1000;
 QString updateProgramPath;
 
 namespace {
 
 constexpr qint64 msPerDay = 86400000;
-constexpr int maxUpdaterSleepMs = 60000;
 constexpr int retryDelayMs = 180;
 
 QPointer<AppDialog> downloadDialog;
@@ -80,6 +71,120 @@ void closeDownloadDialog()
         downloadDialog = nullptr;
         dialog->setCloseOnCancel(true);
         dialog->cancel();
+    }
+}
+
+// One running download of a patch, as its steps see it.
+struct UpdateDownload
+{
+    QPointer<AppDialog> dialog; // the progress dialog
+    QPointer<QWidget> owner;    // the window that asked
+    QString url;
+    int kind = UpdatePatch;
+    QString target; // where the finished patch goes
+    QString part;   // where it grows meanwhile
+};
+
+// Kinds other than a patch: the build's page in the browser, for http(s)
+// only; other schemes would hand the statement's text to whatever the
+// desktop opens them with.
+bool openUpdatePage(const QString& url)
+{
+    const QUrl page(url);
+    if (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")) {
+        qWarning().noquote() << "update page refused:" << url;
+        return false;
+    }
+    openUrl(page);
+    return true;
+}
+
+// The progress dialog, with its bar in `*progress`: "Hide" minimises it,
+// "Cancel" asks first; neither closes it.
+AppDialog* createDownloadDialog(DownloadProgressBar** progress)
+{
+    auto* dialog =
+        AppDialog::create(nullptr, tr("Update") + QLatin1Char(' ') + versionName, versionDesc);
+    *progress = new DownloadProgressBar(dialog);
+    dialog->addCustomerView(*progress);
+    dialog->addConfirm(tr("Hide"));
+    dialog->addCancel(tr("Cancel"));
+    dialog->setCloseOnConfirm(false);
+    dialog->setCloseOnCancel(false);
+    QPointer<AppDialog> guard(dialog);
+    QObject::connect(dialog, &AppDialog::confirmed, dialog, [guard] {
+        if (guard)
+            guard->showMinimized();
+    });
+    return dialog;
+}
+
+// The confirmation of "Cancel" on the progress dialog: its "OK" stops the
+// request and drops what came so far.
+void askCancelDownload(const QPointer<AppDialog>& guard, const QPointer<NetHelper>& running,
+                       const QString& part)
+{
+    if (!guard || guard != downloadDialog)
+        return;
+    auto* ask = AppDialog::create(guard, tr("Tip"), tr("tip_cancel_download"));
+    ask->addConfirm(tr("OK"), [guard, running, part] {
+        if (running)
+            running->cancel(false);
+        QFile::remove(part);
+        closeDownloadDialog();
+    });
+    ask->addCancel(tr("Cancel"));
+    ask->make(false);
+}
+
+// Writes the rest of the body to the growing file and keeps it as the patch
+// when it is whole (the size the server declared) and not below
+// minUpdateSize, with the record start-up reads; false otherwise.
+bool keepDownloadedPatch(NetHelper* helper, int code, const QByteArray& rest,
+                         const UpdateDownload& download)
+{
+    auto* file = helper->findChild<QFile*>();
+    if (!file || code != 0) {
+        if (code != 0)
+            qWarning().noquote() << "update download failed:" << QString::fromUtf8(rest);
+        return false;
+    }
+    bool complete = file->write(rest) == rest.size() && file->flush();
+    bool known = false;
+    const qint64 declared = helper->getHeader("Content-Length").toLongLong(&known);
+    const qint64 size = file->size();
+    file->close();
+    complete = complete && known && declared == size && size >= minUpdateSize;
+    if (!complete)
+        qWarning() << "update download refused:" << size << "bytes of" << declared;
+    if (!complete || !renamePath(download.part, download.target, true))
+        return false;
+    JSON record;
+    record.put("type", download.kind);
+    record.put("size", size);
+    return writeEdbFile(record.toString().toUtf8(), updateFolder() + QStringLiteral("/config.edb"),
+                        true);
+}
+
+// The end of the request: the patch kept and offered for installing, or
+// the failure with "Retry".
+void onUpdateDownloadFinished(const UpdateDownload& download, NetHelper* helper, int code,
+                              QByteArray& rest)
+{
+    const bool complete = keepDownloadedPatch(helper, code, rest, download);
+    if (auto* file = helper->findChild<QFile*>())
+        file->close();
+    QFile::remove(download.part);
+    if (download.dialog && download.dialog->isMinimized())
+        download.dialog->showNormal();
+    if (complete) {
+        auto* done = AppDialog::create(nullptr, tr("Download Finished"), tr("tip_apply_update"));
+        done->addConfirm(tr("OK"), [] { applyPendingUpdate(false); });
+        closeDownloadDialog();
+        done->make(false);
+    } else {
+        closeDownloadDialog();
+        showDownloadFailed(nullptr, download.owner, download.url, download.kind);
     }
 }
 
@@ -160,7 +265,7 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     if (download) {
         lastUpdateCheckTime = QDateTime::currentMSecsSinceEpoch();
         if (window)
-            window->catalog()->setCheckingUpdate(false);
+            window->catalogue()->setCheckingUpdate(false);
     }
     if (!choice.found)
         return;
@@ -171,10 +276,7 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     updateKind = choice.kind;
     if (ext.contains("home"))
         homePageUrl = ext.getString(QStringLiteral("home"));
-    if (ext.contains("minSize"))
-        minUpdateSize = qMax<qint64>(1, ext.getInt64("minSize", minUpdateSize));
-    if (ext.contains("sleep"))
-        updaterSleep = qBound(0, ext.getInt("sleep", updaterSleep), maxUpdaterSleepMs);
+    readUpdateLimits(ext);
     if (!choice.prompt || !download || !window)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -260,109 +362,48 @@ bool startUpdateDownload(QWidget* parent, const QString& url, int kind)
         return false;
     }
     // Installers are another system's: the page of the build opens instead.
-    if (kind != UpdatePatch) {
-        // A page for the browser: other schemes would hand the statement's
-        // text to whatever the desktop opens them with.
-        const QUrl page(url);
-        if (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")) {
-            qWarning().noquote() << "update page refused:" << url;
-            return false;
-        }
-        openUrl(page);
-        return true;
-    }
+    if (kind != UpdatePatch)
+        return openUpdatePage(url);
     if (!updateUrlAllowed(url)) {
         qWarning().noquote() << "update address refused:" << url;
         showDownloadFailed(parent, parent, url, kind);
         return false;
     }
+    UpdateDownload download;
+    download.owner = parent;
+    download.url = url;
+    download.kind = kind;
     const QString folder = updateFolder();
-    const QString target = folder + QStringLiteral("/patch.zip");
-    const QString part = target + QStringLiteral(".part");
+    download.target = folder + QStringLiteral("/patch.zip");
+    download.part = download.target + QStringLiteral(".part");
     QDir().mkpath(folder);
-    QFile::remove(part);
+    QFile::remove(download.part);
 
-    auto* dialog = AppDialog::create(nullptr, tr("Update") + QLatin1Char(' ') + versionName, versionDesc);
-    auto* progress = new DownloadProgressBar(dialog);
-    dialog->addCustomerView(progress);
-    dialog->addConfirm(tr("Hide"));
-    dialog->addCancel(tr("Cancel"));
-    dialog->setCloseOnConfirm(false);
-    dialog->setCloseOnCancel(false);
+    DownloadProgressBar* progress = nullptr;
+    AppDialog* dialog = createDownloadDialog(&progress);
+    download.dialog = dialog;
     downloadDialog = dialog;
 
-    QPointer<QWidget> owner(parent);
-    QPointer<AppDialog> guard(dialog);
-    NetHelper* request = NetHelper::get(
-        url,
-        [guard, owner, url, kind, target, part](NetHelper* helper, int code, QByteArray& rest) {
-            auto* file = helper->findChild<QFile*>();
-            bool complete = false;
-            if (file && code == 0) {
-                complete = file->write(rest) == rest.size() && file->flush();
-                bool known = false;
-                const qint64 declared = helper->getHeader("Content-Length").toLongLong(&known);
-                const qint64 size = file->size();
-                file->close();
-                complete = complete && known && declared == size && size >= minUpdateSize;
-                if (!complete)
-                    qWarning() << "update download refused:" << size << "bytes of" << declared;
-                complete = complete && renamePath(part, target, true);
-                if (complete) {
-                    JSON record;
-                    record.put("type", kind);
-                    record.put("size", size);
-                    complete = writeEdbFile(record.toString().toUtf8(),
-                                            updateFolder() + QStringLiteral("/config.edb"), true);
-                }
-            } else if (code != 0) {
-                qWarning().noquote() << "update download failed:" << QString::fromUtf8(rest);
-            }
-            if (file)
-                file->close();
-            QFile::remove(part);
-            if (guard && guard->isMinimized())
-                guard->showNormal();
-            if (complete) {
-                auto* done = AppDialog::create(nullptr, tr("Download Finished"), tr("tip_apply_update"));
-                done->addConfirm(tr("OK"), [] { applyPendingUpdate(false); });
-                closeDownloadDialog();
-                done->make(false);
-            } else {
-                closeDownloadDialog();
-                showDownloadFailed(nullptr, owner, url, kind);
-            }
-        },
-        false, 1, 0, false);
+    NetHelper* request = NetHelper::get(url, GetOptions().deferred(),
+                                        [download](NetHelper* helper, int code, QByteArray& rest) {
+                                            onUpdateDownloadFinished(download, helper, code, rest);
+                                        });
     // The whole body goes to the file as it arrives: no size cap in memory.
     request->setLimits(RequestLimits{});
-    auto* file = new QFile(part, request);
+    auto* file = new QFile(download.part, request);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qWarning().noquote() << "cannot write" << part;
-    QPointer<NetHelper> running(request);
+        qWarning().noquote() << "cannot write" << download.part;
     QObject::connect(request, &NetHelper::downloadProgress, progress,
                      [progress, request, file](qlonglong received, qlonglong total) {
                          progress->setProgress(qulonglong(qMax<qlonglong>(0, received)),
                                                qulonglong(qMax<qlonglong>(0, total)));
                          file->write(request->readAll());
                      });
-    QObject::connect(dialog, &AppDialog::confirmed, dialog, [guard] {
-        if (guard)
-            guard->showMinimized();
-    });
-    QObject::connect(dialog, &AppDialog::canceled, dialog, [guard, running, part] {
-        if (!guard || guard != downloadDialog)
-            return;
-        auto* ask = AppDialog::create(guard, tr("Tip"), tr("tip_cancel_download"));
-        ask->addConfirm(tr("OK"), [guard, running, part] {
-            if (running)
-                running->cancel(false);
-            QFile::remove(part);
-            closeDownloadDialog();
-        });
-        ask->addCancel(tr("Cancel"));
-        ask->make(false);
-    });
+    QPointer<NetHelper> running(request);
+    QPointer<AppDialog> guard(dialog);
+    const QString part = download.part;
+    QObject::connect(dialog, &AppDialog::canceled, dialog,
+                     [guard, running, part] { askCancelDownload(guard, running, part); });
     dialog->make(false);
     request->request();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/globals.h"
 #include "core/json.h"
 
 #include <QString>
@@ -19,16 +20,14 @@ enum UpdateKind
     UpdateZippedInstaller = 3,
 };
 
-// What the last version statement said; read by the about page and the
-// download.
-extern QString statementText;
-extern int versionCode;
-extern QString versionName;
-extern QString versionDesc;
-extern QString versionUrl;
-extern int updateKind;
-extern qint64 minUpdateSize; // a download below this is refused
-extern int updaterSleep;     // ms the updater waits before it copies
+// What the last version statement said, read by the about page and the
+// download: the update check's names for the program-wide update values
+// (core/globals.h), with versionCode, updateKind, minUpdateSize and
+// updaterSleep.
+inline QString& statementText = updateStatement;
+inline QString& versionName = updateName;
+inline QString& versionDesc = updateDesc;
+inline QString& versionUrl = updateUrl;
 // The installed program the updater replaces and restarts; empty: this one.
 extern QString updateProgramPath;
 

@@ -28,7 +28,7 @@ struct ClickFilter
             return false;
         if (requireDoubleClick && !isDoubleClick)
             return false;
-        if (requireNear && clickDistance2 >= 1000)
+        if (requireNear && clickDistance2 >= maxClickDistance2)
             return false;
         if (button != Qt::NoButton && event->button() != button)
             return false;

@@ -10,6 +10,10 @@ extern int lastReleaseButton;
 extern bool isDoubleClick;
 extern int clickDistance2; // squared px between press and release
 
+// A release this far (squared px, about 31.6 px) from its press or farther
+// ended a drag, not a click; a press that moves beyond it starts a drag.
+constexpr int maxClickDistance2 = 1000;
+
 // Whether a release stamped `timestamp` comes less than `interval` ms after
 // one stamped `lastTimestamp`. Event timestamps are 32-bit millisecond
 // counters that wrap, so the distance is taken modulo 2^32: a timestamp that

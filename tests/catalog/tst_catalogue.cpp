@@ -137,7 +137,7 @@ private slots:
         QFETCH(QString, chosen);
         JSON ext;
         ext.put("lang", languages);
-        QCOMPARE(catalogLanguage(ext, QStringLiteral("zh_CN"), QStringLiteral("zh")), chosen);
+        QCOMPARE(catalogueLanguage(ext, QStringLiteral("zh_CN"), QStringLiteral("zh")), chosen);
     }
 
     void pageParsing()
@@ -197,7 +197,7 @@ private slots:
         addAppInfo(negative);
         QCOMPARE(pendingAppCount(), 1);
         commitAppList();
-        AppInfo* old = catalogAppInfo(2001);
+        AppInfo* old = catalogueAppInfo(2001);
         QVERIFY(old);
 
         AppInfo again = first;
@@ -212,7 +212,7 @@ private slots:
         // Both records are listed; the id answers the later one.
         QCOMPARE(appCount(), 2);
         QCOMPARE(appNameById(2001), QStringLiteral("Third"));
-        QVERIFY(!catalogAppInfo(2002));
+        QVERIFY(!catalogueAppInfo(2002));
         QCOMPARE(appNameById(2002), QString());
     }
 
@@ -253,6 +253,28 @@ private slots:
         cached.onExtEdb(false, 0);
         QCOMPARE(idsOf(currentApps()), fixtureEnglishIds);
         QCOMPARE(m_server.requestCount(), 0);
+    }
+
+    // The ext document sets the update's limits as the chain reads it, also
+    // from the cache alone; a document without them leaves them as they are.
+    void extDocumentSetsUpdateLimits()
+    {
+        minUpdateSize = 16384;
+        updaterSleep = 1000;
+        QVERIFY(writeEdbFile(QByteArray("{\"minSize\":100,\"sleep\":999999}"),
+                             edbCachePath(QStringLiteral("ext.edb")), true));
+        CatalogLoader cached;
+        cached.onExtEdb(false, 0);
+        QCOMPARE(minUpdateSize, qint64(100));
+        QCOMPARE(updaterSleep, maxUpdaterSleepMs);
+
+        QVERIFY(writeEdbFile(QByteArray("{\"home\":\"https://home.example\"}"),
+                             edbCachePath(QStringLiteral("ext.edb")), true));
+        cached.onExtEdb(false, 0);
+        QCOMPARE(minUpdateSize, qint64(100));
+        QCOMPARE(updaterSleep, maxUpdaterSleepMs);
+        minUpdateSize = 16384;
+        updaterSleep = 1000;
     }
 
     void cachePassStopsAtAMissingPage()
@@ -481,7 +503,7 @@ private slots:
             }
             JSON document;
             QVector<AppInfo> apps;
-            if (parseCatalogDocument(text, document) && parseAppsPage(document, apps))
+            if (parseCatalogueDocument(text, document) && parseAppsPage(document, apps))
                 QVERIFY(apps.size() <= 6);
             else
                 QVERIFY(apps.isEmpty());

@@ -340,6 +340,42 @@ private slots:
         QTRY_VERIFY(helper.isNull());
     }
 
+    // The options form asks what the seven-argument form asks: retries with
+    // their delay, the host address, and a start left to the caller.
+    void getWithOptions()
+    {
+        m_server.setRouteSequence("/flaky", {FixtureResponse::withStatus(503),
+                                             FixtureResponse::withStatus(500),
+                                             FixtureResponse::ok("at last")});
+        Outcome retried;
+        NetHelper::get(m_server.url("/flaky"), GetOptions().attempts(3).retryDelay(120),
+                       recorder(retried));
+        QTRY_COMPARE_WITH_TIMEOUT(retried.calls, 1, 10000);
+        QCOMPARE(retried.code, 0);
+        QCOMPARE(m_server.requestCount("/flaky"), 3);
+        const auto log = m_server.requests("/flaky");
+        for (int i = 1; i < log.size(); ++i)
+            QVERIFY2(log.at(i).elapsedMs - log.at(i - 1).elapsedMs >= 108, "retried too early");
+
+        m_server.setRoute("/v1/doc", FixtureResponse::ok("from base"));
+        m_server.setRoute("/host/doc", FixtureResponse::ok("from host"));
+        baseUrl = m_server.url("/v1");
+        hostAddress = m_server.url("/host");
+        QByteArray fromHost;
+        QPointer<NetHelper> deferred = NetHelper::getBytes(
+            "doc", GetOptions().deferred().fromHostAddress(),
+            [&](int, QByteArray& data) { fromHost = data; });
+        // A request that went out after it has come back: the deferred one
+        // has sent nothing meanwhile.
+        QByteArray fromBase;
+        NetHelper::getBytes("doc", GetOptions(), [&](int, QByteArray& data) { fromBase = data; });
+        QTRY_COMPARE_WITH_TIMEOUT(fromBase, QByteArray("from base"), 5000);
+        QCOMPARE(m_server.requestCount("/host/doc"), 0);
+        QVERIFY(deferred);
+        deferred->request();
+        QTRY_COMPARE_WITH_TIMEOUT(fromHost, QByteArray("from host"), 5000);
+    }
+
     void getResolvesRelativePaths()
     {
         m_server.setRoute("/v1/doc", FixtureResponse::ok("from base"));

@@ -2,6 +2,7 @@
 #include "core/json.h"
 #include "script/inflater.h"
 #include "script/jsfunction.h"
+#include "support/capturedmessages.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "widget/containers/basewidget.h"
@@ -561,7 +562,6 @@ void TestInflater::themeReferences()
 {
     for (const bool dark : {false, true}) {
         darkTheme = dark;
-        QTest::ignoreMessage(QtWarningMsg, "layout: no theme entry or text for \"@labelStyle\"");
         const auto page = inflated(R"({"type":"VLayout","theme":{"caption":"Outer","labelStyle":
             "#id{color:#336699;}"},"ui":[
             {"type":"Text","id":"outer","text":"@caption","style":"@labelStyle"},
@@ -655,18 +655,15 @@ void TestInflater::failures()
     QCOMPARE(made.size(), 1);
     QCOMPARE(QString(made.first()->metaObject()->className()), QStringLiteral("BaseWidget"));
 
-    // No parent: nothing is built, and that is said once.
-    QTest::ignoreMessage(QtWarningMsg, "layout: nothing built without a parent view");
+    // No parent, unknown types, a "ui" that is no list, a reference to
+    // nothing: built as far as it goes, and the inflater says nothing.
+    testsupport::CapturedMessages messages;
     inflateNode(nullptr, parsed(R"({"type":"Text"})"), nullptr, nullptr, nullptr);
-
-    // Each problem is logged once per layout.
-    QTest::ignoreMessage(QtWarningMsg, "layout: unknown type \"Gizmo\" built as a plain view");
-    QTest::ignoreMessage(QtWarningMsg, "layout: \"ui\" that is no list ignored");
-    QTest::ignoreMessage(QtWarningMsg, "layout: no theme entry or text for \"@missingStyle\"");
     const auto odd = inflated(R"({"type":"VLayout","ui":[
         {"type":"Gizmo"},{"type":"Gizmo"},{"type":"View","ui":{"type":"Text"}},
         {"type":"Text","style":"@missingStyle"},{"type":"Text","style":"@missingStyle"}]})");
     QCOMPARE(odd->layout()->count(), 5);
+    QCOMPARE(messages.lines(), QStringList());
 }
 
 void TestInflater::damagedLayouts_data()

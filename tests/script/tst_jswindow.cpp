@@ -1,11 +1,13 @@
 #include "core/codec.h"
 #include "core/globals.h"
+#include "core/logoutput.h"
 #include "core/paths.h"
 #include "script/jsfunction.h"
 #include "script/scriptclasses.h"
 #include "script/scriptwatchdog.h"
 #include "script/viewhelper.h"
 #include "scripttools.h"
+#include "support/capturedmessages.h"
 #include "support/testenvironment.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/text/baselabel.h"
@@ -18,6 +20,7 @@
 #include <QQmlEngine>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -266,8 +269,19 @@ void TestJSWindow::invalidPackagesNeverRun()
     JSWindow window(&info, nullptr);
     qInstallMessageHandler(previous);
     QVERIFY(window.invalidApp());
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(log));
-    QVERIFY(!window.run());
+    // A debug line of the program's log in its short form, not a Qt warning.
+    QTemporaryDir logDir;
+    QVERIFY(setLogFile(logDir.filePath("run.log")));
+    {
+        testsupport::CapturedMessages messages;
+        QVERIFY(!window.run());
+        QCOMPARE(messages.lines(), QStringList());
+    }
+    setLogFile(QString());
+    QFile logFile(logDir.filePath("run.log"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QByteArray logged = logFile.readAll();
+    QVERIFY2(logged.endsWith(" [N/A] D/: " + log.toUtf8() + '\n'), logged.constData());
     QVERIFY(!window.engine);
 }
 

@@ -190,6 +190,8 @@ void SettingsTest::duplicatedScopes()
         R"({"searchList":[{"path":"/a","depth":4},{"path":"/a/","depth":5},)"
         R"({"path":6,"depth":7},{"path":"6","depth":8},{"path":"/usr/share/applications"}]})"));
     QList<ScopePtr> scopes = defaults();
+    QTest::ignoreMessage(QtDebugMsg, "duplicated path /a");
+    QTest::ignoreMessage(QtDebugMsg, "duplicated path /usr/share/applications");
     restoreSavedScopes(config, scopes, readable);
     QStringList paths;
     for (const ScopePtr& scope : scopes)

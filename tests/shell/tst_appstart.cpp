@@ -509,20 +509,38 @@ private slots:
         QCOMPARE(answerer.seen.at(0).message, ::tr("tip_require_high"));
     }
 
+    // A new window of a downloaded tool above 2000 opens beside the last;
+    // app 2000 has no second window: its one window is shown again.
+    void newWindowsCascade_data()
+    {
+        QTest::addColumn<int>("appId");
+        QTest::addColumn<bool>("cascades");
+        QTest::newRow("above 2000") << 2005 << true;
+        QTest::newRow("exactly 2000") << 2000 << false;
+    }
     void newWindowsCascade()
     {
-        QVERIFY(writeFile(package(2005), m_tool->packagePath()));
+        QFETCH(int, appId);
+        QFETCH(bool, cascades);
+        m_tool->notes.id = appId;
+        QVERIFY(writeFile(package(appId), m_tool->packagePath()));
         m_tool->notes.time = 0;
         QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, false));
-        ToolWindow* first = toolWindow(2005);
+        ToolWindow* first = toolWindow(appId);
         QVERIFY(first);
         first->move(100, 100);
         QVERIFY(startAppWindow(nullptr, &m_tool->notes, LaunchFromView, true));
+        if (!cascades) {
+            QCOMPARE(m_ran.size(), 1);
+            QCOMPARE(toolWindow(appId), first);
+            QVERIFY(first->isVisible());
+            return;
+        }
         QCOMPARE(m_ran.size(), 2);
         ToolWindow* second = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<ToolWindow*>(widget);
-            if (window && window != first && window->appInfo.id == 2005)
+            if (window && window != first && window->appInfo.id == appId)
                 second = window;
         }
         QVERIFY(second);

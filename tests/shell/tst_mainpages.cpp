@@ -3,9 +3,10 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "core/translations.h"
-#include "support/scopedtheme.h"
 #include "shell/mainpages.h"
 #include "shell/update.h"
+#include "support/capturedmessages.h"
+#include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
 #include "widget/containers/basewidget.h"
@@ -97,7 +98,13 @@ private slots:
         if (upToDate)
             return;
         QCOMPARE(update->text(), QString("Install Update  (1.3)"));
-        update->click();
+        // A press dragged off along the button is no click; one that stays
+        // near its press is.
+        QVERIFY(update->width() > 40);
+        QTest::mousePress(update, Qt::LeftButton, {}, QPoint(2, 10));
+        QTest::mouseRelease(update, Qt::LeftButton, {}, QPoint(update->width() - 2, 10));
+        QVERIFY(testsupport::shownDialogs().isEmpty());
+        QTest::mouseClick(update, Qt::LeftButton);
         AppDialog* offer = testsupport::shownDialog();
         QVERIFY(offer);
         QCOMPARE(offer->title, QString("New Version Available"));
@@ -108,9 +115,12 @@ private slots:
     void aboutPollsUntilClosed()
     {
         versionCode = 0;
+        testsupport::CapturedMessages messages;
         QPointer<AboutPage> page = new AboutPage(host());
         m_host->show();
         QTRY_VERIFY(page->findChild<QWidget*>("loadingText")->isVisible());
+        // Each poll says what it waits for.
+        QTRY_VERIFY(messages.lines().count("W: wait version acquired...") >= 2);
         versionCode = 6;
         QTRY_VERIFY(!page->findChild<QWidget*>("loadingText")->isVisible());
 

@@ -238,8 +238,8 @@ private slots:
         QVERIFY(svgTile && pngTile);
         const int px = window->appAdaptor->iconPx();
         const QImage fallback = AppWindow::getIcon(nullptr, px).toImage();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppWindow::getIconPath(catalogAppInfo(2001))) &&
-                                     QFile::exists(AppWindow::getIconPath(catalogAppInfo(2002))),
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppWindow::getIconPath(catalogueAppInfo(2001))) &&
+                                     QFile::exists(AppWindow::getIconPath(catalogueAppInfo(2002))),
                                  10000);
         QCOMPARE(m_catalogue->requestCount(QStringLiteral("v1/icon/2001.svg")), 1);
         // One notice per stored icon; the tile of each shows it.
@@ -260,7 +260,7 @@ private slots:
         page.insert("group", QJsonArray{QJsonObject{{"apps", apps}}});
         m_catalogue->setDocument(QStringLiteral("v1/apps/en_1.edb"), page);
         m_catalogue->bumpPage(1, 77);
-        QSignalSpy committed(window->catalog(), &CatalogLoader::committed);
+        QSignalSpy committed(window->catalogue(), &CatalogLoader::committed);
         QTRY_VERIFY(!window->checkingUpdate());
         QVERIFY(window->checkUpdate());
         QTRY_COMPARE_WITH_TIMEOUT(committed.size(), 1, 10000);

@@ -186,7 +186,7 @@ void ClipboardSettingsPage::build()
     maxDataSize = content->findChild<BaseLineInput*>(QStringLiteral("maxDataSize"));
     maxCount->setText(QString::number(settings.maxCount));
     maxDataSize->setText(QString::number(settings.maxDataSize));
-    typesBefore = settings.types;
+    m_typesBefore = settings.types;
 
     supportTypes = content->findChild<TableView*>(QStringLiteral("supportTypes"));
     currentTypes = content->findChild<TableView*>(QStringLiteral("currentTypes"));
@@ -243,7 +243,7 @@ void ClipboardSettingsPage::finish()
         m_window->config.put("maxDataSize", qint64(m));
     }
     // The lists themselves: a hash of them could collide.
-    if (settings.types != typesBefore)
+    if (settings.types != m_typesBefore)
         m_window->config.put("types", settings.types);
     m_window->syncConfig();
 }

@@ -37,9 +37,10 @@ public:
     BaseLineInput* maxDataSize = nullptr;
     TableView* supportTypes = nullptr;
     TableView* currentTypes = nullptr;
-    QStringList typesBefore;
 
 private:
+    QStringList m_typesBefore; // to tell a change when the dialog closes
+
     // The selected rows' texts; none tells the user so.
     QStringList selectionOf(TableView* table);
     void refillTables();

@@ -4,9 +4,9 @@
 #include "core/appthread.h"
 #include "core/apptime.h"
 #include "core/globals.h"
+#include "core/keyboardwindows.h"
 #include "core/screens.h"
 #include "core/svg.h"
-#include "core/keyboardwindows.h"
 #include "core/translations.h"
 #include "core/units.h"
 #include "platform/keysimulation.h"
@@ -14,6 +14,7 @@
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardsettingspage.h"
 #include "tools/clipboard/clipboardview.h"
+#include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"
 #include "widget/display/divider.h"
@@ -59,9 +60,7 @@ namespace {
 
 AppInfo clipboardAppInfo()
 {
-    AppInfo info;
-    info.id = Clipboard::appId;
-    return info;
+    return AppInfo(Clipboard::appId);
 }
 
 } // namespace
@@ -118,7 +117,18 @@ void Clipboard::buildViews()
     layout->setObjectName(QStringLiteral("VLayout"));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildList(layout);
 
+    auto* divider = new Divider(rootWidget(), QStringLiteral("#50a0a0a0"));
+    divider->setObjectName(QStringLiteral("Divider"));
+    divider->setContentsMargins(16, 0, 16, 0);
+    divider->setHeight(1, pt);
+    layout->addWidget(divider);
+    layout->addWidget(buildToolbar());
+}
+
+void Clipboard::buildList(QBoxLayout* layout)
+{
     recyclerView = new RecyclerView(rootWidget(), 0);
     adaptor = new ClipboardViewAdaptor(recyclerView, history,
                                        [this](int position, QMouseEvent* event) {
@@ -129,22 +139,24 @@ void Clipboard::buildViews()
     recyclerView->setWidthMode(1);
     recyclerView->setAttribute(Qt::WA_Hover, true);
     recyclerView->setDragOutEnabled(true);
-    recyclerView->setDragOutListener([this](int position, QDrag* drag) {
-        ClipData* record = adaptor->recordAt(position);
-        if (!record)
-            return;
-        auto* mime = new QMimeData;
-        copyClipData(record, mime);
-        drag->setMimeData(mime);
-    });
+    recyclerView->setDragOutListener(
+        [this](int position, QDrag* drag) { copyForDrag(position, drag); });
     layout->addWidget(recyclerView, 1);
+}
 
-    auto* divider = new Divider(rootWidget(), QStringLiteral("#50a0a0a0"));
-    divider->setObjectName(QStringLiteral("Divider"));
-    divider->setContentsMargins(16, 0, 16, 0);
-    divider->setHeight(1, pt);
-    layout->addWidget(divider);
+// A record dragged out carries what a copy of it would.
+void Clipboard::copyForDrag(int position, QDrag* drag)
+{
+    ClipData* record = adaptor->recordAt(position);
+    if (!record)
+        return;
+    auto* mime = new QMimeData;
+    copyClipData(record, mime);
+    drag->setMimeData(mime);
+}
 
+BaseWidget* Clipboard::buildToolbar()
+{
     auto* toolbar = new BaseWidget(rootWidget());
     toolbar->setHeight(32, pt);
     auto* row = new HLayout(toolbar);
@@ -178,45 +190,45 @@ void Clipboard::buildViews()
     countLabel->setStyleSheet(QStringLiteral("color:#888888;padding:0 8px;"));
     row->addWidget(countLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
 
-    pinButton = makeToolButton(toolbar, QStringLiteral(":res/svg/pin.svg"),
-                               QStringLiteral("#ff9500"), ::tr("Pin"));
-    pinButton->setObjectName(QStringLiteral("pinButton"));
-    pinButton->setClickHandler(
+    m_pinButton = makeToolButton(toolbar, QStringLiteral(":res/svg/pin.svg"),
+                                 QStringLiteral("#ff9500"), ::tr("Pin"));
+    m_pinButton->setObjectName(QStringLiteral("pinButton"));
+    m_pinButton->setClickHandler(
         [this] {
             togglePinnedMode();
             return true;
         },
         true, true);
-    row->addWidget(pinButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_pinButton, 0, Qt::AlignRight | Qt::AlignVCenter);
 
-    topBox = new BaseWidget(toolbar);
-    topBox->setObjectName(QStringLiteral("topBox"));
-    topBox->setSize(24, 24, pt);
-    auto* topLayout = new HLayout(topBox);
+    m_topBox = new BaseWidget(toolbar);
+    m_topBox->setObjectName(QStringLiteral("topBox"));
+    m_topBox->setSize(24, 24, pt);
+    auto* topLayout = new HLayout(m_topBox);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    topLabel = makeToolButton(topBox, QStringLiteral(":res/svg/top.svg"), QStringLiteral("#888888"),
-                              ::tr("Top"));
-    topLabel->setObjectName(QStringLiteral("topLabel"));
-    topLayout->addWidget(topLabel);
-    topLabel->setClickHandler(
+    m_topLabel = makeToolButton(m_topBox, QStringLiteral(":res/svg/top.svg"),
+                                QStringLiteral("#888888"), ::tr("Top"));
+    m_topLabel->setObjectName(QStringLiteral("topLabel"));
+    topLayout->addWidget(m_topLabel);
+    m_topLabel->setClickHandler(
         [this] {
             updateTopButton();
             return true;
         },
         true, true);
-    row->addWidget(topBox, 0, Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_topBox, 0, Qt::AlignRight | Qt::AlignVCenter);
 
-    settingsButton = makeToolButton(toolbar, QStringLiteral(":res/svg/settings.svg"), QString(),
-                                    ::tr("Settings"));
-    settingsButton->setObjectName(QStringLiteral("settingsButton"));
-    settingsButton->setClickHandler(
+    m_settingsButton = makeToolButton(toolbar, QStringLiteral(":res/svg/settings.svg"), QString(),
+                                      ::tr("Settings"));
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    m_settingsButton->setClickHandler(
         [this] {
             showSettings();
             return true;
         },
         true, true);
-    row->addWidget(settingsButton, 0, Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(toolbar);
+    row->addWidget(m_settingsButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    return toolbar;
 }
 
 bool Clipboard::clipDataChange()
@@ -227,6 +239,61 @@ bool Clipboard::clipDataChange()
 bool Clipboard::checkClipData()
 {
     return history->checkClipData();
+}
+
+const QList<ClipData*>& Clipboard::items() const
+{
+    return history->items;
+}
+
+const QStringList& Clipboard::types() const
+{
+    return history->settings.types;
+}
+
+bool Clipboard::enabled() const
+{
+    return history->settings.enabled;
+}
+
+int Clipboard::maxCount() const
+{
+    return history->settings.maxCount;
+}
+
+int Clipboard::maxDataSize() const
+{
+    return history->settings.maxDataSize;
+}
+
+qint64 Clipboard::lastHash() const
+{
+    return history->lastHash;
+}
+
+qint64 Clipboard::lastCapture() const
+{
+    return history->lastCapture;
+}
+
+bool Clipboard::insertClipData(ClipData* record)
+{
+    return history->insertClipData(record);
+}
+
+bool Clipboard::modifyClipData(qint64 id, const std::function<bool(ClipData*)>& callback)
+{
+    return history->modifyClipData(id, callback);
+}
+
+void Clipboard::removeClipData(qint64 id)
+{
+    history->removeClipData(id);
+}
+
+bool Clipboard::deleteAllClipData()
+{
+    return history->deleteAllClipData();
 }
 
 bool Clipboard::hasPinnedItem() const
@@ -273,10 +340,10 @@ void Clipboard::updateTopButton()
 {
     setTopHint(!isTopHint(), false, false);
     const bool on = isTopHint();
-    topBox->setStyleSheet(QStringLiteral("QWidget#id{background:%1;border-radius:8px}")
-                              .arg(on ? QStringLiteral("#faa725") : QStringLiteral("#00000000")));
-    topLabel->setPixmap(icon(QStringLiteral(":res/svg/top.svg"),
-                             on ? QStringLiteral("#ffffff") : QStringLiteral("#888888"), this));
+    m_topBox->setStyleSheet(QStringLiteral("QWidget#id{background:%1;border-radius:8px}")
+                                .arg(on ? QStringLiteral("#faa725") : QStringLiteral("#00000000")));
+    m_topLabel->setPixmap(icon(QStringLiteral(":res/svg/top.svg"),
+                               on ? QStringLiteral("#ffffff") : QStringLiteral("#888888"), this));
 }
 
 void Clipboard::onItemMouse(int position, QMouseEvent* event)
@@ -286,7 +353,7 @@ void Clipboard::onItemMouse(int position, QMouseEvent* event)
         return;
     const QPoint press = pressPositions.value(int(event->button()), event->globalPos());
     const QPoint d = event->globalPos() - press;
-    if (d.x() * d.x() + d.y() * d.y() >= 1000)
+    if (d.x() * d.x() + d.y() * d.y() >= maxClickDistance2)
         return;
     if (r->hasImage && r->imagePending) {
         Toaster::make(::tr("tip_data_unready"), this, 1500);

@@ -4,12 +4,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class BaseLabel;
 class BaseLineInput;
 class BaseWidget;
 class ClipboardHistory;
 class ClipboardViewAdaptor;
+class QBoxLayout;
+class QDrag;
 class QMimeData;
 class QMouseEvent;
 class RecyclerView;
@@ -25,7 +30,7 @@ class Clipboard final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1003;
+    static constexpr int appId = ClipboardAppId;
 
     // The history lives in `databasePath` (the tool's own file when empty).
     explicit Clipboard(const QString& databasePath = QString());
@@ -39,10 +44,20 @@ public:
     BaseLabel* countLabel = nullptr;
     RecyclerView* recyclerView = nullptr;
     ClipboardViewAdaptor* adaptor = nullptr;
-    BaseLabel* pinButton = nullptr;
-    BaseWidget* topBox = nullptr;
-    BaseLabel* topLabel = nullptr;
-    BaseLabel* settingsButton = nullptr;
+
+    // The history's records, settings and last capture, and its table
+    // operations, reached through the window as well.
+    const QList<ClipData*>& items() const;
+    const QStringList& types() const;
+    bool enabled() const;
+    int maxCount() const;
+    int maxDataSize() const;
+    qint64 lastHash() const;
+    qint64 lastCapture() const;
+    bool insertClipData(ClipData* record);
+    bool modifyClipData(qint64 id, const std::function<bool(ClipData*)>& callback);
+    void removeClipData(qint64 id);
+    bool deleteAllClipData();
 
     bool hasPinnedItem() const;
     void onItemMouse(int position, QMouseEvent* event);
@@ -68,11 +83,22 @@ protected:
 
 private:
     void buildViews();
+    // buildViews' steps: the record list; the bar below it with the search
+    // field, the count and the pin, top and settings buttons.
+    void buildList(QBoxLayout* layout);
+    BaseWidget* buildToolbar();
+    void copyForDrag(int position, QDrag* drag);
     BaseLabel* makeToolButton(QWidget* parent, const QString& icon, const QString& color,
                               const QString& tip);
     void showRowMenu(int position);
     void grabSearchFocus();
     void hideQuickSearchLater();
+
+    // The bar's buttons, found by their object names from outside.
+    BaseLabel* m_pinButton = nullptr;
+    BaseWidget* m_topBox = nullptr;
+    BaseLabel* m_topLabel = nullptr;
+    BaseLabel* m_settingsButton = nullptr;
 };
 
 // Sends Ctrl+V to the focused window 120 ms from now, from a worker thread.

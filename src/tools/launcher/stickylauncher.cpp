@@ -82,8 +82,6 @@ protected:
     }
 };
 
-// A click that travelled this far (squared px) was a drag.
-constexpr int clickDistanceLimit = 1000;
 // Float icons sit this far above the panel.
 constexpr int floatGap = 16;
 
@@ -112,9 +110,7 @@ AppMenu* addSubmenu(AppMenu* menu, const QString& title)
 
 AppInfo launcherRecord()
 {
-    AppInfo info;
-    info.id = StickyLauncher::appId;
-    return info;
+    return AppInfo(StickyLauncher::appId);
 }
 
 } // namespace
@@ -127,6 +123,9 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
     setWindowTitle(QStringLiteral("StickyLauncher"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Its minimum is one tile and the shadow band (setItemSize), however
+    // much the empty hint or the grid would ask for.
+    setFitsContent(false);
 
     settings = readLauncherSettings(config);
     fixedPosition = settings.fixed;
@@ -166,7 +165,7 @@ StickyLauncher::StickyLauncher(QWidget* parent) : FloatWindow(launcherRecord(), 
     // Each float icon is a window of its own, some milliseconds to make:
     // they come once the panel has painted (or at once when it stays
     // hidden), so that the panel shows without waiting for them.
-    floatsPending = !floatItems.isEmpty();
+    m_floatsPending = !floatItems.isEmpty();
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             showPendingFloats();
@@ -221,11 +220,11 @@ void StickyLauncher::setItemSize(int index, bool save)
     const LauncherItemSize size = launcherItemSize(index, dpiScale, settings.fileName);
     itemWidth = size.width;
     itemHeight = size.height;
-    fontSize = size.fontPx;
+    m_fontSize = size.fontPx;
     setMinimumSize(itemWidth + 4 * shadowMargin(), itemHeight + 4 * shadowMargin());
-    if (index == sizeIndex)
+    if (index == m_sizeIndex)
         return;
-    sizeIndex = index;
+    m_sizeIndex = index;
     settings.size = index;
     if (save) {
         config.put("size", index);
@@ -237,9 +236,9 @@ void StickyLauncher::setItemSize(int index, bool save)
 void StickyLauncher::applyScale()
 {
     recyclerView->cancelMove(false);
-    setItemSize(sizeIndex, false);
+    setItemSize(m_sizeIndex, false);
     adaptor->font = QApplication::font();
-    adaptor->font.setPixelSize(qMax(1, int(fontSize)));
+    adaptor->font.setPixelSize(qMax(1, int(m_fontSize)));
     recyclerView->spacing = 4;
     recyclerView->setItemSize({px, itemWidth}, {px, itemHeight});
     recyclerView->notifyDataSetChanged();
@@ -282,7 +281,7 @@ bool StickyLauncher::event(QEvent* e)
         syncConfig();
     } else if (e->type() == QEvent::MouseButtonRelease) {
         fitWindowToScreen(this, 48);
-    } else if (e->type() == QEvent::Paint && floatsPending) {
+    } else if (e->type() == QEvent::Paint && m_floatsPending) {
         QTimer::singleShot(0, this, [this] { showPendingFloats(); });
     }
     return FloatWindow::event(e);
@@ -290,9 +289,9 @@ bool StickyLauncher::event(QEvent* e)
 
 void StickyLauncher::showPendingFloats()
 {
-    if (!floatsPending)
+    if (!m_floatsPending)
         return;
-    floatsPending = false;
+    m_floatsPending = false;
     setFloatItemsVisible(false);
 }
 
@@ -359,7 +358,7 @@ void StickyLauncher::insertPath(const QString& path, int& position)
         if (moveListItem(items, existing, position))
             now = existing < position ? position - 1 : position;
         position = now + 1;
-        qCDebug(lcSticky) << "duplicated path " << path;
+        qCDebug(lcSticky).noquote().nospace() << "duplicated path " << path;
         return;
     }
     const int at = qBound(0, position, items.size());
@@ -601,7 +600,7 @@ void StickyLauncher::confirm(const char* key, const std::function<void()>& actio
 
 bool StickyLauncher::showContextMenu(QMouseEvent* event, bool)
 {
-    if (clickDistance2 >= clickDistanceLimit || event->button() != Qt::RightButton)
+    if (clickDistance2 >= maxClickDistance2 || event->button() != Qt::RightButton)
         return false;
     auto* menu = new AppMenu(this);
     buildMenu(menu);
@@ -613,6 +612,23 @@ bool StickyLauncher::showContextMenu(QMouseEvent* event, bool)
 
 void StickyLauncher::buildMenu(AppMenu* menu)
 {
+    addPlacementEntries(menu);
+    menu->addSeparator();
+    addLookEntries(menu);
+    menu->addSeparator();
+    addChoiceMenu(menu, ::tr("Open With"), {{::tr("Click"), 0}, {::tr("Double Click"), 1}},
+                  &LauncherSettings::mouseAction, "mouse_action");
+    addChoiceMenu(menu, ::tr("Drag Action"),
+                  {{::tr("Float") + QStringLiteral(" (Ctrl)"), DragFloat},
+                   {::tr("Copy") + QStringLiteral(" (Shift)"), DragCopy},
+                   {::tr("Move") + QStringLiteral(" (Alt)"), DragMove},
+                   {::tr("Nothing"), DragNothing}},
+                  &LauncherSettings::dragAction, "drag_action");
+    addItemEntries(menu);
+}
+
+void StickyLauncher::addPlacementEntries(AppMenu* menu)
+{
     addCheckEntry(menu, ::tr("StayTop"), isTopHint(), [this] { setTopHint(!isTopHint(), true); });
     addCheckEntry(menu, ::tr("Fixed Position"), fixedPosition, [this] {
         fixedPosition = !fixedPosition;
@@ -620,12 +636,14 @@ void StickyLauncher::buildMenu(AppMenu* menu)
         config.put("fixed", fixedPosition);
         syncConfig();
     });
-    menu->addSeparator();
+}
 
+void StickyLauncher::addLookEntries(AppMenu* menu)
+{
     AppMenu* size = addSubmenu(menu, ::tr("Size"));
     const char* sizeNames[] = {"Big", "Medium", "Small", "Very Small"};
     for (int i = 0; i < 4; ++i)
-        addCheckEntry(size, ::tr(sizeNames[i]), sizeIndex == i,
+        addCheckEntry(size, ::tr(sizeNames[i]), m_sizeIndex == i,
                       [this, i] { setItemSize(i, true); });
 
     if (!darkTheme) {
@@ -652,31 +670,27 @@ void StickyLauncher::buildMenu(AppMenu* menu)
         syncFiles();
         applyScale();
     });
+}
+
+// A submenu of exclusive choices, each stored under `key` when chosen.
+void StickyLauncher::addChoiceMenu(AppMenu* menu, const QString& title,
+                                   std::initializer_list<std::pair<QString, int>> entries,
+                                   int LauncherSettings::*field, const char* key)
+{
+    AppMenu* sub = addSubmenu(menu, title);
+    for (const auto& [label, value] : entries) {
+        addCheckEntry(sub, label, settings.*field == value, [this, field, key, value = value] {
+            settings.*field = value;
+            config.put(key, value);
+            syncConfig();
+        });
+    }
     menu->addSeparator();
+}
 
-    // A submenu of exclusive choices, each stored under `key` when chosen.
-    const auto addChoices = [this, menu](const QString& title,
-                                         std::initializer_list<std::pair<QString, int>> entries,
-                                         int LauncherSettings::*field, const char* key) {
-        AppMenu* sub = addSubmenu(menu, title);
-        for (const auto& [label, value] : entries) {
-            addCheckEntry(sub, label, settings.*field == value, [this, field, key, value = value] {
-                settings.*field = value;
-                config.put(key, value);
-                syncConfig();
-            });
-        }
-        menu->addSeparator();
-    };
-    addChoices(::tr("Open With"), {{::tr("Click"), 0}, {::tr("Double Click"), 1}},
-               &LauncherSettings::mouseAction, "mouse_action");
-    addChoices(::tr("Drag Action"),
-               {{::tr("Float") + QStringLiteral(" (Ctrl)"), DragFloat},
-                {::tr("Copy") + QStringLiteral(" (Shift)"), DragCopy},
-                {::tr("Move") + QStringLiteral(" (Alt)"), DragMove},
-                {::tr("Nothing"), DragNothing}},
-               &LauncherSettings::dragAction, "drag_action");
-
+// The float items and the list as a whole, then hiding the launcher.
+void StickyLauncher::addItemEntries(AppMenu* menu)
+{
     const bool hasFloats = !floatItems.isEmpty();
     addEntry(menu, ::tr("Rearrange Float Items"), [this] {
         confirm("tip_rearrange_all_float_items", [this] { rearrangeFloatItems(); });
@@ -691,15 +705,7 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     menu->addSeparator();
 
     addCheckEntry(menu, ::tr("Hide Float Items"), !settings.showFloat, [this] {
-        const auto toggle = [this] {
-            setFloatItemsVisible(true);
-            config.put("show_float", settings.showFloat);
-            syncFiles();
-        };
-        if (settings.showFloat)
-            confirm("tip_hide_all_float_items", toggle);
-        else
-            toggle();
+        toggleFloatItemsShown();
     })->setEnabled(hasFloats);
     addEntry(menu, ::tr("Hide"), [this] {
         hide();
@@ -708,9 +714,23 @@ void StickyLauncher::buildMenu(AppMenu* menu)
     });
 }
 
+// "Hide Float Items": hiding them asks first.
+void StickyLauncher::toggleFloatItemsShown()
+{
+    const auto toggle = [this] {
+        setFloatItemsVisible(true);
+        config.put("show_float", settings.showFloat);
+        syncFiles();
+    };
+    if (settings.showFloat)
+        confirm("tip_hide_all_float_items", toggle);
+    else
+        toggle();
+}
+
 bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent* event, bool moved)
 {
-    if (clickDistance2 >= clickDistanceLimit || !item)
+    if (clickDistance2 >= maxClickDistance2 || !item)
         return false;
     const auto remove = [this, item] { removeItem(item); };
     if (event->button() == Qt::LeftButton) {
@@ -757,7 +777,7 @@ bool StickyLauncher::showItemMenu(LauncherBean* item, QWidget* tile, QMouseEvent
 
 bool StickyLauncher::showFloatItemMenu(FloatWidget* item, QMouseEvent* event, bool)
 {
-    if (clickDistance2 >= clickDistanceLimit)
+    if (clickDistance2 >= maxClickDistance2)
         return false;
     QPointer<FloatWidget> guard(item);
     const auto remove = [this, guard] {

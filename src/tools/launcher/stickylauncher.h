@@ -7,6 +7,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
+class AppMenu;
 class FloatWidget;
 class LauncherAdaptor;
 class QDrag;
@@ -23,7 +27,7 @@ class StickyLauncher final : public FloatWindow
     Q_OBJECT
 
 public:
-    static constexpr int appId = 1001;
+    static constexpr int appId = StickyLauncherAppId;
 
     explicit StickyLauncher(QWidget* parent = nullptr);
     ~StickyLauncher() override;
@@ -36,10 +40,10 @@ public:
     RecyclerView* recyclerView = nullptr;
     LauncherAdaptor* adaptor = nullptr;
     LauncherSettings settings;
-    int sizeIndex = -1; // no size yet, so the first setItemSize applies
     int itemWidth = 0;
     int itemHeight = 0;
-    double fontSize = 0;
+    // The size row in use (0 big .. 3 very small).
+    int sizeIndex() const { return m_sizeIndex; }
     bool loaded = false;
 
     void setItemSize(int index, bool save);
@@ -61,7 +65,6 @@ public:
     void fitFloatItems();
     // Shows the float icons restored at construction, once.
     void showPendingFloats();
-    bool floatsPending = false;
     void removeFloatItem(FloatWidget* item);
     void clearFloatItems();
     void rearrangeFloatItems();
@@ -87,8 +90,20 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    int m_sizeIndex = -1; // no size yet, so the first setItemSize applies
+    double m_fontSize = 0;
+    bool m_floatsPending = false;
+
     int indexOfPath(const QString& path) const;
     void insertPath(const QString& path, int& position);
     void forgetItem(const LauncherBean* item);
-    void buildMenu(class AppMenu* menu);
+    // The launcher's own menu, a group of entries per step.
+    void buildMenu(AppMenu* menu);
+    void addPlacementEntries(AppMenu* menu);
+    void addLookEntries(AppMenu* menu);
+    void addChoiceMenu(AppMenu* menu, const QString& title,
+                       std::initializer_list<std::pair<QString, int>> entries,
+                       int LauncherSettings::*field, const char* key);
+    void addItemEntries(AppMenu* menu);
+    void toggleFloatItemsShown();
 };

@@ -108,7 +108,7 @@ void SnippingTool::showSettings()
 void SnippingTool::bindSettingsPage(QWidget* page)
 {
     if (auto* shortcut = page->findChild<ShortcutView*>(QStringLiteral("shortcut")))
-        bindShortcutView(shortcut, toolId);
+        bindShortcutView(shortcut, appId);
     const std::pair<const char*, bool*> boxes[] = {
         {"hideSharp", &settings.hideSharp},
         {"upperHex", &settings.upperHex},

@@ -37,11 +37,9 @@ const QColor borderColor(0x43, 0xae, 0x3c);
 
 AppInfo snippingToolInfo()
 {
-    if (const AppInfo* info = appInfoById(SnippingTool::toolId))
+    if (const AppInfo* info = appInfoById(SnippingTool::appId))
         return *info;
-    AppInfo info;
-    info.id = SnippingTool::toolId;
-    return info;
+    return AppInfo(SnippingTool::appId);
 }
 
 int ptToPx(int pt)
@@ -210,9 +208,8 @@ bool SnippingTool::capture()
     forceDetect = false;
     topLevelOnly = settings.detectWindow && !settings.detectChildWindow;
 
-    m_desktop = DesktopPicture(platform::grabScreens());
-    desktopRect = m_desktop.rect();
-    desktopGrab = m_desktop.pixmap();
+    desktopRect = QRect();
+    desktopGrab = grabAllScreens(desktopRect);
     setCursor(Qt::CrossCursor);
     move(1, 1);
     setFixedSize(1, 1);
@@ -235,6 +232,23 @@ bool SnippingTool::capture()
     qInfo("snipping tool: desktop %dx%d frozen, %d windows listed", desktopRect.width(),
           desktopRect.height(), int(windowRects.size()));
     return true;
+}
+
+QPixmap SnippingTool::grabAllScreens(QRect& rect)
+{
+    m_desktop = DesktopPicture(platform::grabScreens());
+    rect = m_desktop.rect();
+    return m_desktop.pixmap();
+}
+
+const QList<WindowRect>& SnippingTool::detectedWindows()
+{
+    return windowRects;
+}
+
+void SnippingTool::clampSelection()
+{
+    setSelection(selection);
 }
 
 void SnippingTool::resetOnHide()
@@ -363,7 +377,7 @@ bool SnippingTool::handleMouseMove()
 void SnippingTool::setSelection(const QRect& changed)
 {
     const QRect before = selection;
-    selection = clampSelection(changed, desktopRect.size(), screensInOverlay());
+    selection = ::clampSelection(changed, desktopRect.size(), screensInOverlay());
     overlay->update(selectionRepaintRegion(before, selection));
 }
 

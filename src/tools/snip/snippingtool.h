@@ -6,6 +6,7 @@
 #include "widget/windows/appwindow.h"
 
 #include <QColor>
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -16,6 +17,7 @@ class BaseLabel;
 class BaseWidget;
 class QBoxLayout;
 class QKeyEvent;
+struct WindowRect;
 
 // True while the save dialog is open: the tool's Show and Hide events then
 // change nothing, and the start path leaves the tool alone.
@@ -29,7 +31,7 @@ class SnippingTool final : public AppWindow
 {
     Q_OBJECT
 public:
-    static constexpr int toolId = 1004;
+    static constexpr int appId = SnippingToolAppId;
 
     SnippingTool();
 
@@ -58,6 +60,23 @@ public:
     void updateEdgeCursor();
 
     QVector<QRect> screensInOverlay() const;
+
+    // The settings by their own names (stored in `settings`).
+    bool hex() const { return settings.hex; }
+    bool upperHex() const { return settings.upperHex; }
+    bool hideSharp() const { return settings.hideSharp; }
+    bool detectWindow() const { return settings.detectWindow; }
+    bool detectChildWindow() const { return settings.detectChildWindow; }
+    const QString& saveName() const { return settings.saveName; }
+
+    // One picture of all screens, kept as this use's desktop; `rect` goes
+    // out as the virtual desktop.
+    QPixmap grabAllScreens(QRect& rect);
+    // Moves `selection` back onto the desktop and onto one screen; never
+    // resizes it.
+    void clampSelection();
+    // The windows the last show listed, in listing order (windowRects).
+    static const QList<WindowRect>& detectedWindows();
 
     // The state of one use, in overlay coordinates (desktop-relative).
     QRect desktopRect;

@@ -116,7 +116,7 @@ void ImageView::dropMovie()
 
 bool ImageView::showContextMenu(QMouseEvent* event)
 {
-    if (event->button() != Qt::RightButton || clickDistance2 >= 1000)
+    if (event->button() != Qt::RightButton || clickDistance2 >= maxClickDistance2)
         return false;
     if (!m_canSave && !m_autoSave)
         return false;

@@ -1,5 +1,7 @@
 #include "widget/itemviews/recyclerdrag.h"
 
+#include "view/clickstate.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -50,7 +52,7 @@ bool recyclerDragBegins(QPoint pressPos, QPoint pos)
 {
     const qint64 dx = pos.x() - pressPos.x();
     const qint64 dy = pos.y() - pressPos.y();
-    return dx * dx + dy * dy > 1000;
+    return dx * dx + dy * dy > maxClickDistance2;
 }
 
 bool recyclerMoveCommits(int from, int to, int count)

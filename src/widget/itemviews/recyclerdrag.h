@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A press becomes a drag beyond a squared distance of 1000 px² (about 31.6 px).
+// A press becomes a drag beyond maxClickDistance2 (view/clickstate.h).
 bool recyclerDragBegins(QPoint pressPos, QPoint pos);
 
 // Whether releasing item `from` into gap `to` of `count` items moves anything:

@@ -411,6 +411,20 @@ AppDialog* AppDialog::addCancel(const QString& text)
     return this;
 }
 
+AppDialog* AppDialog::addCancel(const std::function<void()>& onCancel)
+{
+    cancelText = ::tr("Cancel");
+    m_cancelCallback = onCancel;
+    return this;
+}
+
+AppDialog* AppDialog::addCancel(const QString& text, const std::function<void()>& onCancel)
+{
+    cancelText = text;
+    m_cancelCallback = onCancel;
+    return this;
+}
+
 void AppDialog::toggleTheme()
 {
     FloatWindow::toggleTheme();
@@ -428,6 +442,8 @@ void AppDialog::confirm()
 
 void AppDialog::cancel()
 {
+    if (m_cancelCallback)
+        m_cancelCallback();
     emit canceled();
     if (closeOnCancel)
         finish(Cancel);

@@ -42,6 +42,10 @@ public:
     // is) that runs `onConfirm` before it finishes the dialog.
     AppDialog* addConfirm(const std::function<void()>& onConfirm);
     AppDialog* addConfirm(const QString& text, const std::function<void()>& onConfirm);
+    // The same for the cancel button ("Cancel", or `text` as it is): `onCancel`
+    // runs before the dialog finishes, whichever way it is cancelled.
+    AppDialog* addCancel(const std::function<void()>& onCancel);
+    AppDialog* addCancel(const QString& text, const std::function<void()>& onCancel);
 
     // Called by the window the dialog sits on while that window is destroyed.
     void parentWindowDestroyed();
@@ -118,6 +122,7 @@ private:
     void unregister(bool tellWindow);
 
     Result m_result = Cancel;
+    std::function<void()> m_cancelCallback; // run by cancel() before it finishes
     QPointer<AppWindow> m_window; // the window whose dialog slot holds this one
     QPointer<QWidget> m_overlayParent;
 };

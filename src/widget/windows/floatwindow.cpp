@@ -57,9 +57,6 @@ QColor floatRootColor(bool dark)
     return dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white);
 }
 
-// The clipboard history's app id.
-constexpr int clipboardAppId = 1003;
-
 // Whether an open window of the tool `appId` is shown.
 bool isToolWindowVisible(int appId)
 {
@@ -211,7 +208,7 @@ void FloatWindow::fitContent()
     // content's minimum is the window's, and a smaller window grows to it.
     // The root is no layout item of the window, so it is kept by hand.
     const QLayout* content = m_rootWidget->layout();
-    if (!content)
+    if (!content || !m_fitsContent)
         return;
     const int m = m_shadowMargin;
     const QSize needed =
@@ -303,7 +300,7 @@ void FloatWindow::raiseDialog()
     }
     // Over a shown clipboard history (a tool window above the others) the
     // dialog stays where it is.
-    if (isToolWindowVisible(clipboardAppId))
+    if (isToolWindowVisible(ClipboardAppId))
         return;
     dialog->raise();
 }

@@ -41,6 +41,11 @@ public slots:
     void onScreenChanged() override;
 
 protected:
+    // Whether the window grows, with its minimum size, to what its root's
+    // layout needs (on at first). A window that sets its own minimum size
+    // turns it off.
+    void setFitsContent(bool on) { m_fitsContent = on; }
+
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -68,6 +73,7 @@ private:
     int m_radius;
     int m_opacity = 100;
     bool m_edgeCursorShown = false;
+    bool m_fitsContent = true;
     bool m_dark = false;
     WindowBorder* m_border = nullptr; // only without a compositor
 };

@@ -151,6 +151,6 @@ void downloadNextIcon()
     }
     NetHelper::getBytes(
         QStringLiteral("icon/") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
-        [record](int code, QByteArray& body) { finishIconDownload(record, code, body); }, false, 3,
-        1800, true, false);
+        GetOptions().attempts(3).retryDelay(1800),
+        [record](int code, QByteArray& body) { finishIconDownload(record, code, body); });
 }

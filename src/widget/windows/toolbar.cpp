@@ -76,7 +76,7 @@ int Toolbar::appId() const
 bool Toolbar::onClick(QMouseEvent* event)
 {
     // Drags over the bar are no clicks.
-    if (clickDistance2 >= 1000)
+    if (clickDistance2 >= maxClickDistance2)
         return false;
     switch (event->button()) {
     case Qt::MiddleButton:

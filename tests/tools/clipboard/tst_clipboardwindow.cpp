@@ -80,6 +80,7 @@ private slots:
     void longTextIsElided_data();
     void longTextIsElided();
     void removeAllKeepsPinnedRows();
+    void windowNamesReachTheHistory();
     void settingsRoundTrip();
     void settingsDisableAsksFirst();
     void currentTypeRows_data();
@@ -114,6 +115,10 @@ private:
     {
         for (const QString& t : texts)
             capture(t);
+    }
+    QWidget* toolButton(const char* name)
+    {
+        return m_window->findChild<QWidget*>(QLatin1String(name));
     }
     RecyclerViewHolder* row(int position)
     {
@@ -176,7 +181,7 @@ void ClipboardWindowTest::pinnedOnly()
     fill({"a", "b", "c"});
     showWindow();
     // Nothing pinned: a toast and the full list.
-    QTest::mouseClick(m_window->pinButton, Qt::LeftButton);
+    QTest::mouseClick(toolButton("pinButton"), Qt::LeftButton);
     QVERIFY(!m_window->pinnedMode);
     QCOMPARE(toasts().size(), 1);
     QCOMPARE(toasts().at(0)->text(), QStringLiteral("No Pinned Items"));
@@ -185,7 +190,7 @@ void ClipboardWindowTest::pinnedOnly()
 
     m_window->history->togglePin(m_window->history->items.at(1)); // "b"
     QTest::keyClicks(m_window->searchInput, "zz");
-    QTest::mouseClick(m_window->pinButton, Qt::LeftButton);
+    QTest::mouseClick(toolButton("pinButton"), Qt::LeftButton);
     QVERIFY(m_window->pinnedMode);
     QCOMPARE(m_window->searchInput->text(), QString());
     QCOMPARE(shownTexts(*m_window), QStringList{"b"});
@@ -279,9 +284,9 @@ void ClipboardWindowTest::topModeOnlyCopies()
 {
     fill({"first", "second"});
     showWindow();
-    QTest::mouseClick(m_window->topLabel, Qt::LeftButton);
+    QTest::mouseClick(toolButton("topLabel"), Qt::LeftButton);
     QVERIFY(m_window->isTopHint());
-    QVERIFY(m_window->topBox->styleSheet().contains("#faa725"));
+    QVERIFY(m_window->findChild<QWidget*>("topBox")->styleSheet().contains("#faa725"));
     const int before = m_keys.pastes;
     QTest::mouseClick(row(1), Qt::LeftButton);
     QVERIFY(m_window->isVisible());
@@ -309,7 +314,7 @@ void ClipboardWindowTest::rowMenu()
 {
     fill({"first", "second"});
     showWindow();
-    QTest::mouseClick(m_window->topLabel, Qt::LeftButton);
+    QTest::mouseClick(toolButton("topLabel"), Qt::LeftButton);
     QTest::mouseClick(row(0), Qt::RightButton);
     AppMenu* menu = nullptr;
     QTRY_VERIFY((menu = m_window->findChild<AppMenu*>()) != nullptr);
@@ -461,6 +466,40 @@ void ClipboardWindowTest::removeAllKeepsPinnedRows()
     ClipboardHistory reloaded(m_dir->filePath("clip.bdb1"), m_window->history->settings);
     reloaded.open();
     QCOMPARE(reloaded.items.size(), 1);
+}
+
+// The history's state and table operations, through the window's names.
+void ClipboardWindowTest::windowNamesReachTheHistory()
+{
+    fill({"first", "second"});
+    QCOMPARE(m_window->items(), m_window->history->items);
+    QCOMPARE(m_window->items().size(), 2);
+    QCOMPARE(m_window->lastHash(), m_window->items().first()->hash);
+    QVERIFY(m_window->lastCapture() > 0);
+    QVERIFY(m_window->enabled());
+    QCOMPARE(m_window->maxCount(), 128);
+    QCOMPARE(m_window->maxDataSize(), 10);
+    QCOMPARE(m_window->types(), defaultClipTypes());
+
+    ClipData added;
+    added.text = "added";
+    QVERIFY(m_window->insertClipData(&added));
+    QVERIFY(added.id >= 0);
+    QByteArray text;
+    QVERIFY(m_window->modifyClipData(added.id, [&text](ClipData* row) {
+        text = row ? row->text : QByteArray("none");
+        return true;
+    }));
+    QCOMPARE(text, QByteArray("added"));
+    m_window->removeClipData(added.id);
+    m_window->modifyClipData(added.id, [&text](ClipData* row) {
+        text = row ? row->text : QByteArray("none");
+        return true;
+    });
+    QCOMPARE(text, QByteArray("none"));
+
+    QVERIFY(m_window->deleteAllClipData());
+    QVERIFY(m_window->items().isEmpty());
 }
 
 void ClipboardWindowTest::settingsRoundTrip()

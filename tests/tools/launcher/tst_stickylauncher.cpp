@@ -171,7 +171,7 @@ void StickyLauncherTest::initTestCase()
         addAppInfo(info);
     }
     commitAppList();
-    setAppInfoLookup(&catalogAppInfo);
+    setAppInfoLookup(&catalogueAppInfo);
     QVERIFY(m_dir.isValid());
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
         QFile file(m_dir.filePath(name));
@@ -200,9 +200,13 @@ void StickyLauncherTest::freshConfiguration()
     QCOMPARE(StickyLauncher::instance(), l);
     QVERIFY(l->loaded);
     QVERIFY(l->items.isEmpty());
-    QCOMPARE(l->sizeIndex, 1);
+    QCOMPARE(l->sizeIndex(), 1);
     QCOMPARE(l->itemWidth, 64);
     QCOMPARE(l->itemHeight, 64);
+    // One tile and the shadow band, also once shown with its empty hint.
+    l->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l));
+    QCOMPARE(l->minimumSize(), QSize(128, 128));
     QCOMPARE(l->opacity(), 95);
     QVERIFY(!l->isDark());
     QVERIFY(!l->fixedPosition);
@@ -229,7 +233,7 @@ void StickyLauncherTest::clampedOnLoad()
 {
     writeConfig(R"({"size":17,"opacity":3,"drag_action":"x","file_name":1,"dark":1})");
     StickyLauncher* l = make();
-    QCOMPARE(l->sizeIndex, 3);
+    QCOMPARE(l->sizeIndex(), 3);
     QCOMPARE(l->itemWidth, 48);
     QCOMPARE(l->itemHeight, 62);
     QCOMPARE(l->opacity(), 30);
@@ -307,7 +311,7 @@ void StickyLauncherTest::dropDuplicateMoves()
 {
     make();
     drop(localUrls({m_files[0], m_files[1], m_files[2]}), -1);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("duplicated path"));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("duplicated path " + m_files[2]));
     drop(localUrls({m_files[2], m_files[3]}), 0);
     QCOMPARE(paths(), (QStringList{m_files[2], m_files[3], m_files[0], m_files[1]}));
 }
@@ -463,7 +467,7 @@ void StickyLauncherTest::dragOutToolWritesShortcut()
 {
     make();
     drop(localUrls({m_files[0]}), -1);
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     m_launcher->settings.dragAction = DragCopy;
     QDrag toolDrag(m_launcher.get());
     m_launcher->startItemDrag(1, &toolDrag);
@@ -708,7 +712,7 @@ void StickyLauncherTest::launcherMenu()
     QVERIFY(m_launcher->isHidden());
     QVERIFY(m_launcher->floatItems[0]->isVisible());
     QVERIFY(!StickyLauncher().needShowDefault());
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     QVERIFY(m_launcher->isVisible());
     QVERIFY(m_launcher->needShowDefault());
 }
@@ -742,8 +746,8 @@ void StickyLauncherTest::itemMenuActsOnItsItem()
     m_launcher->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_launcher.get()));
     drop(localUrls({m_files[0], m_files[1], m_files[2]}), -1);
-    m_launcher->addApp(catalogAppInfo(2005), false, nullptr, -1);
-    m_launcher->addApp(catalogAppInfo(1003), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(2005), false, nullptr, -1);
+    m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     LauncherBean* b = m_launcher->items[1];
     clickDistance2 = 0;
     QMouseEvent right(QEvent::MouseButtonRelease, QPoint(5, 5), QPoint(50, 50), Qt::RightButton,

@@ -145,7 +145,7 @@ private slots:
     void init()
     {
         QTest::qWait(QApplication::doubleClickInterval() + 10);
-        QFile::remove(appConfigPath(SnippingTool::toolId));
+        QFile::remove(appConfigPath(SnippingTool::appId));
         screenReadable = true;
         moveTo({700, 500});
         tool = std::make_unique<SnippingTool>();
@@ -166,7 +166,14 @@ private slots:
         QCOMPARE(tool->desktopGrab.size(), screen.size());
         QCOMPARE(tool->devicePixelRatio, 1.0f);
         QCOMPARE(windowRects.size(), 3);
+        QCOMPARE(&SnippingTool::detectedWindows(), &windowRects);
         QVERIFY(tool->magnifierPanel->isVisible());
+
+        // A region pushed off the desktop comes back whole.
+        tool->selection = QRect(screen.width() - 50, -30, 200, 100);
+        tool->clampSelection();
+        QCOMPARE(tool->selection.size(), QSize(200, 100));
+        QVERIFY(QRect(QPoint(0, 0), screen.size()).contains(tool->selection));
 
         tool->hide();
         QCOMPARE(tool->size(), QSize(1, 1));

@@ -981,6 +981,45 @@ private slots:
                     programOnly.isNull());
     }
 
+    // The program's cancel forms: the text, and the callback before the
+    // dialog finishes, by the button and by Escape alike.
+    void cancelCallbacks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("default text, button") << QString() << "Cancel" << false;
+        QTest::newRow("default text, Escape") << QString() << "Cancel" << true;
+        QTest::newRow("own text, button") << "Not now"
+                                          << "Not now" << false;
+    }
+    void cancelCallbacks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(bool, byEscape);
+        QPointer<AppDialog> dialog = new AppDialog(nullptr, "Note");
+        bool finishedFirst = false;
+        int ran = 0;
+        const auto onCancel = [&] {
+            ++ran;
+            finishedFirst = dialog->finished;
+        };
+        if (text.isEmpty())
+            dialog->addCancel(onCancel);
+        else
+            dialog->addCancel(text, onCancel);
+        QCOMPARE(dialog->cancelText, shown);
+        dialog->setCancelable(true)->make(false);
+        if (byEscape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(buttonWithText(dialog, shown), Qt::LeftButton);
+        QCOMPARE(ran, 1);
+        QVERIFY(!finishedFirst);
+        QTRY_VERIFY(dialog.isNull());
+    }
+
     void heightFollowsContent()
     {
         QPointer<AppDialog> plain = new AppDialog(nullptr, "Note");
