@@ -3,7 +3,7 @@
 // The substitution should run at a quarter of memcpy speed or better, and
 // encoding with compression should cost at most 15% more than zlib alone.
 
-#include "core/codec.h"
+#include "core/data/codec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

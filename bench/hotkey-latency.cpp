@@ -10,10 +10,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_hotkey_latency
 
-#include "core/appidentity.h"
-#include "core/appshortcut.h"
-#include "core/seams.h"
-#include "core/windowhelpers.h"
+#include "core/data/appidentity.h"
+#include "core/data/windowhelpers.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/seams.h"
 #include "match/pinyin.h"
 #include "search/quicksearchwindow.h"
 #include "search/resultrows.h"

@@ -3,7 +3,7 @@
 // 3840x2160. Each size runs in a child under an Xvfb of that size; a peer
 // screenshot overlay is timed beside it when one is installed.
 #include "benchstats.h"
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "tools/snip/snippingtool.h"
 #include "tools/snip/windowdetection.h"
 #include "widget/containers/basewidget.h"

@@ -1,11 +1,11 @@
 #include "search/calcwebitems.h"
 
 #include "calc/expressiontext.h"
-#include "core/desktop.h"
-#include "core/globals.h"
-#include "core/svg.h"
-#include "core/translations.h"
-#include "script/viewhelper.h"
+#include "core/data/desktop.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
+#include "core/style/svg.h"
+#include "script/objects/viewhelper.h"
 #include "widget/containers/appmenu.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "search/chunkedscan.h"
 
-#include "core/appthread.h"
+#include "core/runtime/appthread.h"
 #include "search/foldedtext.h"
 
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "search/fileindex.h"
 
-#include "core/apptime.h"
-#include "core/fileops.h"
-#include "core/paths.h"
+#include "core/data/apptime.h"
+#include "core/data/fileops.h"
+#include "core/data/paths.h"
 #include "platform/desktopapps.h"
 #include "search/walkdirectory.h"
 

@@ -1,7 +1,7 @@
 #include "search/indexentry.h"
 
 #include "catalog/desktopentry.h"
-#include "core/filenames.h"
+#include "core/data/filenames.h"
 #include "match/pinyin.h"
 #include "search/indexsnapshot.h"
 

@@ -1,6 +1,6 @@
 #include "search/indexsnapshot.h"
 
-#include "core/filenames.h"
+#include "core/data/filenames.h"
 #include "match/matchers.h"
 #include "search/foldedtext.h"
 

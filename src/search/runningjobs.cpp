@@ -1,6 +1,6 @@
 #include "search/runningjobs.h"
 
-#include "core/appthread.h"
+#include "core/runtime/appthread.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "search/searchengine.h"
 
-#include "core/apptime.h"
-#include "core/fileops.h"
-#include "core/json.h"
+#include "core/data/apptime.h"
+#include "core/data/fileops.h"
+#include "core/data/json.h"
 #include "search/searchseams.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "search/searchseams.h"
 
-#include "core/seam.h"
+#include "core/runtime/seam.h"
 
 #include <utility>
 

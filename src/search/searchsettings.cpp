@@ -1,6 +1,6 @@
 #include "search/searchsettings.h"
 
-#include "core/json.h"
+#include "core/data/json.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "search/walkdirectory.h"
 
-#include "core/appthread.h"
+#include "core/runtime/appthread.h"
 #include "search/indexentry.h"
 
 #include <QDebug>

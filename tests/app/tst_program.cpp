@@ -1,5 +1,5 @@
-#include "core/codec.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
 #include "support/fixturecatalogue.h"

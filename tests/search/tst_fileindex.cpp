@@ -1,4 +1,4 @@
-#include "core/apptime.h"
+#include "core/data/apptime.h"
 #include "platform/desktopapps.h"
 #include "search/fileindex.h"
 #include "searchfixtures.h"

@@ -1,4 +1,4 @@
-#include "core/json.h"
+#include "core/data/json.h"
 #include "search/fileindex.h"
 #include "search/searchengine.h"
 #include "search/searchsettings.h"

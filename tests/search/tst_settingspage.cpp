@@ -1,5 +1,5 @@
-#include "core/codec.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "search/quicksearchwindow.h"
 #include "search/searchengine.h"
 #include "search/searchsettingspage.h"

@@ -1,11 +1,11 @@
 // The start path of downloaded tools with the real package reader and script
 // window behind its seams, as the program fills them.
-#include "core/fileio.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/seams.h"
-#include "script/jswindow.h"
-#include "script/toolrunner.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
+#include "script/host/jswindow.h"
+#include "script/host/toolrunner.h"
 #include "shell/appstart.h"
 #include "shell/packagedownload.h"
 #include "shelltesting.h"

@@ -1,6 +1,6 @@
 #include "tools/launcher/floatwidget.h"
 
-#include "core/screens.h"
+#include "core/runtime/screens.h"
 #include "platform/windowlayer.h"
 #include "tools/launcher/launcheritems.h"
 

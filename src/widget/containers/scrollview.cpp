@@ -1,6 +1,6 @@
 #include "widget/containers/scrollview.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 #include "widget/style/commonstyle.h"
 
 #include <QScrollBar>

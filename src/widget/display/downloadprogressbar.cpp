@@ -1,6 +1,6 @@
 #include "widget/display/downloadprogressbar.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 #include "widget/display/bytesize.h"
 #include "widget/display/progressbar.h"
 #include "widget/layouts/hlayout.h"

@@ -1,6 +1,6 @@
 #include "widget/itemviews/recyclerview.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 #include "widget/containers/basewidget.h"
 #include "widget/itemviews/recyclerdrag.h"
 #include "widget/itemviews/recyclerlayout.h"

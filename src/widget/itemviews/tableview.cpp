@@ -1,6 +1,6 @@
 #include "widget/itemviews/tableview.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 #include "view/autosize.h"
 #include "view/scriptownership.h"
 #include "widget/itemviews/tableviewitem.h"

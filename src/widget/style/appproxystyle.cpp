@@ -1,6 +1,6 @@
 #include "widget/style/appproxystyle.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 
 AppProxyStyle::~AppProxyStyle() = default;
 

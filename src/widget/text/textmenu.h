@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/translations.h"
+#include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/appinfo.h"
-#include "core/json.h"
+#include "core/data/appinfo.h"
+#include "core/data/json.h"
 #include "view/bridges.h"
 
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "widget/windows/floatwindow.h"
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "platform/windowlayer.h"
 #include "widget/containers/basewidget.h"
 #include "widget/text/baselabel.h"

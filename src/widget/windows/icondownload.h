@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/appinfo.h"
+#include "core/data/appinfo.h"
 
 #include <QByteArray>
 #include <QString>
 
-// The queue of app icons waiting for download (iconQueue in core/globals.h):
+// The queue of app icons waiting for download (iconQueue in core/data/globals.h):
 // one request at a time, sent from the GUI thread; a stored icon is one the service
 // answered with a picture. It keeps at most maxDownloadIconCount requests
-// waiting (core/globals.h) and tells appNotifier()->appIconReady after each
-// stored icon (core/seams.h).
+// waiting (core/data/globals.h) and tells appNotifier()->appIconReady after each
+// stored icon (core/runtime/seams.h).
 
 // The icon's name without its "#" version mark: its name on the service.
 QString appIconName(const AppInfo& info);

@@ -1,7 +1,7 @@
 #include "widget/windows/toolbarwindow.h"
 
-#include "core/apptime.h"
-#include "core/globals.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"
 #include "widget/layouts/vlayout.h"

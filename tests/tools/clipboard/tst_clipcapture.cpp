@@ -1,4 +1,4 @@
-#include "core/apptime.h"
+#include "core/data/apptime.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipformats.h"

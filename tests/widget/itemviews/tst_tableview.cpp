@@ -1,4 +1,4 @@
-#include "core/units.h"
+#include "core/style/units.h"
 #include "support/scopeddpi.h"
 #include "support/scopedtheme.h"
 #include "widget/itemviews/tableview.h"

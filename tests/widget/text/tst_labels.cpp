@@ -1,5 +1,5 @@
-#include "core/globals.h"
-#include "core/stylesheet.h"
+#include "core/data/globals.h"
+#include "core/style/stylesheet.h"
 #include "support/testenvironment.h"
 #include "widget/containers/appmenu.h"
 #include "widget/text/baselabel.h"

@@ -1,7 +1,7 @@
 // Windows on an X server without a compositor: no translucency and no
 // shadow, so a border sets them off from what lies behind.
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "platform/windowlayer.h"
 #include "support/testenvironment.h"
 #include "widget/display/toaster.h"
