@@ -1,4 +1,4 @@
-#include "platform/windowtree_x11.h"
+#include "platform/windowtree_x11_p.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "search/calcwebitems.h"
+#include "search/calcwebitems_p.h"
 
 #include "calc/expressiontext.h"
 #include "core/data/desktop.h"

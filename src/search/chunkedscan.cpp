@@ -1,4 +1,4 @@
-#include "search/chunkedscan.h"
+#include "search/chunkedscan_p.h"
 
 #include "core/runtime/appthread.h"
 #include "search/foldedtext.h"

@@ -1,4 +1,4 @@
-#include "search/favorites.h"
+#include "search/favorites_p.h"
 
 #include "core/data/translations.h"
 #include "core/runtime/seams.h"

@@ -4,7 +4,7 @@
 #include "core/data/fileops.h"
 #include "core/data/paths.h"
 #include "platform/desktopapps.h"
-#include "search/walkdirectory.h"
+#include "search/walkdirectory_p.h"
 
 #include <QDebug>
 #include <QFileInfo>

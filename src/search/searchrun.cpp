@@ -1,6 +1,6 @@
 #include "search/searchrun.h"
 
-#include "search/chunkedscan.h"
+#include "search/chunkedscan_p.h"
 
 #include <QSet>
 

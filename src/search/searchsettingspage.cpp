@@ -1,4 +1,4 @@
-#include "search/searchsettingspage.h"
+#include "search/searchsettingspage_p.h"
 
 #include "catalog/launcherbean.h"
 #include "core/data/apptime.h"

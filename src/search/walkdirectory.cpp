@@ -1,4 +1,4 @@
-#include "search/walkdirectory.h"
+#include "search/walkdirectory_p.h"
 
 #include "core/runtime/appthread.h"
 #include "search/indexentry.h"

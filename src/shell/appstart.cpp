@@ -10,7 +10,7 @@
 #include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 

@@ -1,4 +1,4 @@
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 
 #include "core/data/fileio.h"
 #include "core/data/translations.h"

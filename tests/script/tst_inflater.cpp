@@ -1,6 +1,6 @@
 #include "core/data/globals.h"
 #include "core/data/json.h"
-#include "script/host/jsfunction.h"
+#include "script/host/jsfunction_p.h"
 #include "script/layout/inflater.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"

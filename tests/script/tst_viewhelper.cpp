@@ -1,7 +1,7 @@
 #include "core/data/globals.h"
 #include "core/data/translations.h"
 #include "core/runtime/seams.h"
-#include "script/objects/image.h"
+#include "script/objects/image_p.h"
 #include "script/objects/viewhelper.h"
 #include "scripttools.h"
 #include "support/fileconditions.h"

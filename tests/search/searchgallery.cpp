@@ -5,7 +5,7 @@
 
 #include "search/quicksearchwindow.h"
 #include "search/searchengine.h"
-#include "search/searchsettingspage.h"
+#include "search/searchsettingspage_p.h"
 #include "support/gallery.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/baselineinput.h"

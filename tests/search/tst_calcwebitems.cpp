@@ -1,5 +1,5 @@
 #include "core/data/translations.h"
-#include "search/calcwebitems.h"
+#include "search/calcwebitems_p.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

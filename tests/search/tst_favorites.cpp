@@ -1,7 +1,7 @@
 #include "core/data/codec.h"
 #include "core/data/paths.h"
 #include "core/style/theme.h"
-#include "search/favorites.h"
+#include "search/favorites_p.h"
 #include "search/quicksearchwindow.h"
 #include "search/resultrows.h"
 #include "search/searchengine.h"

@@ -4,7 +4,7 @@
 #include "search/indexentry.h"
 #include "search/indexsnapshot.h"
 #include "search/searchmatch.h"
-#include "search/walkdirectory.h"
+#include "search/walkdirectory_p.h"
 #include "searchfixtures.h"
 
 #include <QMutex>

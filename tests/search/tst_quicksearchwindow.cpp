@@ -3,7 +3,7 @@
 #include "core/data/globals.h"
 #include "core/data/keyboardwindows.h"
 #include "core/data/paths.h"
-#include "search/favorites.h"
+#include "search/favorites_p.h"
 #include "search/quicksearchwindow.h"
 #include "search/resultrows.h"
 #include "search/searchengine.h"

@@ -3,7 +3,7 @@
 #include "core/data/paths.h"
 #include "core/runtime/appshortcut.h"
 #include "search/quicksearchwindow.h"
-#include "search/searchsettingspage.h"
+#include "search/searchsettingspage_p.h"
 #include "support/testenvironment.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/baselineinput.h"

@@ -2,7 +2,7 @@
 #include "core/data/paths.h"
 #include "search/quicksearchwindow.h"
 #include "search/searchengine.h"
-#include "search/searchsettingspage.h"
+#include "search/searchsettingspage_p.h"
 #include "support/loopwatchdog.h"
 #include "support/showndialogs.h"
 #include "widget/containers/basewidget.h"

@@ -1,4 +1,4 @@
-#include "search/walkdirectory.h"
+#include "search/walkdirectory_p.h"
 #include "searchfixtures.h"
 #include "support/testenvironment.h"
 

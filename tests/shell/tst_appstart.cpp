@@ -6,7 +6,7 @@
 #include "core/runtime/hosts.h"
 #include "core/runtime/seams.h"
 #include "shell/appstart.h"
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 #include "shelltesting.h"
 #include "support/fixturehttpserver.h"
 #include "support/showndialogs.h"

@@ -7,7 +7,7 @@
 #include "script/host/jswindow.h"
 #include "script/host/toolrunner.h"
 #include "shell/appstart.h"
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 #include "shelltesting.h"
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"

@@ -6,7 +6,7 @@
 #include "widget/containers/scrollview.h"
 #include "widget/containers/stackedview.h"
 #include "widget/containers/tabview.h"
-#include "widget/display/bytesize.h"
+#include "widget/display/bytesize_p.h"
 #include "widget/display/divider.h"
 #include "widget/display/downloadprogressbar.h"
 #include "widget/display/loadingtext.h"
@@ -14,7 +14,7 @@
 #include "widget/display/progressbar.h"
 #include "widget/inputs/dateedit.h"
 #include "widget/inputs/slideview.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 #include "widget/text/baselabel.h"
 
 #include "support/ownmethods.h"

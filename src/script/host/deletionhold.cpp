@@ -1,4 +1,4 @@
-#include "script/host/deletionhold.h"
+#include "script/host/deletionhold_p.h"
 
 #include "widget/windows/appwindow.h"
 

@@ -1,6 +1,6 @@
-#include "script/host/jsfunction.h"
+#include "script/host/jsfunction_p.h"
 
-#include "script/host/scriptrun.h"
+#include "script/host/scriptrun_p.h"
 
 #include <QJSEngine>
 #include <QtDebug>

@@ -1,4 +1,4 @@
-#include "script/host/scriptpermission.h"
+#include "script/host/scriptpermission_p.h"
 
 #include "core/data/translations.h"
 #include "widget/windows/appdialog.h"

@@ -1,4 +1,4 @@
-#include "script/host/scriptwatchdog.h"
+#include "script/host/scriptwatchdog_p.h"
 
 #include <QJSEngine>
 #include <QTimer>

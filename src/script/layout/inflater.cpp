@@ -4,7 +4,7 @@
 
 #include "core/data/fileio.h"
 #include "core/style/stylesheet.h"
-#include "script/layout/layoutnode.h"
+#include "script/layout/layoutnode_p.h"
 #include "view/abswidget.h"
 #include "view/autosize.h"
 #include "widget/containers/popupview.h"

@@ -1,6 +1,6 @@
 #include "core/data/json.h"
-#include "script/host/jsfunction.h"
-#include "script/layout/layoutnode.h"
+#include "script/host/jsfunction_p.h"
+#include "script/layout/layoutnode_p.h"
 #include "script/objects/viewhelper.h"
 #include "widget/containers/basewidget.h"
 #include "widget/containers/scrollview.h"

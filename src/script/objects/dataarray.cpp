@@ -1,4 +1,4 @@
-#include "script/objects/dataarray.h"
+#include "script/objects/dataarray_p.h"
 
 #include "core/data/fileutil.h"
 

@@ -1,4 +1,4 @@
-#include "script/objects/digest.h"
+#include "script/objects/digest_p.h"
 
 #include <QFile>
 #include <QFileInfo>

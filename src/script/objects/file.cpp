@@ -2,9 +2,9 @@
 
 #include "core/data/fileops.h"
 #include "core/data/fileutil.h"
-#include "script/host/deletionhold.h"
-#include "script/host/scriptpermission.h"
-#include "script/objects/digest.h"
+#include "script/host/deletionhold_p.h"
+#include "script/host/scriptpermission_p.h"
+#include "script/objects/digest_p.h"
 #include "widget/windows/appwindow.h"
 
 #include <QCoreApplication>

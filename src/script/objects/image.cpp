@@ -1,4 +1,4 @@
-#include "script/objects/image.h"
+#include "script/objects/image_p.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
-#include "script/objects/qrcode.h"
+#include "script/objects/qrcode_p.h"
 
-#include "script/objects/picturelimit.h"
+#include "script/objects/picturelimit_p.h"
 
 // The library's encoder is compiled in only with this defined.
 #define ENABLE_ENCODER_GENERIC

@@ -1,4 +1,4 @@
-#include "script/objects/settings.h"
+#include "script/objects/settings_p.h"
 
 #include <QCoreApplication>
 

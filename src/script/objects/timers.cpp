@@ -1,4 +1,4 @@
-#include "script/objects/timers.h"
+#include "script/objects/timers_p.h"
 
 #include <QJSEngine>
 #include <QMetaMethod>

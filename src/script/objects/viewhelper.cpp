@@ -2,7 +2,7 @@
 #include "script/objects/viewhelper.h"
 
 #include "core/data/translations.h"
-#include "script/host/jsfunction.h"
+#include "script/host/jsfunction_p.h"
 #include "view/abswidget.h"
 #include "view/autosize.h"
 #include "widget/inputs/basebutton.h"

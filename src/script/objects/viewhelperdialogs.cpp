@@ -5,7 +5,7 @@
 #include "core/data/globals.h"
 #include "core/data/translations.h"
 #include "core/runtime/globalconfig.h"
-#include "script/host/deletionhold.h"
+#include "script/host/deletionhold_p.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "script/objects/viewhelper.h"
 
 #include "core/data/fileutil.h"
-#include "script/objects/image.h"
-#include "script/objects/picturelimit.h"
-#include "script/objects/qrcode.h"
+#include "script/objects/image_p.h"
+#include "script/objects/picturelimit_p.h"
+#include "script/objects/qrcode_p.h"
 #include "widget/display/toaster.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/data/globals.h"
 #include "core/runtime/appthread.h"
 #include "platform/clipboardreader.h"
-#include "tools/clipboard/clipformats.h"
+#include "tools/clipboard/clipformats_p.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // The settings dialog of the clipboard history.
-#include "tools/clipboard/clipboardsettingspage.h"
 #include "core/data/translations.h"
 #include "core/runtime/seams.h"
 #include "core/style/stylesheet.h"
 #include "script/layout/inflater.h"
 #include "tools/clipboard/clipboardhistory.h"
+#include "tools/clipboard/clipboardsettingspage_p.h"
 #include "tools/clipboard/clipboardwindow.h"
 #include "widget/containers/basewidget.h"
 #include "widget/display/toaster.h"

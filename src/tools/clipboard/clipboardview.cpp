@@ -1,4 +1,4 @@
-#include "tools/clipboard/clipboardview.h"
+#include "tools/clipboard/clipboardview_p.h"
 
 #include "core/style/units.h"
 #include "tools/clipboard/clipboardhistory.h"

@@ -2,7 +2,7 @@
 
 #include "core/runtime/screens.h"
 #include "platform/windowlayer.h"
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 
 #include "catalog/launcherbean.h"
 #include "core/data/globals.h"

@@ -10,7 +10,7 @@
 #include "core/style/units.h"
 #include "script/objects/file.h"
 #include "tools/launcher/floatwidget.h"
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
 #include "widget/itemviews/recyclerview.h"

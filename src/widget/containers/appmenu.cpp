@@ -5,7 +5,7 @@
 #include "core/style/stylesheet.h"
 #include "view/abswidget.h"
 #include "view/viewevent.h"
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/data/fileutil.h"
 #include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>

@@ -4,7 +4,7 @@
 #include "view/autosize.h"
 #include "view/scriptownership.h"
 #include "widget/itemviews/tableviewitem.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QAbstractItemDelegate>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
 #include "core/style/units.h"
 

@@ -10,7 +10,7 @@
 #include "core/style/svg.h"
 #include "platform/windowlayer.h"
 #include "widget/windows/appdialog.h"
-#include "widget/windows/icondownload.h"
+#include "widget/windows/icondownload_p.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "widget/containers/basewidget.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "widget/windows/icondownload.h"
+#include "widget/windows/icondownload_p.h"
 
 #include "core/data/codec.h"
 #include "core/data/fileio.h"

@@ -1,4 +1,4 @@
-#include "widget/windows/toolbar.h"
+#include "widget/windows/toolbar_p.h"
 
 #include "core/data/globals.h"
 #include "core/data/translations.h"

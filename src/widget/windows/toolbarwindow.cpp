@@ -6,8 +6,8 @@
 #include "widget/containers/basewidget.h"
 #include "widget/layouts/vlayout.h"
 #include "widget/windows/baseaction.h"
-#include "widget/windows/toolbar.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/toolbar_p.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QMouseEvent>
 #include <QPainter>

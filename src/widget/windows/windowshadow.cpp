@@ -1,4 +1,4 @@
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include "core/data/globals.h"
 

@@ -10,7 +10,7 @@
 #include "support/shownmenus.h"
 #include "support/testenvironment.h"
 #include "tools/launcher/floatwidget.h"
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 #include "tools/launcher/stickylauncher.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"

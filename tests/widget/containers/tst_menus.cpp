@@ -6,7 +6,7 @@
 #include "view/bridges.h"
 #include "widget/containers/appmenu.h"
 #include "widget/display/toaster.h"
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
 #include "support/ownmethods.h"
 

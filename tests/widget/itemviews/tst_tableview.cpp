@@ -3,7 +3,7 @@
 #include "support/scopedtheme.h"
 #include "widget/itemviews/tableview.h"
 #include "widget/itemviews/tableviewitem.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include "support/ownmethods.h"
 

@@ -8,7 +8,7 @@
 #include "widget/text/plaintext.h"
 #include "widget/text/richtext.h"
 #include "widget/text/textbrowser.h"
-#include "widget/text/textview.h"
+#include "widget/text/textview_p.h"
 
 #include "support/ownmethods.h"
 #include "support/shownmenus.h"

@@ -9,9 +9,9 @@
 #include "platform/windowlayer.h"
 #include "widget/containers/appmenu.h"
 #include "widget/windows/baseaction.h"
-#include "widget/windows/toolbar.h"
+#include "widget/windows/toolbar_p.h"
 #include "widget/windows/toolbarwindow.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "widget/display/toaster.h"
 #include "widget/windows/floatwindow.h"
 #include "widget/windows/toolbarwindow.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QtTest>
 

@@ -19,8 +19,8 @@
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 #include "widget/windows/floatwindow.h"
-#include "widget/windows/icondownload.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/icondownload_p.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QBoxLayout>
 #include <QCursor>
