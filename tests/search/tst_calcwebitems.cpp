@@ -1,5 +1,5 @@
 #include "core/data/translations.h"
-#include "search/calcwebitems_p.h"
+#include "search/window/calcwebitems_p.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "core/runtime/globalconfig.h"
 #include "core/runtime/hosts.h"
 #include "core/runtime/seams.h"
-#include "search/quicksearchwindow.h"
+#include "search/window/quicksearchwindow.h"
 #include "shell/appgrid.h"
 #include "shell/mainpages.h"
 #include "shell/mainwindow.h"
