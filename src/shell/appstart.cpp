@@ -11,6 +11,7 @@
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
 #include "shell/packagedownload_p.h"
+#include "widget/text/floaticon.h"
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 
@@ -68,8 +69,7 @@ int holderAppId(QWidget* parent)
 
 void report(QWidget* parent, const AppInfo& info, int source, bool newWindow)
 {
-    // By class name: the float icons live in the tools library above.
-    const bool fromFloatIcon = parent && parent->inherits("FloatWidget");
+    const bool fromFloatIcon = qobject_cast<const FloatIcon*>(parent) != nullptr;
     sendServiceReport(
         2, startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent)));
 }
@@ -99,9 +99,7 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
     case quickSearchId:
         if (show)
             showWindow(window, true, true);
-        // Offered by the quick search window, which lives above the shell.
-        if (window->metaObject()->indexOfMethod("fitToResults(bool)") >= 0)
-            QMetaObject::invokeMethod(window, "fitToResults", Q_ARG(bool, true));
+        window->fitToResults(true);
         if (window->getLastRect().isNull()) {
             const QRect area = screenUnderCursorGeometry(true);
             QRect frame = window->geometry();

@@ -74,7 +74,7 @@ public:
     QStringList favoritePaths() const;
 
 public slots:
-    void fitToResults(bool finished);
+    void fitToResults(bool finished) override;
     void searchTextChanged(const QString& text);
     void closeDialog() override;
     void onScreenChanged() override;

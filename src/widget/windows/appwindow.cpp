@@ -191,6 +191,8 @@ void AppWindow::closeDialog() {}
 
 void AppWindow::showDialog() {}
 
+void AppWindow::fitToResults(bool) {}
+
 bool AppWindow::isResizeable()
 {
     return resizeable;
