@@ -4,12 +4,11 @@ function(brimlet_warnings target)
 endfunction()
 
 # Whether any of the link items is Qt5::Widgets or one of our libraries that
-# uses it.
+# passes it on. A private link ($<LINK_ONLY:...>) does not: its user does not
+# get Qt Widgets' include folders from it.
 function(brimlet_uses_widgets out)
   set(${out} FALSE PARENT_SCOPE)
   foreach(item IN LISTS ARGN)
-    # A static library's private links read $<LINK_ONLY:...>.
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
     if(item STREQUAL "Qt5::Widgets")
       set(${out} TRUE PARENT_SCOPE)
       return()
