@@ -11,7 +11,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_clipboard
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "platform/clipboardreader.h"
 #include "support/homefolders.h"
 #include "tools/clipboard/clipboardhistory.h"

@@ -8,7 +8,7 @@
 // 1.5 times that. Encoding with compression should cost at most 15% more
 // than zlib alone (the substitution is noise next to zlib there).
 
-#include "core/codec.h"
+#include "core/data/codec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -8,12 +8,12 @@
 #include "benchstats.h"
 
 #include "catalog/catalogpage.h"
-#include "core/appinfo.h"
-#include "core/codec.h"
-#include "core/json.h"
-#include "core/ziparchive.h"
+#include "core/data/appinfo.h"
+#include "core/data/codec.h"
+#include "core/data/json.h"
+#include "core/data/ziparchive.h"
 #include "net/nethelper.h"
-#include "script/toolpackage.h"
+#include "script/host/toolpackage.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "catalog/appfilter.h"
 #include "catalog/catalogloader.h"
 #include "catalog/catalogue.h"
-#include "core/hosts.h"
+#include "core/runtime/hosts.h"
 #include "match/pinyin.h"
 #include "shell/mainwindow.h"
 #include "widget/inputs/baselineinput.h"

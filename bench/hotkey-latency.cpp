@@ -10,14 +10,14 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_hotkey_latency
 
-#include "core/appidentity.h"
-#include "core/appshortcut.h"
-#include "core/seams.h"
-#include "core/windowhelpers.h"
+#include "core/data/appidentity.h"
+#include "core/data/windowhelpers.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/seams.h"
 #include "match/pinyin.h"
-#include "search/quicksearchwindow.h"
-#include "search/resultrows.h"
-#include "search/searchengine.h"
+#include "search/run/searchengine.h"
+#include "search/window/quicksearchwindow.h"
+#include "search/window/resultrows.h"
 #include "support/homefolders.h"
 #include "widget/inputs/baselineinput.h"
 #include "widget/itemviews/recyclerview.h"

@@ -9,12 +9,12 @@
 // Runs on the offscreen platform unless another is chosen; HOME points at a
 // temporary folder. Exits 1 when a target is missed.
 
-#include "core/appidentity.h"
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/json.h"
-#include "script/inflater.h"
-#include "script/jswindow.h"
+#include "core/data/appidentity.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/json.h"
+#include "script/host/jswindow.h"
+#include "script/layout/inflater.h"
 #include "widget/containers/basewidget.h"
 #include "widget/windows/appwindow.h"
 

@@ -9,9 +9,9 @@
 
 #include "benchstats.h"
 #include "catalog/catalogue.h"
-#include "core/codec.h"
-#include "core/paths.h"
-#include "core/seams.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
+#include "core/runtime/seams.h"
 #include "support/homefolders.h"
 #include "tools/launcher/floatwidget.h"
 #include "tools/launcher/stickylauncher.h"

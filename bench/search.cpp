@@ -13,10 +13,10 @@
 
 #include "benchstats.h"
 #include "match/pinyin.h"
-#include "search/fileindex.h"
-#include "search/indexentry.h"
-#include "search/indexsnapshot.h"
-#include "search/searchrun.h"
+#include "search/index/fileindex.h"
+#include "search/index/indexentry.h"
+#include "search/index/indexsnapshot.h"
+#include "search/run/searchrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // full-screen window mapped, with its daemon already running, which counts
 // less than its paint and so favours the peer.
 #include "benchstats.h"
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "tools/snip/snippingtool.h"
 #include "tools/snip/windowdetection.h"
 #include "widget/containers/basewidget.h"

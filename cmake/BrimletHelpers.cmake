@@ -4,7 +4,8 @@ function(brimlet_warnings target)
 endfunction()
 
 # Whether any of the link items is Qt5::Widgets or one of our libraries that
-# uses it.
+# passes it on. A private link ($<LINK_ONLY:...>) does not: its user does not
+# get Qt Widgets' include folders from it.
 function(brimlet_uses_widgets out)
   set(${out} FALSE PARENT_SCOPE)
   foreach(item IN LISTS ARGN)
@@ -36,18 +37,22 @@ function(brimlet_use_pch target)
   endif()
 endfunction()
 
-# brimlet_library(<name> SOURCES ... [DEPENDS ...])
-# One static library per subsystem; DEPENDS names the libraries it may use.
+# brimlet_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# One static library per subsystem. PUBLIC and PRIVATE name every library of
+# src/ and every package whose headers it includes itself, nothing it only
+# gets through another: PUBLIC what its public headers include, PRIVATE what
+# only its sources and private headers (name_p.h) do. The layer check
+# (tests/layers) holds the libraries of src/ to this.
 function(brimlet_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   # From this file's place, not the top project's: the fuzz build adds src/
   # from a project of its own.
   cmake_path(SET src NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src")
   target_include_directories(${name} PUBLIC ${src})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   brimlet_warnings(${name})
-  brimlet_use_pch(${name} ${ARG_DEPENDS})
+  brimlet_use_pch(${name} ${ARG_PUBLIC} ${ARG_PRIVATE})
 endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")

@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "catalog/catalogpage.h"
-#include "core/json.h"
+#include "core/data/json.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/codec.h"
+#include "core/data/codec.h"
 
 namespace {
 

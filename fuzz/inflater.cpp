@@ -4,8 +4,8 @@
 
 #include "fuzzgui.h"
 
-#include "core/json.h"
-#include "script/inflater.h"
+#include "core/data/json.h"
+#include "script/layout/inflater.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/json.h"
+#include "core/data/json.h"
 
 #include <rapidjson/document.h>
 

@@ -4,7 +4,7 @@
 
 #include "fuzzgui.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 
 #include <QColor>
 #include <QLabel>

@@ -4,8 +4,8 @@
 
 #include "fuzzsupport.h"
 
-#include "core/codec.h"
-#include "script/toolpackage.h"
+#include "core/data/codec.h"
+#include "script/host/toolpackage.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,7 +2,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/ziparchive.h"
+#include "core/data/ziparchive.h"
 
 #include <QDir>
 #include <QDirIterator>

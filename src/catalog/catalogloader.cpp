@@ -4,10 +4,10 @@
 #include "catalog/catalogue.h"
 #include "catalog/edbfetch.h"
 #include "catalog/servicereport.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/seams.h"
+#include "core/data/globals.h"
+#include "core/runtime/globalconfig.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
 #include "net/nethelper.h"
 
 #include <QCoreApplication>

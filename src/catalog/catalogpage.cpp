@@ -1,9 +1,9 @@
 #include "catalog/catalogpage.h"
 
-#include "core/codec.h"
-#include "core/json.h"
-#include "core/listfilters.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/json.h"
+#include "core/data/listfilters.h"
+#include "core/data/paths.h"
 #include "match/pinyin.h"
 #include "net/nethelper.h"
 

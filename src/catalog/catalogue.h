@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/appinfo.h"
+#include "core/data/appinfo.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "catalog/desktopentry.h"
 
-#include "core/fileutil.h"
-#include "core/globals.h"
+#include "core/data/fileutil.h"
+#include "core/data/globals.h"
 #include "platform/autostart.h"
 
 #include <QDir>

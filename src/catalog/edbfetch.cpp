@@ -1,9 +1,9 @@
 #include "catalog/edbfetch.h"
 
 #include "catalog/catalogpage.h"
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/json.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/json.h"
 #include "net/nethelper.h"
 
 #include <QDir>

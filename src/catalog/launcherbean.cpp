@@ -1,9 +1,9 @@
 #include "catalog/launcherbean.h"
 
 #include "catalog/desktopentry.h"
-#include "core/appinfo.h"
-#include "core/fileops.h"
-#include "core/seams.h"
+#include "core/data/appinfo.h"
+#include "core/data/fileops.h"
+#include "core/runtime/seams.h"
 #include "match/pinyin.h"
 
 #include <QFile>

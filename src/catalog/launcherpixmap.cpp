@@ -1,8 +1,8 @@
 #include "catalog/desktopentry.h"
 #include "catalog/launcherbean.h"
-#include "core/globals.h"
-#include "core/seams.h"
-#include "core/svg.h"
+#include "core/data/globals.h"
+#include "core/runtime/seams.h"
+#include "core/style/svg.h"
 #include "widget/windows/appwindow.h"
 
 #include <QFileIconProvider>

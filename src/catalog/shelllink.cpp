@@ -1,12 +1,12 @@
 #include "catalog/shelllink.h"
 
 #include "catalog/desktopentry.h"
-#include "core/appinfo.h"
-#include "core/codec.h"
-#include "core/fileutil.h"
-#include "core/paths.h"
-#include "core/programpath.h"
-#include "core/svg.h"
+#include "core/data/appinfo.h"
+#include "core/data/codec.h"
+#include "core/data/fileutil.h"
+#include "core/data/paths.h"
+#include "core/runtime/programpath.h"
+#include "core/style/svg.h"
 #include "platform/autostart.h"
 #include "widget/windows/appwindow.h"
 

@@ -1,11 +1,11 @@
 #include "catalog/startupprompt.h"
 
-#include "core/apptime.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/paths.h"
-#include "core/runatstartup.h"
-#include "core/translations.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
+#include "core/data/paths.h"
+#include "core/data/translations.h"
+#include "core/runtime/globalconfig.h"
+#include "core/runtime/runatstartup.h"
 #include "widget/windows/appdialog.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "match/pinyin.h"
 
-#include "match/pinyintable.h"
+#include "match/pinyintable_p.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "net/nethelper.h"
 
-#include "core/hosts.h"
+#include "core/runtime/hosts.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -16,7 +16,7 @@ class QNetworkAccessManager;
 class QTimer;
 class QNetworkReply;
 
-// The second base of relative request paths, next to baseUrl (core/hosts.h):
+// The second base of relative request paths, next to baseUrl (core/runtime/hosts.h):
 // NetHelper::get uses it instead when asked to. Empty at start; the catalogue
 // and the device report set it.
 extern QString hostAddress;

@@ -1,7 +1,7 @@
 #include "platform/activation.h"
 
-#include "platform/platforminfo.h"
-#include "platform/windowlayer_x11.h"
+#include "platform/platforminfo_p.h"
+#include "platform/windowlayer_x11_p.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,6 +1,6 @@
 #include "platform/clipboardreader.h"
 
-#include "platform/platforminfo.h"
+#include "platform/platforminfo_p.h"
 
 #include <QElapsedTimer>
 #include <QX11Info>

@@ -1,4 +1,4 @@
-#include "platform/platforminfo.h"
+#include "platform/platforminfo_p.h"
 
 #include <QGuiApplication>
 

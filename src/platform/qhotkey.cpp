@@ -1,7 +1,7 @@
 #include "platform/qhotkey.h"
 
 #include "platform/activation.h"
-#include "platform/platforminfo.h"
+#include "platform/platforminfo_p.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/windowlayer_x11.h"
+#include "platform/windowlayer_x11_p.h"
 
 #include <QVector>
 #include <QX11Info>

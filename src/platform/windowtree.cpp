@@ -1,6 +1,6 @@
 #include "platform/windowtree.h"
 
-#include "platform/windowtree_x11.h"
+#include "platform/windowtree_x11_p.h"
 
 #include <QMutex>
 #include <QMutexLocker>

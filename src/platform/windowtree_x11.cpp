@@ -1,4 +1,4 @@
-#include "platform/windowtree_x11.h"
+#include "platform/windowtree_x11_p.h"
 
 #include <xcb/xcb.h>
 
@@ -142,7 +142,7 @@ private:
     {
         xcb_generic_error_t* error = nullptr;
         const auto reply = take(xcb_intern_atom_reply(m_connection, cookie, &error), &error);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QVector<quint32> windowList(xcb_window_t window, xcb_atom_t property)

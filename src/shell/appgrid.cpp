@@ -1,7 +1,7 @@
 #include "shell/appgrid.h"
 
-#include "core/globals.h"
-#include "core/units.h"
+#include "core/data/globals.h"
+#include "core/style/units.h"
 #include "match/matchers.h"
 #include "view/clickstate.h"
 #include "widget/itemviews/recyclerview.h"

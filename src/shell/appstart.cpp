@@ -1,16 +1,17 @@
 #include "shell/appstart.h"
 
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/globals.h"
-#include "core/json.h"
-#include "core/logoutput.h"
-#include "core/screens.h"
-#include "core/seams.h"
-#include "core/translations.h"
-#include "core/units.h"
-#include "core/windowhelpers.h"
-#include "shell/packagedownload.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/translations.h"
+#include "core/data/windowhelpers.h"
+#include "core/runtime/logoutput.h"
+#include "core/runtime/screens.h"
+#include "core/runtime/seams.h"
+#include "core/style/units.h"
+#include "shell/packagedownload_p.h"
+#include "widget/text/floaticon.h"
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 
@@ -63,8 +64,7 @@ int holderAppId(QWidget* parent)
 
 void report(QWidget* parent, const AppInfo& info, int source, bool newWindow)
 {
-    // By class name: the float icons live in the tools library above.
-    const bool fromFloatIcon = parent && parent->inherits("FloatWidget");
+    const bool fromFloatIcon = qobject_cast<const FloatIcon*>(parent) != nullptr;
     sendServiceReport(
         2, startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent)));
 }
@@ -94,9 +94,7 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
     case QuickSearchAppId:
         if (show)
             showWindow(window, true, true);
-        // Offered by the quick search window, which lives above the shell.
-        if (window->metaObject()->indexOfMethod("fitToResults(bool)") >= 0)
-            QMetaObject::invokeMethod(window, "fitToResults", Q_ARG(bool, true));
+        window->fitToResults(true);
         if (window->getLastRect().isNull()) {
             const QRect area = screenUnderCursorGeometry(true);
             QRect frame = window->geometry();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/appinfo.h"
+#include "core/data/appinfo.h"
 
 #include <QPoint>
 #include <QRect>
@@ -11,7 +11,7 @@
 class JSON;
 class QWidget;
 
-// The one start path of every tool (the StartAppHook of core/seams.h): shows
+// The one start path of every tool (the StartAppHook of core/runtime/seams.h): shows
 // or hides the tool's open window, or makes one: built-in windows through
 // the BuiltInWindowHook, downloaded tools from their package (downloaded or
 // updated first, behind a dialog) through the DownloadedToolHook. `parent`

@@ -1,8 +1,8 @@
 #include "shell/commandline.h"
 
-#include "core/codec.h"
-#include "core/seams.h"
-#include "core/windowhelpers.h"
+#include "core/data/codec.h"
+#include "core/data/windowhelpers.h"
+#include "core/runtime/seams.h"
 
 QString argValue(const QString& args, const QString& key)
 {

@@ -1,9 +1,9 @@
 #include "shell/mainapplication.h"
 
-#include "core/apptime.h"
-#include "core/globals.h"
-#include "core/seams.h"
-#include "core/theme.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
+#include "core/runtime/seams.h"
+#include "core/style/theme.h"
 #include "platform/singleinstance.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 
-#include "core/fileio.h"
-#include "core/translations.h"
+#include "core/data/fileio.h"
+#include "core/data/translations.h"
 #include "net/nethelper.h"
 #include "widget/display/loadingtext.h"
 #include "widget/windows/appdialog.h"

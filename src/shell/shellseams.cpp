@@ -1,6 +1,6 @@
 #include "shell/shellseams.h"
 
-#include "core/seam.h"
+#include "core/runtime/seam.h"
 
 namespace {
 

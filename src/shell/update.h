@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/globals.h"
-#include "core/json.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "updater/updater.h"
+#include "updater/updater_p.h"
 
 #include <QCoreApplication>
 #include <QtDebug>

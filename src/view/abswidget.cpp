@@ -1,6 +1,6 @@
 #include "view/abswidget.h"
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "view/clickstate.h"
 #include "view/viewbridge.h"
 

@@ -32,7 +32,7 @@
 //   in its meta-object. A slot that returns an object to scripts passes it
 //   through ownedByProgram() (view/scriptownership.h).
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 #include "view/scriptownership.h"
 #include "view/viewbridge.h"
 

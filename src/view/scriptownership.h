@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/seams.h"
+#include "core/runtime/seams.h"
 
 #include <QList>
 
@@ -8,7 +8,7 @@ class QObject;
 
 // The view slots that return objects to scripts pass them through here, so
 // that a script engine never deletes a window it was handed (the script host
-// fills the ScriptOwnershipHook seam of core/seams.h).
+// fills the ScriptOwnershipHook seam of core/runtime/seams.h).
 
 template <class T> T* ownedByProgram(T* object)
 {

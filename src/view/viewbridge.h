@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QMetaType>
 #include <QPoint>
+#include <QWidget>
 
 class QActionEvent;
 class QContextMenuEvent;

@@ -4,8 +4,8 @@
 // It drives the program through the X server (xdotool) under a window
 // manager, with HOME in a temporary folder and the fixture catalogue as the
 // service; the pictures go to $BRIMLET_SCREENS (default /tmp/brimlet-screens).
-#include "core/codec.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "programdriving.h"
 #include "support/filebytes.h"
 #include "support/imagebytes.h"

@@ -1,5 +1,5 @@
-#include "core/codec.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "platform/urlscheme.h"
 #include "programdriving.h"
 #include "support/filebytes.h"

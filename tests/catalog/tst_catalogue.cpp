@@ -6,11 +6,11 @@
 #include "catalog/catalogpage.h"
 #include "catalog/catalogue.h"
 #include "catalog/edbfetch.h"
-#include "core/codec.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/paths.h"
+#include "core/runtime/hosts.h"
 #include "net/nethelper.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "catalog/desktopentry.h"
-#include "core/fileio.h"
-#include "core/paths.h"
+#include "core/data/fileio.h"
+#include "core/data/paths.h"
 #include "platform/autostart.h"
 #include "support/fileconditions.h"
 #include "support/testenvironment.h"

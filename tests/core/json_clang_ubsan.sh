@@ -20,6 +20,6 @@ IFS=$old_ifs
 
 mkdir -p "$out"
 # shellcheck disable=SC2086
-"$clang" $flags "$src/core/json.cpp" "$(dirname "$0")/json_ubsan_driver.cpp" "$qtcore" \
+"$clang" $flags "$src/core/data/json.cpp" "$(dirname "$0")/json_ubsan_driver.cpp" "$qtcore" \
     -o "$out/json_ubsan_driver"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$out/json_ubsan_driver"

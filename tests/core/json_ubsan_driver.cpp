@@ -1,7 +1,7 @@
 // Parses, edits and writes documents of every kind of value, for a build
 // under clang's UBSan (json_clang_ubsan.sh): any undefined behaviour stops
 // it. Exits with 1 when a document does not come back as expected.
-#include "core/json.h"
+#include "core/data/json.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "core/codec.h"
-#include "core/fileutil.h"
+#include "core/data/codec.h"
+#include "core/data/fileutil.h"
 #include "support/testenvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/filenames.h"
+#include "core/data/filenames.h"
 
 #include "support/testenvironment.h"
 

@@ -1,7 +1,7 @@
-#include "core/fileio.h"
-#include "core/fileops.h"
-#include "core/fileutil.h"
-#include "core/paths.h"
+#include "core/data/fileio.h"
+#include "core/data/fileops.h"
+#include "core/data/fileutil.h"
+#include "core/data/paths.h"
 #include "support/fileconditions.h"
 #include "support/testenvironment.h"
 

@@ -1,4 +1,4 @@
-#include "core/appshortcut.h"
+#include "core/runtime/appshortcut.h"
 #include "support/startrecorder.h"
 #include "support/testenvironment.h"
 #include "support/xkeys.h"

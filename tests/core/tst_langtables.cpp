@@ -4,7 +4,7 @@
 // its text or breaks a file-dialog filter, and a key the code or a layout asks
 // for that no table holds.
 
-#include "core/fileio.h"
+#include "core/data/fileio.h"
 #include "support/testenvironment.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "core/screens.h"
+#include "core/runtime/screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>

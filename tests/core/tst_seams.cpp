@@ -1,7 +1,7 @@
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
-#include "core/seams.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
 #include "support/startrecorder.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
-#include "core/appshortcut.h"
-#include "core/codec.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/json.h"
-#include "core/paths.h"
-#include "core/seams.h"
+#include "core/data/codec.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/paths.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/globalconfig.h"
+#include "core/runtime/seams.h"
 #include "support/startrecorder.h"
 
 #include <QDir>

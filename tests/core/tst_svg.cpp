@@ -1,4 +1,4 @@
-#include "core/svg.h"
+#include "core/style/svg.h"
 #include "support/filebytes.h"
 #include "support/imagebytes.h"
 #include "support/ownmethods.h"

@@ -1,4 +1,4 @@
-#include "core/appthread.h"
+#include "core/runtime/appthread.h"
 #include "support/ownmethods.h"
 
 #include <QAtomicInt>

@@ -1,4 +1,4 @@
-#include "core/ziparchive.h"
+#include "core/data/ziparchive.h"
 
 #include "support/testenvironment.h"
 #include "support/zipwriter.h"

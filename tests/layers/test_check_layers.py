@@ -11,6 +11,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from check_layers import check  # noqa: E402
 
 TABLE = {"low": [], "mid": ["low"], "high": ["mid"], "side": []}
+# What the libraries of the trees below link.
+LINKS = {"low": [], "mid": ["low"], "high": ["mid", "low"], "side": []}
 
 
 class CheckLayers(unittest.TestCase):
@@ -53,11 +55,49 @@ class CheckLayers(unittest.TestCase):
             ("cycle", {}, {**TABLE, "low": ["high"]}, None, "low uses itself through a cycle"),
             ("unknown library", {}, {**TABLE, "side": ["nothing"]}, None,
              "side uses nothing, which has no line of its own"),
+            ("through a link, not its own", {}, TABLE, {"high": ["mid"], "mid": ["low"]},
+             "src/high/c.cpp:1: includes low/a.h, but high does not link low"),
+            ("link without an include", {}, TABLE, {**LINKS, "mid": ["low", "side"]},
+             "src/mid links side but includes none of its headers"),
         ]
         for name, extra, table, links, fault in cases:
             with self.subTest(name):
                 faults = check(self.tree({**self.BASE, **extra}), table, links)
                 self.assertTrue(any(fault in f for f in faults), faults)
+
+    # low/a_p.h is private to low; its own tests may use it.
+    PRIVATE = {**BASE, "low/a_p.h": "#pragma once\n", "low/a.cpp": '#include "a_p.h"\n',
+               "../tests/low/tst_a.cpp": '#include "low/a_p.h"\n'}
+
+    def test_private_headers_in_their_own_library_pass(self):
+        self.assertEqual(check(self.tree(self.PRIVATE), TABLE, LINKS, LINKS), [])
+
+    def test_private_header_faults(self):
+        cases = [
+            ("another library", {"mid/b.cpp": '#include "low/a_p.h"\n'},
+             "src/mid/b.cpp:1: includes low/a_p.h, a private header of low"),
+            ("a library two layers up", {"high/c.h": "#include <low/a_p.h>\n"},
+             "src/high/c.h:1: includes low/a_p.h, a private header of low"),
+            ("a public header of its own library", {"low/a.h": '#include "a_p.h"\n'},
+             "src/low/a.h:1: includes a_p.h, but a public header may not include a private one"),
+            ("another library's tests", {"../tests/mid/tst_b.cpp": '\n#include "low/a_p.h"\n'},
+             "tests/mid/tst_b.cpp:2: includes low/a_p.h, a private header of low"),
+            ("the test support", {"../tests/support/s.h": '#include "low/a_p.h"\n'},
+             "tests/support/s.h:1: includes low/a_p.h, a private header of low"),
+            ("a benchmark", {"../bench/b.cpp": '#include "low/a_p.h"\n'},
+             "bench/b.cpp:1: includes low/a_p.h, a private header of low"),
+        ]
+        for name, extra, fault in cases:
+            with self.subTest(name):
+                faults = check(self.tree({**self.PRIVATE, **extra}), TABLE, LINKS, LINKS)
+                self.assertTrue(any(fault in f for f in faults), faults)
+
+    def test_public_header_uses_what_it_passes_on(self):
+        # high links mid privately: its sources may use mid, its headers not.
+        public = {**LINKS, "high": []}
+        src = self.tree({**self.BASE, "high/c.h": '#include "mid/b.h"\n'})
+        self.assertEqual(check(src, TABLE, LINKS, public),
+                         ["src/high/c.h:1: includes mid/b.h, but high links mid privately"])
 
 
 if __name__ == "__main__":

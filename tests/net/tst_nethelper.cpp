@@ -3,14 +3,14 @@
 #include "support/peakmemory.h"
 #include "support/testenvironment.h"
 
-#include "core/hosts.h"
+#include "core/runtime/hosts.h"
 #include "net/nethelper.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/appinfo.h"
-#include "script/jswindow.h"
+#include "core/data/appinfo.h"
+#include "script/host/jswindow.h"
 #include "support/filebytes.h"
 #include "support/toolpackages.h"
 #include "widget/windows/appwindow.h"

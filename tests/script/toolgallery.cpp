@@ -6,7 +6,7 @@
 //
 // HOME points at a temporary folder, so nothing of the user's is touched.
 
-#include "script/jswindow.h"
+#include "script/host/jswindow.h"
 #include "support/gallery.h"
 #include "support/toolpackages.h"
 

@@ -12,12 +12,12 @@
 #include "catalog/catalogpage.h"
 #include "catalog/edbfetch.h"
 #include "catalog/servicereport.h"
-#include "core/codec.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
+#include "core/data/codec.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/runtime/hosts.h"
 #include "net/nethelper.h"
-#include "script/toolpackage.h"
+#include "script/host/toolpackage.h"
 
 #include <QDir>
 #include <QElapsedTimer>

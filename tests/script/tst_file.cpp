@@ -1,5 +1,5 @@
-#include "core/translations.h"
-#include "script/file.h"
+#include "core/data/translations.h"
+#include "script/objects/file.h"
 #include "scripttools.h"
 #include "support/fileconditions.h"
 #include "support/loopwatchdog.h"

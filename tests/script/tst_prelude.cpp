@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "scripttools.h"
 #include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"

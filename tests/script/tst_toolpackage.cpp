@@ -1,7 +1,7 @@
-#include "core/codec.h"
-#include "core/globals.h"
-#include "core/paths.h"
-#include "script/toolpackage.h"
+#include "core/data/codec.h"
+#include "core/data/globals.h"
+#include "core/data/paths.h"
+#include "script/host/toolpackage.h"
 #include "support/testenvironment.h"
 #include "support/toolpackages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/indexsnapshot.h"
+#include "search/index/indexsnapshot.h"
 
 #include <QDir>
 #include <QFile>

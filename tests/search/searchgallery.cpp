@@ -3,9 +3,9 @@
 //
 //   search_gallery [--dark] [--page results|favorites|settings] [--out page.png]
 
-#include "search/quicksearchwindow.h"
-#include "search/searchengine.h"
-#include "search/searchsettingspage.h"
+#include "search/run/searchengine.h"
+#include "search/window/quicksearchwindow.h"
+#include "search/window/searchsettingspage_p.h"
 #include "support/gallery.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/baselineinput.h"

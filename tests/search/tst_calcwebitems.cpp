@@ -1,5 +1,5 @@
-#include "core/translations.h"
-#include "search/calcwebitems.h"
+#include "core/data/translations.h"
+#include "search/window/calcwebitems_p.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

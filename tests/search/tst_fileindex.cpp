@@ -1,6 +1,6 @@
-#include "core/apptime.h"
+#include "core/data/apptime.h"
 #include "platform/desktopapps.h"
-#include "search/fileindex.h"
+#include "search/index/fileindex.h"
 #include "searchfixtures.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "search/ignorerules.h"
-#include "search/indexentry.h"
-#include "search/indexsnapshot.h"
+#include "search/index/ignorerules.h"
+#include "search/index/indexentry.h"
+#include "search/index/indexsnapshot.h"
 
 #include <QFile>
 #include <QFileInfo>

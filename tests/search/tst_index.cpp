@@ -1,10 +1,10 @@
 #include "match/matchers.h"
 #include "match/pinyin.h"
-#include "search/foldedtext.h"
-#include "search/indexentry.h"
-#include "search/indexsnapshot.h"
-#include "search/searchmatch.h"
-#include "search/walkdirectory.h"
+#include "search/index/foldedtext.h"
+#include "search/index/indexentry.h"
+#include "search/index/indexsnapshot.h"
+#include "search/index/walkdirectory_p.h"
+#include "search/run/searchmatch.h"
 #include "searchfixtures.h"
 
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "catalog/launcherbean.h"
-#include "search/searchengine.h"
-#include "search/searchseams.h"
+#include "search/run/searchengine.h"
+#include "search/run/searchseams.h"
 #include "searchfixtures.h"
 #include "support/recordinglauncher.h"
 

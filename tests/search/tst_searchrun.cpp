@@ -1,6 +1,6 @@
 #include "match/pinyin.h"
-#include "search/searchmatch.h"
-#include "search/searchrun.h"
+#include "search/run/searchmatch.h"
+#include "search/run/searchrun.h"
 #include "searchfixtures.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
-#include "core/json.h"
-#include "search/fileindex.h"
-#include "search/searchengine.h"
-#include "search/searchsettings.h"
+#include "core/data/json.h"
+#include "search/index/fileindex.h"
+#include "search/index/searchsettings.h"
+#include "search/run/searchengine.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "core/translations.h"
+#include "core/data/translations.h"
 #include "support/testclasses.h"
 
 QObject* createSpecialItemsTest();

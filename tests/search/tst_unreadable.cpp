@@ -1,4 +1,4 @@
-#include "search/walkdirectory.h"
+#include "search/index/walkdirectory_p.h"
 #include "searchfixtures.h"
 #include "support/testenvironment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hosts.h"
+#include "core/runtime/hosts.h"
 #include "shell/mainapplication.h"
 #include "support/fixturehttpserver.h"
 #include "widget/windows/appwindow.h"

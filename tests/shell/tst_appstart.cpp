@@ -1,15 +1,17 @@
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
-#include "core/seams.h"
-#include "core/translations.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/translations.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
 #include "shell/appstart.h"
-#include "shell/packagedownload.h"
+#include "shell/packagedownload_p.h"
 #include "shelltesting.h"
 #include "support/fixturehttpserver.h"
 #include "support/showndialogs.h"
+#include "widget/text/baselabel.h"
+#include "widget/text/floaticon.h"
 #include "widget/windows/appwindow.h"
 
 #include <QFile>
@@ -58,7 +60,7 @@ public:
 public slots:
     bool needShowDefault() override { return m_showDefault; }
     bool isBusing() override { return busy; }
-    void fitToResults(bool) { ++fits; }
+    void fitToResults(bool) override { ++fits; }
 
 private:
     bool m_showDefault = false;
@@ -340,6 +342,26 @@ private slots:
         QCOMPARE(m_reports.at(0).second.value("flag").toInt(), source);
         if (dialog)
             dialog->finish();
+    }
+
+    void floatIconStartsReportFlagFive_data()
+    {
+        QTest::addColumn<bool>("floatIcon");
+        QTest::addColumn<int>("flag");
+        QTest::newRow("float icon") << true << 5;
+        // Known by type: a label merely named like one is no float icon.
+        QTest::newRow("label named FloatWidget") << false << 0;
+    }
+
+    void floatIconStartsReportFlagFive()
+    {
+        QFETCH(bool, floatIcon);
+        QFETCH(int, flag);
+        std::unique_ptr<BaseLabel> parent(floatIcon ? new FloatIcon : new BaseLabel);
+        parent->setObjectName(QStringLiteral("FloatWidget"));
+        QVERIFY(startAppById(parent.get(), 1002, LaunchFromView, false));
+        QCOMPARE(m_reports.size(), 1);
+        QCOMPARE(m_reports.at(0).second.value("flag").toInt(), flag);
     }
 
     void busyWindowRefusesTheStart()

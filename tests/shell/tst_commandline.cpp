@@ -1,5 +1,5 @@
-#include "core/codec.h"
-#include "core/seams.h"
+#include "core/data/codec.h"
+#include "core/runtime/seams.h"
 #include "shell/commandline.h"
 #include "support/startrecorder.h"
 

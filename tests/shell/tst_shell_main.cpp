@@ -1,5 +1,5 @@
-#include "core/appidentity.h"
-#include "core/translations.h"
+#include "core/data/appidentity.h"
+#include "core/data/translations.h"
 #include "shell/mainapplication.h"
 #include "support/recordinginstance.h"
 #include "support/testclasses.h"

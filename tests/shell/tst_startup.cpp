@@ -1,7 +1,7 @@
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/paths.h"
-#include "core/seams.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/paths.h"
+#include "core/runtime/seams.h"
 #include "shell/startup.h"
 #include "shell/update.h"
 

@@ -1,5 +1,5 @@
-#include "core/appshortcut.h"
-#include "core/seams.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/seams.h"
 #include "shell/mainapplication.h"
 #include "shell/traymenu.h"
 #include "shelltesting.h"

@@ -1,8 +1,8 @@
 #include "support/fixturecatalogue.h"
 
-#include "core/codec.h"
-#include "core/hosts.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
+#include "core/runtime/hosts.h"
 #include "support/toolpackages.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "support/gallery.h"
 
-#include "core/theme.h"
-#include "core/translations.h"
+#include "core/data/translations.h"
+#include "core/style/theme.h"
 #include "platform/windowlayer.h"
 #include "support/testenvironment.h"
 

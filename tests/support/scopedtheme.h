@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/globals.h"
-#include "core/theme.h"
+#include "core/data/globals.h"
+#include "core/style/theme.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/seams.h"
+#include "core/runtime/seams.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/appidentity.h"
-#include "core/filenames.h"
+#include "core/data/appidentity.h"
+#include "core/data/filenames.h"
 
 #include <QApplication>
 #include <QCoreApplication>

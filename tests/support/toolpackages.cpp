@@ -1,7 +1,7 @@
 #include "support/toolpackages.h"
 
-#include "core/codec.h"
-#include "core/codecconstants.h"
+#include "core/data/codec.h"
+#include "core/data/codecconstants.h"
 #include "support/filebytes.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 // Every window, menu and dialog of the program in English and in Chinese:
 // no text the user sees is a key of the language tables (the table was
 // bypassed), and in Chinese none is an English text that has a Chinese one.
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
-#include "core/paths.h"
-#include "core/seams.h"
-#include "search/quicksearchwindow.h"
-#include "shell/mainpages.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/paths.h"
+#include "core/runtime/globalconfig.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
+#include "search/window/quicksearchwindow.h"
 #include "shell/appgrid.h"
+#include "shell/mainpages.h"
 #include "shell/mainwindow.h"
 #include "shell/shellseams.h"
 #include "support/fixturecatalogue.h"

@@ -1,5 +1,5 @@
 #include "updater/installation.h"
-#include "updater/updater.h"
+#include "updater/updater_p.h"
 
 #include "support/testenvironment.h"
 

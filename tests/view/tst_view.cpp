@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "view/bridges.h"

@@ -29,7 +29,7 @@
 #include "widget/text/plaintext.h"
 #include "widget/text/richtext.h"
 #include "widget/text/textbrowser.h"
-#include "widget/text/textview.h"
+#include "widget/text/textview_p.h"
 
 #include "widget/inputs/shortcutview.h"
 #include "widget/itemviews/recycleradapter.h"

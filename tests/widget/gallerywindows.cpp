@@ -4,7 +4,7 @@
 
 #include "gallery.h"
 
-#include "core/appinfo.h"
+#include "core/data/appinfo.h"
 #include "widget/containers/appmenu.h"
 #include "widget/display/toaster.h"
 #include "widget/inputs/basebutton.h"

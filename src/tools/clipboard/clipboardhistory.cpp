@@ -1,10 +1,10 @@
 #include "tools/clipboard/clipboardhistory.h"
 
-#include "core/appthread.h"
-#include "core/apptime.h"
-#include "core/globals.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
+#include "core/runtime/appthread.h"
 #include "platform/clipboardreader.h"
-#include "tools/clipboard/clipformats.h"
+#include "tools/clipboard/clipformats_p.h"
 
 #include <QApplication>
 #include <QBuffer>

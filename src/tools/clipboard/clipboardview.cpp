@@ -1,6 +1,6 @@
-#include "tools/clipboard/clipboardview.h"
+#include "tools/clipboard/clipboardview_p.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "widget/containers/basewidget.h"
 #include "widget/layouts/hlayout.h"

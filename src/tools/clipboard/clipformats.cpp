@@ -1,4 +1,4 @@
-#include "tools/clipboard/clipformats.h"
+#include "tools/clipboard/clipformats_p.h"
 
 #include "tools/clipboard/clipdata.h"
 #include "tools/clipboard/clipsettings.h"

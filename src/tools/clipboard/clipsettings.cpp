@@ -1,6 +1,6 @@
 #include "tools/clipboard/clipsettings.h"
 
-#include "core/json.h"
+#include "core/data/json.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "tools/launcher/floatwidget.h"
 
-#include "core/screens.h"
+#include "core/runtime/screens.h"
 #include "platform/windowlayer.h"
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/launcherbean.h"
-#include "widget/text/baselabel.h"
+#include "widget/text/floaticon.h"
 
 #include <QPoint>
 
@@ -11,7 +11,7 @@ class QGraphicsDropShadowEffect;
 // One launcher item floating on the desktop as its own small window: a tile
 // in float mode with a shadow that grows under the mouse. Dragged freely
 // unless fixed; kept inside a screen on release.
-class FloatWidget final : public BaseLabel
+class FloatWidget final : public FloatIcon
 {
     Q_OBJECT
 

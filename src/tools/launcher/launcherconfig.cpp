@@ -1,6 +1,6 @@
 #include "tools/launcher/launcherconfig.h"
 
-#include "core/json.h"
+#include "core/data/json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

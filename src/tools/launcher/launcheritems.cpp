@@ -1,9 +1,9 @@
-#include "tools/launcher/launcheritems.h"
+#include "tools/launcher/launcheritems_p.h"
 
 #include "catalog/launcherbean.h"
-#include "core/globals.h"
-#include "core/seams.h"
-#include "core/svg.h"
+#include "core/data/globals.h"
+#include "core/runtime/seams.h"
+#include "core/style/svg.h"
 #include "tools/launcher/floatwidget.h"
 #include "tools/launcher/stickylauncher.h"
 #include "widget/itemviews/recyclerview.h"

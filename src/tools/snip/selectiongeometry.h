@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QVector>

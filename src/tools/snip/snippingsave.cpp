@@ -1,12 +1,12 @@
 // The snipping tool's save and settings.
 #include "tools/snip/snippingtool.h"
 
-#include "core/apptime.h"
-#include "core/fileutil.h"
-#include "core/globals.h"
-#include "core/translations.h"
-#include "script/inflater.h"
-#include "script/viewhelper.h"
+#include "core/data/apptime.h"
+#include "core/data/fileutil.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
+#include "script/layout/inflater.h"
+#include "script/objects/viewhelper.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/inputs/baselineinput.h"

@@ -1,6 +1,6 @@
 #include "tools/snip/snippingsettings.h"
 
-#include "core/json.h"
+#include "core/data/json.h"
 
 QString SnippingSettings::defaultSaveName()
 {

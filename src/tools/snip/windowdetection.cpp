@@ -1,6 +1,6 @@
 #include "tools/snip/windowdetection.h"
 
-#include "core/appthread.h"
+#include "core/runtime/appthread.h"
 #include "platform/windowtree.h"
 
 #include <QElapsedTimer>

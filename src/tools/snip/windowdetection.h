@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 
 #include <QList>
 #include <QPoint>

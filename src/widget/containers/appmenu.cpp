@@ -1,11 +1,11 @@
 #include "widget/containers/appmenu.h"
 
-#include "core/globals.h"
-#include "core/screens.h"
-#include "core/stylesheet.h"
+#include "core/data/globals.h"
+#include "core/runtime/screens.h"
+#include "core/style/stylesheet.h"
 #include "view/abswidget.h"
 #include "view/viewevent.h"
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
 #include <QCursor>
 #include <QDateTime>

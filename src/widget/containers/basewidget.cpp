@@ -1,6 +1,6 @@
 #include "widget/containers/basewidget.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 
 BaseWidget::BaseWidget(QWidget* parent) : _BaseWidget(parent)
 {

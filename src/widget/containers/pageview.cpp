@@ -1,7 +1,7 @@
 #include "widget/containers/pageview.h"
 
-#include "core/fileutil.h"
-#include "core/stylesheet.h"
+#include "core/data/fileutil.h"
+#include "core/style/stylesheet.h"
 #include "view/viewevent.h"
 #include "widget/windows/baseaction.h"
 

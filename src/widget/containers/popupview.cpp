@@ -1,8 +1,8 @@
 #include "widget/containers/popupview.h"
 
-#include "core/fileutil.h"
-#include "core/globals.h"
-#include "core/stylesheet.h"
+#include "core/data/fileutil.h"
+#include "core/data/globals.h"
+#include "core/style/stylesheet.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"
 #include "widget/layouts/vlayout.h"

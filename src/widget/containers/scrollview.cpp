@@ -1,7 +1,7 @@
 #include "widget/containers/scrollview.h"
 
-#include "core/stylesheet.h"
-#include "widget/style/commonstyle.h"
+#include "core/style/stylesheet.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QScrollBar>
 

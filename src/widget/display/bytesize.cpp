@@ -1,4 +1,4 @@
-#include "widget/display/bytesize.h"
+#include "widget/display/bytesize_p.h"
 
 QString formatByteSize(quint64 bytes)
 {

@@ -1,7 +1,7 @@
 #include "widget/display/downloadprogressbar.h"
 
-#include "core/stylesheet.h"
-#include "widget/display/bytesize.h"
+#include "core/style/stylesheet.h"
+#include "widget/display/bytesize_p.h"
 #include "widget/display/progressbar.h"
 #include "widget/layouts/hlayout.h"
 #include "widget/layouts/vlayout.h"

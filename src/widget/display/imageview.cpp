@@ -1,9 +1,9 @@
 #include "widget/display/imageview.h"
 
-#include "core/fileio.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/translations.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
+#include "core/runtime/globalconfig.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
 #include "widget/windows/appdialog.h"

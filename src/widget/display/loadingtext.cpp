@@ -1,7 +1,7 @@
 #include "widget/display/loadingtext.h"
 
-#include "core/stylesheet.h"
-#include "core/translations.h"
+#include "core/data/translations.h"
+#include "core/style/stylesheet.h"
 #include "widget/display/loadingview.h"
 #include "widget/layouts/hlayout.h"
 #include "widget/text/baselabel.h"

@@ -1,6 +1,6 @@
 #include "widget/display/loadingview.h"
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 
 #include <QMovie>
 

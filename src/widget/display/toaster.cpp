@@ -1,7 +1,7 @@
 #include "widget/display/toaster.h"
 
-#include "core/globals.h"
-#include "core/stylesheet.h"
+#include "core/data/globals.h"
+#include "core/style/stylesheet.h"
 #include "platform/windowlayer.h"
 
 #include <QGraphicsOpacityEffect>

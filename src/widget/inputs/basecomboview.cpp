@@ -1,7 +1,7 @@
 #include "widget/inputs/basecomboview.h"
 
 #include "widget/inputs/baselineinput.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QAbstractItemView>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "widget/inputs/baseinput.h"
 
-#include "core/fileutil.h"
-#include "core/translations.h"
+#include "core/data/fileutil.h"
+#include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #include "widget/inputs/baselineinput.h"
 
-#include "core/fileutil.h"
-#include "core/translations.h"
+#include "core/data/fileutil.h"
+#include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
 
 #include <QDragEnterEvent>

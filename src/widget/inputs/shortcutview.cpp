@@ -1,8 +1,8 @@
 #include "widget/inputs/shortcutview.h"
 
-#include "core/appshortcut.h"
-#include "core/stylesheet.h"
-#include "core/translations.h"
+#include "core/data/translations.h"
+#include "core/runtime/appshortcut.h"
+#include "core/style/stylesheet.h"
 #include "widget/display/toaster.h"
 #include "widget/inputs/baselineinput.h"
 #include "widget/layouts/hlayout.h"

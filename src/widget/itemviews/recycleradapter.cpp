@@ -1,6 +1,6 @@
 #include "widget/itemviews/recycleradapter.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/itemviews/recyclerviewholder.h"
 

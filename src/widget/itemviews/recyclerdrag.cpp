@@ -1,4 +1,4 @@
-#include "widget/itemviews/recyclerdrag.h"
+#include "widget/itemviews/recyclerdrag_p.h"
 
 #include "view/clickstate.h"
 

@@ -1,10 +1,10 @@
 #include "widget/itemviews/recyclerview.h"
 
-#include "core/stylesheet.h"
+#include "core/style/stylesheet.h"
 #include "widget/containers/basewidget.h"
-#include "widget/itemviews/recyclerdrag.h"
+#include "widget/itemviews/recyclerdrag_p.h"
 #include "widget/itemviews/recyclerlayout.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/floatwindow.h"
 

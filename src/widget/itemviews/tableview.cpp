@@ -1,10 +1,10 @@
 #include "widget/itemviews/tableview.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 #include "view/autosize.h"
 #include "view/scriptownership.h"
 #include "widget/itemviews/tableviewitem.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QAbstractItemDelegate>
 #include <QScrollBar>

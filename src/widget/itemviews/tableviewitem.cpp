@@ -1,6 +1,6 @@
 #include "widget/itemviews/tableviewitem.h"
 
-#include "core/fileutil.h"
+#include "core/data/fileutil.h"
 
 #include <QBrush>
 #include <QFont>

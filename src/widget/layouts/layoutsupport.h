@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/units.h"
+#include "core/style/units.h"
 
 #include <QString>
 

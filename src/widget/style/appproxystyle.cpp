@@ -1,6 +1,6 @@
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
-#include "core/units.h"
+#include "core/style/units.h"
 
 AppProxyStyle::~AppProxyStyle() = default;
 

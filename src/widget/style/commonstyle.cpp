@@ -1,4 +1,4 @@
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "widget/text/baselabel.h"
 
-#include "core/translations.h"
+#include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
 
 #include <QApplication>

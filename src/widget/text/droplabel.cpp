@@ -1,8 +1,8 @@
 #include "widget/text/droplabel.h"
 
-#include "core/globals.h"
-#include "core/stylesheet.h"
-#include "core/translations.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
+#include "core/style/stylesheet.h"
 
 QString dropLabelStyleSheet(const QString& style, bool dark)
 {

@@ -1,7 +1,7 @@
 #include "widget/text/plaintext.h"
 
 #include "widget/text/textbrowser.h"
-#include "widget/text/textmenu.h"
+#include "widget/text/textmenu_p.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

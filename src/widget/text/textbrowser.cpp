@@ -1,6 +1,6 @@
 #include "widget/text/textbrowser.h"
 
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include <QScrollBar>
 #include <QTextDocument>

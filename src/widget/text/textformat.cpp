@@ -1,7 +1,7 @@
 #include "widget/text/textformat.h"
 
-#include "core/json.h"
-#include "core/units.h"
+#include "core/data/json.h"
+#include "core/style/units.h"
 #include "view/autosize.h"
 
 #include <QBrush>

@@ -1,4 +1,4 @@
-#include "widget/text/textview.h"
+#include "widget/text/textview_p.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>

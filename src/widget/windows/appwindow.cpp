@@ -1,16 +1,16 @@
 #include "widget/windows/appwindow.h"
 
-#include "core/apptime.h"
-#include "core/codec.h"
-#include "core/globalconfig.h"
-#include "core/globals.h"
-#include "core/paths.h"
-#include "core/screens.h"
-#include "core/settingsfile.h"
-#include "core/svg.h"
+#include "core/data/apptime.h"
+#include "core/data/codec.h"
+#include "core/data/globals.h"
+#include "core/data/paths.h"
+#include "core/data/settingsfile.h"
+#include "core/runtime/globalconfig.h"
+#include "core/runtime/screens.h"
+#include "core/style/svg.h"
 #include "platform/windowlayer.h"
 #include "widget/windows/appdialog.h"
-#include "widget/windows/icondownload.h"
+#include "widget/windows/icondownload_p.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -190,6 +190,8 @@ void AppWindow::setResizeable(bool on)
 void AppWindow::closeDialog() {}
 
 void AppWindow::showDialog() {}
+
+void AppWindow::fitToResults(bool) {}
 
 bool AppWindow::isResizeable()
 {

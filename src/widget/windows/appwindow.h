@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/appinfo.h"
-#include "core/json.h"
+#include "core/data/appinfo.h"
+#include "core/data/json.h"
 #include "view/bridges.h"
 
 #include <QPixmap>
@@ -55,6 +55,9 @@ public slots:
     void setResizeable(bool resizeable = true);
     virtual void closeDialog();
     virtual void showDialog();
+    // Called by the start path after it showed the window; the quick search
+    // fits its height to its rows. Does nothing here.
+    virtual void fitToResults(bool finished);
     bool isResizeable();
     QString getAppPath();
     QString getIconPath();

@@ -1,8 +1,8 @@
 #include "widget/windows/baseaction.h"
 
-#include "core/fileutil.h"
-#include "core/globals.h"
-#include "core/translations.h"
+#include "core/data/fileutil.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
 #include "view/viewevent.h"
 #include "widget/windows/appwindow.h"
 #include "widget/windows/toolbarwindow.h"

@@ -1,11 +1,11 @@
 #include "widget/windows/floatwindow.h"
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "platform/windowlayer.h"
 #include "widget/containers/basewidget.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QApplication>
 #include <QCursor>

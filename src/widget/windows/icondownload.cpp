@@ -1,9 +1,9 @@
-#include "widget/windows/icondownload.h"
+#include "widget/windows/icondownload_p.h"
 
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/globals.h"
-#include "core/seams.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/runtime/seams.h"
 #include "net/nethelper.h"
 #include "widget/windows/appwindow.h"
 

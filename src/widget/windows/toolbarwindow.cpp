@@ -1,13 +1,13 @@
 #include "widget/windows/toolbarwindow.h"
 
-#include "core/apptime.h"
-#include "core/globals.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"
 #include "widget/layouts/vlayout.h"
 #include "widget/windows/baseaction.h"
-#include "widget/windows/toolbar.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/toolbar_p.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QMouseEvent>
 #include <QPainter>

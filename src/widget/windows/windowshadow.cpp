@@ -1,6 +1,6 @@
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "core/logoutput.h"
+#include "core/runtime/logoutput.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardwindow.h"

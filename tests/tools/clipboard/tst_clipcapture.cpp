@@ -1,7 +1,7 @@
-#include "core/apptime.h"
+#include "core/data/apptime.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
-#include "tools/clipboard/clipformats.h"
+#include "tools/clipboard/clipformats_p.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "core/json.h"
+#include "core/data/json.h"
 #include "support/filebytes.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"

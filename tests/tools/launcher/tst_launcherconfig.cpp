@@ -1,4 +1,4 @@
-#include "core/json.h"
+#include "core/data/json.h"
 #include "support/testenvironment.h"
 #include "tools/launcher/launcherconfig.h"
 

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "fakewindowtree.h"
 #include "platform/screengrab.h"
 #include "support/testenvironment.h"

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "support/loopwatchdog.h"
 #include "support/scopeddpi.h"
 #include "support/scopedtheme.h"
@@ -6,7 +6,7 @@
 #include "view/bridges.h"
 #include "widget/containers/appmenu.h"
 #include "widget/display/toaster.h"
-#include "widget/style/appproxystyle.h"
+#include "widget/style/appproxystyle_p.h"
 
 #include "support/ownmethods.h"
 

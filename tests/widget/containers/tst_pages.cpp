@@ -1,8 +1,8 @@
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
-#include "core/apptime.h"
-#include "core/globals.h"
+#include "core/data/apptime.h"
+#include "core/data/globals.h"
 #include "view/viewevent.h"
 #include "widget/containers/appmenu.h"
 #include "widget/containers/basewidget.h"

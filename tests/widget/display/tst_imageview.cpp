@@ -1,5 +1,5 @@
-#include "core/globals.h"
-#include "core/translations.h"
+#include "core/data/globals.h"
+#include "core/data/translations.h"
 #include "widget/containers/appmenu.h"
 #include "widget/display/imageview.h"
 

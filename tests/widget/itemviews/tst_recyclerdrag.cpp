@@ -4,7 +4,7 @@
 
 #include "support/testenvironment.h"
 #include "widget/itemviews/recycleradapter.h"
-#include "widget/itemviews/recyclerdrag.h"
+#include "widget/itemviews/recyclerdrag_p.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/itemviews/recyclerviewholder.h"
 #include "widget/text/baselabel.h"

@@ -8,7 +8,7 @@
 #include "widget/itemviews/recyclerlayout.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/itemviews/recyclerviewholder.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 #include "widget/windows/appdialog.h"
 #include "widget/windows/floatwindow.h"
 

@@ -1,9 +1,9 @@
-#include "core/units.h"
+#include "core/style/units.h"
 #include "support/scopeddpi.h"
 #include "support/scopedtheme.h"
 #include "widget/itemviews/tableview.h"
 #include "widget/itemviews/tableviewitem.h"
-#include "widget/style/commonstyle.h"
+#include "widget/style/commonstyle_p.h"
 
 #include "support/ownmethods.h"
 

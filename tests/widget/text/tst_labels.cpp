@@ -1,5 +1,5 @@
-#include "core/globals.h"
-#include "core/stylesheet.h"
+#include "core/data/globals.h"
+#include "core/style/stylesheet.h"
 #include "support/testenvironment.h"
 #include "widget/containers/appmenu.h"
 #include "widget/text/baselabel.h"
@@ -8,7 +8,7 @@
 #include "widget/text/plaintext.h"
 #include "widget/text/richtext.h"
 #include "widget/text/textbrowser.h"
-#include "widget/text/textview.h"
+#include "widget/text/textview_p.h"
 
 #include "support/ownmethods.h"
 #include "support/shownmenus.h"

@@ -2,16 +2,16 @@
 #include "support/recordingmoves.h"
 #include "support/testclasses.h"
 
-#include "core/apptime.h"
-#include "core/fileutil.h"
-#include "core/globals.h"
-#include "core/seams.h"
+#include "core/data/apptime.h"
+#include "core/data/fileutil.h"
+#include "core/data/globals.h"
+#include "core/runtime/seams.h"
 #include "platform/windowlayer.h"
 #include "widget/containers/appmenu.h"
 #include "widget/windows/baseaction.h"
-#include "widget/windows/toolbar.h"
+#include "widget/windows/toolbar_p.h"
 #include "widget/windows/toolbarwindow.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

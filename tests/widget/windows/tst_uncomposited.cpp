@@ -1,13 +1,13 @@
 // Windows on an X server without a compositor: no translucency and no
 // shadow, so a border sets them off from what lies behind.
 
-#include "core/globals.h"
+#include "core/data/globals.h"
 #include "platform/windowlayer.h"
 #include "support/testenvironment.h"
 #include "widget/display/toaster.h"
 #include "widget/windows/floatwindow.h"
 #include "widget/windows/toolbarwindow.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QtTest>
 

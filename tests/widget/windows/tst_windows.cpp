@@ -4,12 +4,12 @@
 #include "support/ownmethods.h"
 #include "support/testenvironment.h"
 
-#include "core/codec.h"
-#include "core/fileio.h"
-#include "core/globals.h"
-#include "core/hosts.h"
-#include "core/json.h"
-#include "core/paths.h"
+#include "core/data/codec.h"
+#include "core/data/fileio.h"
+#include "core/data/globals.h"
+#include "core/data/json.h"
+#include "core/data/paths.h"
+#include "core/runtime/hosts.h"
 #include "net/nethelper.h"
 #include "widget/containers/basewidget.h"
 #include "widget/inputs/basebutton.h"
@@ -19,8 +19,8 @@
 #include "widget/windows/appdialog.h"
 #include "widget/windows/appwindow.h"
 #include "widget/windows/floatwindow.h"
-#include "widget/windows/icondownload.h"
-#include "widget/windows/windowshadow.h"
+#include "widget/windows/icondownload_p.h"
+#include "widget/windows/windowshadow_p.h"
 
 #include <QBoxLayout>
 #include <QCursor>

@@ -1,5 +1,0 @@
-#include "core/keyboardwindows.h"
-
-KeyboardWindow quickSearchWindow;
-KeyboardWindow clipboardWindow;
-qint64 lastFocusGrab = 0;

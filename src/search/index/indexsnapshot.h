@@ -1,0 +1,185 @@
+#pragma once
+
+#include "search/index/chunkedbuffer.h"
+#include "search/index/indexentry.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVector>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class FoldedQuery;
+
+// The entries of one indexing run, packed: a folder table, the texts of all
+// entries in one buffer, and their case-folded search texts in another, so
+// that a million entries cost well under 200 bytes each and a query scans
+// them with byte searches. Never changed once built: searches and result
+// lists share it, and a new run builds a new one.
+class IndexSnapshot final
+{
+public:
+    int size() const { return int(m_apps.size() + m_others.size()); }
+    bool isEmpty() const { return size() == 0; }
+
+    // Entry i in index order: programs first, the latest found first, then
+    // the others in the order found.
+    QStringView name(int i) const;
+    QStringView secondName(int i) const;
+    QStringView pinyin(int i) const;
+    QStringList keys(int i) const;
+    bool isApp(int i) const;
+    const QString& folder(int i) const;
+    QString filePath(int i) const;
+    // The entry as one record.
+    std::shared_ptr<const IndexEntry> entry(int i) const;
+
+    // The folders under which every entry lies (for telling which indexes
+    // can share paths).
+    const QStringList& roots() const { return m_roots; }
+
+    // Matching, the index's way (see matchIndexEntry): one entry, and every
+    // entry of [first, last) in index order, `matched` called with each
+    // matching position in increasing order. `tick` is called now and then
+    // (at most 4096 entries apart); true from it ends the scan.
+    bool matches(int i, const FoldedQuery& folded, const QString& query, bool fuzzy) const;
+    template <typename Matched, typename Tick>
+    void scan(int first, int last, const FoldedQuery& folded, const QString& query, bool fuzzy,
+              Matched matched, Tick tick) const;
+    // Whether the name or the second name begins with the query.
+    bool startsWith(int i, const FoldedQuery& folded) const;
+
+    // Bytes held, for the benchmark.
+    size_t memoryUse() const;
+
+private:
+    friend class IndexBuilder;
+
+    struct Packed
+    {
+        quint32 folder;
+        quint32 text;        // name, second name, pinyin, keys, in m_text
+        quint32 foldedBegin; // the folded record in m_folded, fields ended by 0xff
+        quint32 foldedEnd;
+        quint16 nameLength;
+        quint16 pinyinLength;
+        quint8 secondLength;
+        quint8 keyLength[2];
+        quint8 flags;
+    };
+    enum Flag : quint8
+    {
+        App = 1,
+        // Its texts hold a character that lowers unlike it folds.
+        UnusualCase = 2,
+        // Its file name holds bytes that are not UTF-8: the name is kept as
+        // shown, and the name as stored follows the keys (see filenames.h).
+        KeptBytes = 4,
+    };
+
+    // Programs are kept apart from the others: they come first, the latest
+    // first, without the records being moved when the run ends.
+    const Packed& at(int i) const
+    {
+        const int apps = int(m_apps.size());
+        return i < apps ? m_apps[size_t(apps - 1 - i)] : m_others[size_t(i - apps)];
+    }
+    const char* foldedBegin(const Packed& e) const { return m_folded.at(e.foldedBegin); }
+    const char* foldedEnd(const Packed& e) const
+    {
+        return m_folded.at(e.foldedBegin) + (e.foldedEnd - e.foldedBegin);
+    }
+    QStringView text(const Packed& e, size_t offset, size_t length) const;
+    // The file name as stored, which the path is made of.
+    QStringView storedName(const Packed& e) const;
+    bool fuzzyMatches(const Packed& e, const FoldedQuery& folded, const QString& query) const;
+    // The first position in [from, last), all of them past the programs,
+    // whose record holds the query; `last` when none does.
+    int nextHit(int from, int last, const FoldedQuery& folded) const;
+    // The first position in [from, last) whose record ends after `offset`.
+    int entryEndingAfter(int from, int last, quint32 offset) const;
+    // Index order of the first entry that is not a program.
+    int firstOther() const { return int(m_apps.size()); }
+
+    QVector<QString> m_folders;
+    ChunkedArray<Packed, 14> m_apps;   // in the order found
+    ChunkedArray<Packed, 14> m_others; // in the order found
+    ChunkedBuffer<char16_t, 19> m_text;
+    ChunkedBuffer<char, 20> m_folded; // records in the order found
+    QStringList m_roots;
+};
+
+using IndexSnapshotPtr = std::shared_ptr<const IndexSnapshot>;
+
+// Collects the entries of one indexing run. Not thread-safe: the run adds
+// under its visitor lock, and prepares each entry before it takes the lock.
+class IndexBuilder final
+{
+public:
+    // An entry made ready to be added: its search texts folded. It refers
+    // to the texts of the entry it was made from.
+    class Prepared final
+    {
+    private:
+        friend class IndexBuilder;
+        IndexSnapshot::Packed packed{};
+        QStringView fields[6]; // name, second name, pinyin, two keys, stored name
+        std::string record;
+        bool valid = false;
+    };
+
+    explicit IndexBuilder(const QStringList& roots = QStringList());
+
+    // Needs no builder: may run on many threads at once.
+    static Prepared prepare(const IndexEntry& entry);
+    void add(const Prepared& entry, const QString& folder);
+    void add(const IndexEntry& entry, const QString& folder) { add(prepare(entry), folder); }
+    int size() const { return m_snapshot->size(); }
+
+    // The finished index; the builder is empty afterwards.
+    IndexSnapshotPtr finish();
+
+private:
+    std::unique_ptr<IndexSnapshot> m_snapshot;
+    QHash<QString, quint32> m_folderIds;
+    bool m_full = false;
+};
+
+template <typename Matched, typename Tick>
+void IndexSnapshot::scan(int first, int last, const FoldedQuery& folded, const QString& query,
+                         bool fuzzy, Matched matched, Tick tick) const
+{
+    // Programs are few: one by one.
+    int i = first;
+    for (; i < last && i < firstOther(); ++i) {
+        if (matches(i, folded, query, fuzzy))
+            matched(i);
+    }
+    // The others lie in m_folded in index order: a byte search finds the
+    // next one that holds the query, and only those before it need the
+    // fuzzy test.
+    int hit = i < last ? nextHit(i, last, folded) : last;
+    int nextTick = i + 4096;
+    while (i < last) {
+        if (i == hit) {
+            matched(i);
+            ++i;
+            hit = i < last ? nextHit(i, last, folded) : last;
+        } else if (!fuzzy) {
+            i = hit;
+        } else {
+            if (fuzzyMatches(at(i), folded, query))
+                matched(i);
+            ++i;
+        }
+        if (i >= nextTick) {
+            if (tick())
+                return;
+            nextTick = i + 4096;
+        }
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "search/index/indexsnapshot.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class FoldedQuery;
+class QThreadPool;
+
+// One matching entry and its place in the result order: 0 a program whose
+// name begins with the query, 1 another program, 2 another file whose name
+// begins with it, 3 the rest.
+struct ScanHit
+{
+    quint32 entry;
+    quint8 group;
+};
+
+quint8 resultGroup(const IndexSnapshot& index, int entry, const FoldedQuery& folded);
+
+// Scans a whole index in chunks, on threads of `pool` that are free now and
+// on the calling thread, and hands each chunk's hits to `consume` on the
+// calling thread in index order. `current` is asked now and then on every
+// thread; false from it, or from `consume`, stops the scan. Returns whether
+// the scan went to the end. Nothing runs on the pool after it returns.
+bool scanInChunks(const IndexSnapshot& index, const FoldedQuery& folded, const QString& query,
+                  bool fuzzy, QThreadPool* pool, const std::function<bool()>& current,
+                  const std::function<bool(const std::vector<ScanHit>&)>& consume);
