@@ -284,11 +284,12 @@ Window findShown(FocusWatcher& finder, Keys& keys, KeySym key, qint64 pid)
 // Hotkey, map, and text typed with no delay right after the map; the
 // window hides itself on Return when the text computed to `expected`.
 void measureTyping(Keys& keys, KeySym key, Window window, const QString& text,
-                   const QString& expected, Figure& mapToFocus, Figure& hotkeyToMap, int& landed)
+                   const QString& expected, Figure& mapToFocus, Figure& hotkeyToMap, int& landed,
+                   int rounds)
 {
     FocusWatcher watcher;
     watcher.watch(window);
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         setClipboard(QStringLiteral("-"));
         sleepMs(150);
         watcher.reset();
@@ -329,11 +330,11 @@ void measureTyping(Keys& keys, KeySym key, Window window, const QString& text,
 }
 
 // rofi -show run: its map to its keyboard grab, each run a new process.
-void measureRofi(Figure& mapToKeyboard)
+void measureRofi(Figure& mapToKeyboard, int rounds)
 {
     Display* display = XOpenDisplay(nullptr);
     const Window root = DefaultRootWindow(display);
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         XSelectInput(display, root, SubstructureNotifyMask | FocusChangeMask);
         XSync(display, False);
         while (XPending(display)) {
@@ -469,24 +470,21 @@ int main(int argc, char* argv[])
         sleepMs(300);
 
         // Typing, A B A B beside rofi.
-        const int all = tries;
-        tries = 1;
-        for (int i = 0; i < all; ++i) {
+        for (int i = 0; i < tries; ++i) {
             measureTyping(keys, XK_space, search, QStringLiteral("12*34"), QStringLiteral("408"),
-                          searchFocus, searchMap, searchLanded);
+                          searchFocus, searchMap, searchLanded, 1);
             if (!QStandardPaths::findExecutable(QStringLiteral("rofi")).isEmpty())
-                measureRofi(rofiFocus);
+                measureRofi(rofiFocus, 1);
         }
-        for (int i = 0; i < all; ++i) {
+        for (int i = 0; i < tries; ++i) {
             // A record of the history that only the whole text finds first.
             setClipboard(QStringLiteral("abc target"));
             sleepMs(400);
             setClipboard(QStringLiteral("xbc"));
             sleepMs(400);
             measureTyping(keys, XK_grave, clip, QStringLiteral("abc"), QStringLiteral("abc target"),
-                          clipFocus, clipMap, clipLanded);
+                          clipFocus, clipMap, clipLanded, 1);
         }
-        tries = all;
 
         // The history window beside copyq show, A B A B.
         FocusWatcher watcher;
