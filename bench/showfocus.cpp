@@ -312,19 +312,26 @@ void measureTyping(Keys& keys, KeySym key, Window window, const QString& text,
                         focused.focused ? "seen" : "not seen",
                         focused.active ? "seen" : "not seen");
         }
-        // Return until the result is on the clipboard or it is plain the
-        // text was not whole.
+        // Return until the result is on the clipboard: a press before the
+        // search has its rows does nothing, so a loaded machine only takes
+        // more presses. Text that was not whole gives another result.
         bool whole = false;
-        for (int press = 0; press < 10 && !whole; ++press) {
+        QString got;
+        const Clock::time_point end = Clock::now() + 15s;
+        while (!whole && Clock::now() < end) {
             run(QStringLiteral("xdotool"), {"key", "Return"});
-            sleepMs(100);
-            whole = clipboardText() == expected;
+            sleepMs(300);
+            got = clipboardText();
+            whole = got == expected;
+            if (!whole && got != QLatin1String("-"))
+                break;
         }
         landed += whole ? 1 : 0;
         if (!whole)
             std::printf("  typed \"%s\", the window gave \"%s\"\n", qPrintable(text),
-                        qPrintable(clipboardText()));
-        run(QStringLiteral("xdotool"), {"key", "Escape"});
+                        qPrintable(got));
+        // The next round starts from an empty search line.
+        run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace", "Escape"});
         sleepMs(100);
     }
 }
