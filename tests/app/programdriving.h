@@ -5,6 +5,7 @@
 // clipboard.
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
+#include "support/traystandin.h"
 #include "support/xkeys.h"
 
 #include <QElapsedTimer>
@@ -97,32 +98,7 @@ inline QStringList visibleWindows(const QString& name)
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Stands in for a system tray: owns the tray selection, so the program
-// sees a tray and may start hidden. It embeds nothing.
-class TrayStandIn final
-{
-public:
-    TrayStandIn() : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display)
-            return;
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-        const Atom selection = XInternAtom(m_display, name.constData(), False);
-        m_owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(m_display, selection, m_owner, CurrentTime);
-        XSync(m_display, False);
-    }
-    ~TrayStandIn()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display; }
-
-private:
-    Display* m_display;
-    Window m_owner = 0;
-};
+using testsupport::TrayStandIn;
 
 inline QString xdotoolOutput(const QStringList& args)
 {

@@ -7,6 +7,7 @@
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"
+#include "support/traystandin.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
 #include "support/zipwriter.h"
@@ -22,12 +23,38 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+
+// After Qt: X11 defines names Qt uses.
+#include "support/focuswatcher.h"
 
 #include <X11/Xlib.h>
 
 using namespace programdriving;
+
+namespace {
+
+// The window of process `pid` that `keys` bring up: the one that became
+// viewable.
+Window shownBy(testsupport::FocusWatcher& finder, const QString& keys, qint64 pid)
+{
+    const std::vector<Window> before = finder.viewable(pid);
+    testsupport::pressKeys({keys});
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        for (Window window : finder.viewable(pid)) {
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                return window;
+        }
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestProgram final : public QObject
 {
@@ -279,6 +306,82 @@ private slots:
         // the polling and the sanitizers.
         for (qint64 ms : qAsConst(latencies))
             QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
+
+    // Under a window manager a hotkey's window has the keyboard as soon as it
+    // is mapped: text typed right after the map, with no delay, lands whole
+    // in its search line, try after try. The map and the focus are seen from
+    // outside, as the X server reports them.
+    void hotkeyWindowTakesTheKeyboardWithItsMap_data()
+    {
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        // A lost keystroke computes another number, or none.
+        QTest::newRow("quick search") << "ctrl+space"
+                                      << "12*34"
+                                      << "408";
+        // Only the whole text puts the older record first; the newest
+        // matches any text that lost its first letters.
+        QTest::newRow("clipboard window") << "ctrl+grave"
+                                          << "abc"
+                                          << "abc target";
+    }
+    void hotkeyWindowTakesTheKeyboardWithItsMap()
+    {
+        QFETCH(QString, hotkey);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+
+        testsupport::FocusWatcher watcher;
+        QVERIFY(watcher.isOpen());
+        const Window window = shownBy(watcher, hotkey, first.process().processId());
+        QVERIFY2(window, "the hotkey showed no window");
+        testsupport::pressKeys({QStringLiteral("Escape")});
+        const QString id = QString::number(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+        watcher.watch(window);
+
+        for (int round = 0; round < 5; ++round) {
+            if (result == QLatin1String("abc target")) {
+                setClipboardText(result);
+                QTest::qWait(400);
+                setClipboardText(QStringLiteral("xbc"));
+                QTest::qWait(400);
+            } else {
+                setClipboardText(QStringLiteral("-"));
+            }
+            watcher.reset();
+            testsupport::pressKeys({hotkey});
+            const auto mapped = watcher.waitForMap(std::chrono::seconds(15));
+            QVERIFY2(mapped.mapped, "the window was not mapped");
+            // Right after the map, as a user who types at once.
+            QProcess xdotool;
+            xdotool.start(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), typed});
+            QVERIFY(xdotool.waitForFinished(10000));
+            const auto focused = watcher.waitForFocus(std::chrono::seconds(15));
+            const std::optional<double> ms = testsupport::FocusWatcher::mapToFocusMs(focused);
+            QVERIFY2(ms, "the window never had the focus");
+            qInfo() << "map to focus, ms:" << *ms;
+            // The window manager acts within one pass of its queue; a loaded
+            // machine stretches that, never to a second.
+            QVERIFY2(*ms < 1000, qPrintable(QString::number(*ms)));
+            QVERIFY2(
+                pressReturnUntil([&] { return clipboardText() == result; }),
+                qPrintable(QStringLiteral("round %1 gave \"%2\"").arg(round).arg(clipboardText())));
+            if (visibleWindowIds().contains(id))
+                testsupport::pressKeys({QStringLiteral("Escape")});
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+        }
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
