@@ -1,29 +1,85 @@
 #include "match/matchers.h"
 
+#include <vector>
+
 namespace {
-
-// Most names are ASCII: their lower case needs no table.
-inline ushort lower(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u < 0x80)
-        return (u >= 'A' && u <= 'Z') ? ushort(u | 0x20) : u;
-    return c.toLower().unicode();
-}
-
-// Whether a text character lowers to `wanted`, itself lowered. Only two
-// characters above ASCII lower to ASCII (the dotted capital I and the kelvin
-// sign), so an ASCII query skips the case table for all others.
-inline bool matches(QChar c, ushort wanted)
-{
-    const ushort u = c.unicode();
-    if (u < 0x80 || wanted >= 0x80)
-        return lower(c) == wanted;
-    return (u == 0x130 && wanted == 'i') || (u == 0x212A && wanted == 'k');
-}
 
 // A run of consecutive matched characters may end at most this often.
 constexpr int maxBreaks = 2;
+
+// Queries longer than this are lowered on each test instead of once.
+constexpr qsizetype loweredQueryCapacity = 32;
+
+// Most names are ASCII: their lower case needs no table.
+inline ushort lower(ushort u)
+{
+    if (u < 0x80)
+        return (u >= 'A' && u <= 'Z') ? ushort(u | 0x20) : u;
+    return QChar::toLower(u);
+}
+
+// Whether a character has a lower case other than itself. None of the
+// letters of these ranges (hanzi, kana, hangul, surrogates) does, so a
+// Chinese name never reaches the case table.
+inline bool mayLower(ushort u)
+{
+    return !((u >= 0x2D00 && u < 0xA640) || (u >= 0xA800 && u < 0xFF21));
+}
+
+// What a query character matches once lowered. An ASCII one matches itself,
+// its capital and, for "i" and "k", the dotted capital I and the kelvin
+// sign; any other matches the characters that lower to it.
+struct Wanted
+{
+    ushort lowered;
+    ushort capital;   // lowered when it has none
+    ushort alternate; // lowered when it has none
+    bool ascii;
+
+    static Wanted of(ushort u)
+    {
+        Wanted w;
+        w.lowered = w.capital = w.alternate = lower(u);
+        w.ascii = w.lowered < 0x80;
+        if (w.lowered >= 'a' && w.lowered <= 'z')
+            w.capital = ushort(w.lowered - 0x20);
+        if (w.lowered == 'i')
+            w.alternate = 0x130;
+        else if (w.lowered == 'k')
+            w.alternate = 0x212A;
+        return w;
+    }
+
+    bool matches(ushort u) const
+    {
+        if (ascii)
+            return u == lowered || u == capital || u == alternate;
+        return u == lowered || (u >= 0x80 && mayLower(u) && QChar::toLower(u) == lowered);
+    }
+};
+
+// The greedy match over lowered query characters.
+bool matchLowered(const ushort* t, qsizetype textLength, const Wanted* q, qsizetype queryLength)
+{
+    // Text characters that may go unmatched before the query cannot fit.
+    qsizetype spare = textLength - queryLength;
+    if (spare < 0)
+        return false;
+    int breaks = 0;
+    for (qsizetype qi = 0; qi < queryLength; ++qi) {
+        const Wanted& wanted = q[qi];
+        if (wanted.matches(*t++))
+            continue;
+        // The first miss after a match ends a run of consecutive matches.
+        if (qi > 0 && ++breaks > maxBreaks)
+            return false;
+        do {
+            if (--spare < 0)
+                return false;
+        } while (!wanted.matches(*t++));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -35,30 +91,21 @@ bool fuzzyMatch(const QString& text, const QString& query)
 bool fuzzyMatch(QStringView text, QStringView query)
 {
     const qsizetype queryLength = query.size();
-    // Text characters that may go unmatched before the query cannot fit.
-    qsizetype spare = text.size() - queryLength;
-    if (spare < 0)
+    if (text.size() < queryLength)
         return false;
-    const QChar* t = text.data();
-    const QChar* q = query.data();
-    int breaks = 0;
-    bool lastMatched = false;
-    for (qsizetype qi = 0; qi < queryLength; ++qi) {
-        const ushort wanted = lower(q[qi]);
-        if (matches(*t++, wanted)) {
-            lastMatched = true;
-            continue;
-        }
-        // The first miss after a match ends a run of consecutive matches.
-        if (lastMatched && ++breaks > maxBreaks)
-            return false;
-        lastMatched = true;
-        do {
-            if (--spare < 0)
-                return false;
-        } while (!matches(*t++, wanted));
+    const auto* t = reinterpret_cast<const ushort*>(text.utf16());
+    const auto* q = reinterpret_cast<const ushort*>(query.utf16());
+    if (queryLength <= loweredQueryCapacity) {
+        Wanted wanted[loweredQueryCapacity];
+        for (qsizetype qi = 0; qi < queryLength; ++qi)
+            wanted[qi] = Wanted::of(q[qi]);
+        return matchLowered(t, text.size(), wanted, queryLength);
     }
-    return true;
+    std::vector<Wanted> wanted;
+    wanted.reserve(size_t(queryLength));
+    for (qsizetype qi = 0; qi < queryLength; ++qi)
+        wanted.push_back(Wanted::of(q[qi]));
+    return matchLowered(t, text.size(), wanted.data(), queryLength);
 }
 
 QString highlightMatch(const QString& text, const QString& query, bool all, const QString& color)

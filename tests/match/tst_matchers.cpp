@@ -97,6 +97,18 @@ private slots:
                                 << "abcd" << false;
         QTest::newRow("surrogate pair")
             << QString::fromUtf8("x😀y") << QString::fromUtf8("😀y") << true;
+        // The two characters beyond ASCII that an ASCII query letter matches.
+        QTest::newRow("kelvin sign") << QStringLiteral("\u212A") << "k" << true;
+        QTest::newRow("dotted capital I") << QStringLiteral("\u0130x") << "ix" << true;
+        QTest::newRow("dotted capital I is no j") << QStringLiteral("\u0130") << "j" << false;
+        QTest::newRow("capital sharp s lowers")
+            << QStringLiteral("STRA\u1E9EE") << "straße" << true;
+        // Queries longer than most are matched alike.
+        QTest::newRow("long query") << QString(20, 'a') + "-" + QString(20, 'B')
+                                    << QString(20, 'A') + QString(20, 'b') << true;
+        QTest::newRow("long query, four runs") << QString(10, 'a') + "-" + QString(10, 'a') + "-" +
+                                                      QString(10, 'a') + "-" + QString(10, 'a')
+                                               << QString(40, 'a') << false;
     }
     void fuzzy()
     {

@@ -1,9 +1,12 @@
 #include "search/index/ignorerules.h"
 #include "search/index/indexentry.h"
 #include "search/index/indexsnapshot.h"
+#include "search/index/walkdirectory_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +40,7 @@ private slots:
     void ignoredNames_data();
     void ignoredNames();
     void ignoredPathFromFileInfo();
+    void ignoredItemsOfAWalk();
     void indexEntries_data();
     void indexEntries();
     void programsFirst();
@@ -155,6 +159,46 @@ void IgnoreRulesTest::ignoredPathFromFileInfo()
     QVERIFY(!isIgnoredPath(QFileInfo("/w/a.class"), true, rules));
 }
 
+void IgnoreRulesTest::ignoredItemsOfAWalk()
+{
+    // What a walk meets is judged by the same rules, the path rule by the
+    // folder's whole path, files and folders each by their own rules.
+    QTemporaryDir dir;
+    const QString root = dir.filePath("w");
+    for (const char* folder : {"target/classes", "Target2/classes", "other/classes", "Node",
+                               "0123456789abcdef0123456789abcdef", "keep"})
+        QVERIFY(QDir().mkpath(root + "/" + folder));
+    for (const char* file :
+         {"keep/node", "keep/a.class", "keep/B.CLASS", "keep/abcdefghijklmnopqrstuvwxyz",
+          "keep/abcdefghijklmnopqrstuvwxyz.sh", "keep/中文abcdefghijklmnopqrstuvwxyz"})
+        QVERIFY(writeFile(root + "/" + file));
+    IgnoreRules rules;
+    rules.ignoreDirNames = QStringList{QStringLiteral("/target/classes"), QStringLiteral("node")};
+    QMutex lock;
+    QStringList visited;
+    walkDirectory(
+        root, false, false, 9,
+        [&](const std::vector<WalkItem>& items) {
+            QMutexLocker locker(&lock);
+            for (const WalkItem& item : items)
+                visited << QDir(root).relativeFilePath(item.filePath());
+        },
+        [&rules](const WalkItem& item) { return !isIgnoredItem(item, rules); }, nullptr);
+    QStringList expected{".",
+                         "Target2",
+                         "Target2/classes",
+                         "keep",
+                         "keep/node",
+                         "keep/abcdefghijklmnopqrstuvwxyz.sh",
+                         QStringLiteral("keep/中文abcdefghijklmnopqrstuvwxyz"),
+                         "other",
+                         "other/classes",
+                         "target"};
+    expected.sort();
+    visited.sort();
+    QCOMPARE(visited, expected);
+}
+
 void IgnoreRulesTest::indexEntries_data()
 {
     QTest::addColumn<QString>("name");
@@ -238,23 +282,37 @@ void IgnoreRulesTest::indexEntries()
     else
         QVERIFY(writeFile(path, content, executable ? QFile::ExeOwner : QFile::Permissions()));
 
-    IndexBuilder builder;
-    buildIndexEntry(builder, QFileInfo(path), filter);
-    const IndexSnapshotPtr index = builder.finish();
-    QCOMPARE(index->size(), entered ? 1 : 0);
-    if (!entered)
-        return;
-    const auto entry = index->entry(0);
-    QCOMPARE(entry->name, name);
-    QCOMPARE(entry->filePath, path);
-    QCOMPARE(entry->secondName, secondName);
-    QCOMPARE(entry->pinyin, pinyin);
-    QStringList entryKeys = entry->keys.values();
-    entryKeys.sort();
-    QCOMPARE(entryKeys, keys);
-    QCOMPARE(entry->isApp, isApp);
-    QCOMPARE(index->isApp(0), isApp);
-    QCOMPARE(index->filePath(0), path);
+    // The entry of the item alone, and the one a walk of its folder makes.
+    IndexBuilder alone;
+    buildIndexEntry(alone, QFileInfo(path), filter);
+    IndexBuilder walked;
+    walkDirectory(
+        dir.path(), false, false, 0,
+        [&](const std::vector<WalkItem>& items) {
+            IndexBatch batch;
+            for (const WalkItem& item : items) {
+                if (item.name == name)
+                    addWalkedEntry(batch, item, filter);
+            }
+            walked.add(batch, *items.front().folder);
+        },
+        [](const WalkItem&) { return true; }, nullptr);
+    for (const IndexSnapshotPtr& index : {alone.finish(), walked.finish()}) {
+        QCOMPARE(index->size(), entered ? 1 : 0);
+        if (!entered)
+            continue;
+        const auto entry = index->entry(0);
+        QCOMPARE(entry->name, name);
+        QCOMPARE(entry->filePath, path);
+        QCOMPARE(entry->secondName, secondName);
+        QCOMPARE(entry->pinyin, pinyin);
+        QStringList entryKeys = entry->keys.values();
+        entryKeys.sort();
+        QCOMPARE(entryKeys, keys);
+        QCOMPARE(entry->isApp, isApp);
+        QCOMPARE(index->isApp(0), isApp);
+        QCOMPARE(index->filePath(0), path);
+    }
 }
 
 void IgnoreRulesTest::programsFirst()

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace searchtest {
@@ -52,11 +53,13 @@ public:
 
     WalkVisitor visitor()
     {
-        return [this](const QFileInfo& item, bool) {
+        return [this](const std::vector<WalkItem>& items) {
             QMutexLocker locker(&m_lock);
-            const QString path = item.filePath();
-            m_paths.append(path == m_root ? QStringLiteral(".")
-                                          : QDir(m_root).relativeFilePath(path));
+            for (const WalkItem& item : items) {
+                const QString path = item.filePath();
+                m_paths.append(path == m_root ? QStringLiteral(".")
+                                              : QDir(m_root).relativeFilePath(path));
+            }
         };
     }
     QStringList paths()
@@ -73,9 +76,21 @@ private:
     QStringList m_paths;
 };
 
-bool acceptAll(const QFileInfo&, bool)
+bool acceptAll(const WalkItem&)
 {
     return true;
+}
+
+// A visitor that makes each item's entry as the index does.
+WalkVisitor entryMaker(IndexBuilder& builder, QMutex& lock, bool uninstallFilter)
+{
+    return [&builder, &lock, uninstallFilter](const std::vector<WalkItem>& items) {
+        IndexBatch batch;
+        for (const WalkItem& item : items)
+            addWalkedEntry(batch, item, uninstallFilter);
+        QMutexLocker locker(&lock);
+        builder.add(batch, *items.front().folder);
+    };
 }
 
 QStringList sorted(QStringList list)
@@ -115,6 +130,7 @@ private slots:
     void initTestCase();
     void depthsAndKinds_data();
     void depthsAndKinds();
+    void listingOrderAndKinds();
     void refusedFolderIsNotEntered();
     void rootIsAFile();
     void linkCyclesEndOnce();
@@ -173,12 +189,57 @@ void IndexTest::depthsAndKinds()
     QCOMPARE(visits.paths(), expected);
 }
 
+void IndexTest::listingOrderAndKinds()
+{
+    // A folder is listed in QDir's order by name ignoring case, whatever the
+    // file system's order; links are followed, those that lead nowhere and
+    // pipes are not listed.
+    QTemporaryDir dir;
+    const QString root = dir.filePath("order");
+    QVERIFY(makeTree(root, {"b.txt", "A.txt", "_under", "Zeta/in.txt", QStringLiteral("éclair"),
+                            QStringLiteral("中文"), "a10", "a2", QStringLiteral("Äpfel"),
+                            QString::fromUtf8("\xf0\x9f\x98\x80.txt"), "[x]", "~y"}));
+    QVERIFY(QFile::link(root + "/b.txt", root + "/link-file"));
+    QVERIFY(QFile::link(root + "/Zeta", root + "/link-dir"));
+    QVERIFY(QFile::link(root + "/missing", root + "/dangling"));
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0644), 0);
+
+    QMutex lock;
+    QVector<std::pair<QString, bool>> rootItems;
+    QStringList all;
+    walkDirectory(
+        root, false, false, 1,
+        [&](const std::vector<WalkItem>& items) {
+            QMutexLocker locker(&lock);
+            for (const WalkItem& item : items) {
+                all << QDir(root).relativeFilePath(item.filePath());
+                if (*item.folder == root)
+                    rootItems.append({item.name.toString(), item.isFile});
+            }
+        },
+        acceptAll, nullptr);
+    const QStringList expected =
+        QDir(root, QString(), QDir::Name | QDir::IgnoreCase,
+             QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDot | QDir::NoDotDot)
+            .entryList();
+    QStringList names;
+    for (const auto& [name, isFile] : rootItems)
+        names << name;
+    QCOMPARE(names, expected);
+    QVERIFY(!names.contains("dangling"));
+    QVERIFY(!names.contains("pipe"));
+    for (const auto& [name, isFile] : rootItems)
+        QCOMPARE(isFile, QFileInfo(root + "/" + name).isFile());
+    // The folder and the link to it are one folder, listed once.
+    QCOMPARE(all.count("link-dir/in.txt") + all.count("Zeta/in.txt"), 1);
+}
+
 void IndexTest::refusedFolderIsNotEntered()
 {
     Visits visits(m_root);
     walkDirectory(
         m_root, false, false, 99, visits.visitor(),
-        [](const QFileInfo& item, bool isFile) { return isFile || item.fileName() != "sub2"; },
+        [](const WalkItem& item) { return item.isFile || item.name != QLatin1String("sub2"); },
         nullptr);
     QCOMPARE(visits.paths(),
              sorted({".", "a.txt", "app.desktop", "odd.desktop", "sub1", "sub1/b.txt"}));
@@ -234,13 +295,7 @@ void IndexTest::outsideNames()
 
     IndexBuilder builder;
     QMutex lock;
-    walkDirectory(
-        root, false, false, 200,
-        [&](const QFileInfo& item, bool) {
-            QMutexLocker locker(&lock);
-            buildIndexEntry(builder, item, true);
-        },
-        acceptAll, nullptr);
+    walkDirectory(root, false, false, 200, entryMaker(builder, lock, true), acceptAll, nullptr);
     const IndexSnapshotPtr index = builder.finish();
     const QStringList paths = relativePaths(*index, root);
     // The root, "many" and its files, 100 folders and the bottom file, four
@@ -275,13 +330,16 @@ void IndexTest::vanishingFiles()
     QAtomicInt removed = 0;
     IndexBuilder builder;
     QMutex lock;
+    const WalkVisitor makeEntries = entryMaker(builder, lock, false);
     walkDirectory(
         root, false, false, 99,
-        [&](const QFileInfo& item, bool) {
-            QMutexLocker locker(&lock);
-            if (item.fileName().startsWith('a') && removed.fetchAndAddRelaxed(1) % 2 == 0)
-                QDir(item.filePath()).removeRecursively();
-            buildIndexEntry(builder, item, false);
+        [&](const std::vector<WalkItem>& items) {
+            for (const WalkItem& item : items) {
+                if (item.name.startsWith(QLatin1Char('a')) &&
+                    removed.fetchAndAddRelaxed(1) % 2 == 0)
+                    QDir(item.filePath()).removeRecursively();
+            }
+            makeEntries(items);
         },
         acceptAll, nullptr);
     const IndexSnapshotPtr index = builder.finish();
@@ -295,8 +353,8 @@ void IndexTest::stopEndsTheWalk()
     QAtomicInt visited = 0;
     walkDirectory(
         m_root, false, false, 99,
-        [&](const QFileInfo&, bool) {
-            visited.fetchAndAddRelaxed(1);
+        [&](const std::vector<WalkItem>& items) {
+            visited.fetchAndAddRelaxed(int(items.size()));
             stop = true;
         },
         acceptAll, &stop);

@@ -52,11 +52,12 @@ void UnreadableTest::unreadableFoldersArePassedOverOnce()
                          QRegularExpression("passed over 2 unreadable folders, the first"));
     walkDirectory(
         root, false, false, 9,
-        [&](const QFileInfo& item, bool) {
+        [&](const std::vector<WalkItem>& items) {
             QMutexLocker locker(&lock);
-            visited << QDir(root).relativeFilePath(item.filePath());
+            for (const WalkItem& item : items)
+                visited << QDir(root).relativeFilePath(item.filePath());
         },
-        [](const QFileInfo&, bool) { return true; }, nullptr);
+        [](const WalkItem&) { return true; }, nullptr);
     std::sort(visited.begin(), visited.end());
     // The folders themselves are items; what they hold cannot be seen.
     QCOMPARE(visited, (QStringList{".", "open", "open/a.txt", "shut1", "shut2", "z.txt"}));

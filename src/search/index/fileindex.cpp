@@ -194,24 +194,24 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
 
     const IgnoreRulesPtr rules = ignoreRules();
     QMutex visitLock;
-    const WalkFilter filter = [&s, &rules](const QFileInfo& item, bool isFile) {
+    const WalkFilter filter = [&s, &rules](const WalkItem& item) {
         if (s.indexCount > s.limit || s.pending)
             return false;
-        return !::isIgnoredPath(item, isFile, *rules);
+        return !isIgnoredItem(item, *rules);
     };
-    const WalkVisitor visitor = [&](const QFileInfo& item, bool) {
-        if (s.indexCount > s.limit || s.pending)
-            return;
-        // The entry is made outside the lock: only adding it is shared.
-        IndexEntry entry;
-        IndexBuilder::Prepared prepared;
-        if (makeIndexEntry(entry, item, rules->ignoreMeanless) &&
-            !programPaths.contains(entry.filePath))
-            prepared = IndexBuilder::prepare(entry);
-        const QString folder = item.path();
+    const WalkVisitor visitor = [&](const std::vector<WalkItem>& items) {
+        // A folder's entries are made outside the lock: only adding them is shared.
+        IndexBatch batch;
+        for (const WalkItem& item : items) {
+            if (s.indexCount > s.limit || s.pending)
+                break;
+            ++s.indexCount;
+            if (!programPaths.isEmpty() && programPaths.contains(item.filePath()))
+                continue;
+            addWalkedEntry(batch, item, rules->ignoreMeanless);
+        }
         QMutexLocker locker(&visitLock);
-        ++s.indexCount;
-        builder.add(prepared, folder);
+        builder.add(batch, *items.front().folder);
     };
     for (const QString& folder : folders)
         walkDirectory(folder, type == SearchScope::OnlyFile, type == SearchScope::OnlyFolder, depth,

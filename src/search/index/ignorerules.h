@@ -6,6 +6,7 @@
 #include <memory>
 
 class QFileInfo;
+struct WalkItem;
 
 // What the file index leaves out. Walk workers read one set while the
 // settings page may put a new one in place, so a set is never changed once
@@ -30,6 +31,9 @@ bool isIgnoredPath(const QFileInfo& item, bool isFile, const IgnoreRules& rules)
 // The same on the item's name and full path ("/" separators).
 bool isIgnoredName(const QString& name, const QString& path, bool isFile, const IgnoreRules& rules);
 
+// The same for an item a walk met, as the walk treats it.
+bool isIgnoredItem(const WalkItem& item, const IgnoreRules& rules);
+
 // The heuristic alone: a long name of digits and letters of one case that
 // nobody would type, such as a hash or a generated build folder.
-bool isMeaninglessName(const QString& name, bool isFile);
+bool isMeaninglessName(QStringView name, bool isFile);

@@ -4,27 +4,28 @@
 #include "core/data/filenames.h"
 #include "match/pinyin.h"
 #include "search/index/indexsnapshot.h"
+#include "search/index/walkdirectory_p.h"
 
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
 const QLatin1String desktopSuffix(".desktop");
 
-bool isDesktopEntryName(const QString& name)
-{
-    return name.endsWith(desktopSuffix, Qt::CaseInsensitive);
-}
-
 // Programs here have no extension or a script's or bundle's; asking every
 // data file whether it is executable would cost a system call each (and on
 // some mounts every file is).
-bool mayBeProgram(const QString& name)
+bool mayBeProgram(QStringView name)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return true;
-    const QStringRef suffix = name.midRef(dot + 1);
+    const QStringView suffix = name.mid(dot + 1);
     return suffix == QLatin1String("sh") || suffix == QLatin1String("AppImage") ||
            suffix == QLatin1String("run");
 }
@@ -39,7 +40,64 @@ void addInitials(QSet<QString>& keys, const QString& text)
         keys.insert(initials);
 }
 
+// The initials of an ASCII name, as toPinyinInitials gives them: the first
+// character of each word between spaces. Written to `out` (room for the
+// name's length); returns their length.
+qsizetype asciiInitials(QStringView name, char16_t* out)
+{
+    qsizetype length = 0;
+    bool wordStart = true;
+    for (const QChar c : name) {
+        if (c == QLatin1Char(' ')) {
+            wordStart = true;
+        } else if (wordStart) {
+            out[length++] = char16_t(c.unicode());
+            wordStart = false;
+        }
+    }
+    return length;
+}
+
+// The shown name of a desktop entry file, read relative to its folder.
+QString desktopEntryName(const WalkItem& item)
+{
+    const int fd = ::openat(item.folderFd, item.bytes, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QString();
+    // One byte more than allowed, so that a file too large is refused.
+    QByteArray text;
+    qint64 length = 0;
+    const qint64 most = maxDesktopEntrySize + 1;
+    text.resize(4096);
+    while (length < most) {
+        if (length == text.size())
+            text.resize(int(std::min<qint64>(most, qint64(text.size()) * 4)));
+        const ssize_t got = ::read(fd, text.data() + length, size_t(text.size() - length));
+        if (got <= 0)
+            break;
+        length += got;
+    }
+    ::close(fd);
+    text.resize(int(length));
+    // Without its group line a file is no desktop entry; most are skipped here.
+    static const char group[] = "[Desktop Entry]";
+    if (!memmem(text.constData(), size_t(text.size()), group, sizeof(group) - 1))
+        return QString();
+    const auto entry = parseDesktopEntry(text, item.filePath(), QString());
+    return entry ? entry->name : QString();
+}
+
+bool containsIgnoringCase(QStringView text, QLatin1String word)
+{
+    return text.contains(word, Qt::CaseInsensitive);
+}
+
 } // namespace
+
+bool isDesktopEntryName(QStringView name)
+{
+    return name.endsWith(desktopSuffix, Qt::CaseInsensitive);
+}
 
 bool isProgramFile(const QFileInfo& item)
 {
@@ -78,6 +136,60 @@ bool makeIndexEntry(IndexEntry& entry, const QFileInfo& item, bool uninstallFilt
         return false;
     addInitials(entry.keys, entry.name);
     addInitials(entry.keys, entry.secondName);
+    return true;
+}
+
+bool addWalkedEntry(IndexBatch& batch, const WalkItem& item, bool uninstallFilter)
+{
+    // Found by the name people see, opened by the one stored.
+    const QStringView stored = item.name;
+    QString shownName;
+    QStringView name = stored;
+    if (!item.ascii && hasKeptBytes(QString::fromRawData(stored.data(), int(stored.size())))) {
+        shownName = displayFileName(stored.toString());
+        name = shownName;
+    }
+    const bool isFile = item.regularFile;
+    QString secondName;
+    bool isApp = false;
+    if (isDesktopEntryName(name)) {
+        isApp = true;
+        // Desktop entries are known by their shown name, not their file name.
+        if (isFile)
+            secondName = desktopEntryName(item);
+    } else {
+        isApp =
+            isFile && mayBeProgram(name) && ::faccessat(item.folderFd, item.bytes, X_OK, 0) == 0;
+    }
+    if (uninstallFilter && isFile && containsIgnoringCase(name, QLatin1String("uninstall")))
+        return false;
+
+    // An ASCII name has neither pinyin nor initials beyond its words'.
+    const QString nameText = QString::fromRawData(name.data(), int(name.size()));
+    QString pinyin = item.ascii ? QString() : toPinyin(nameText);
+    if (pinyin.isEmpty() && !secondName.isEmpty())
+        pinyin = toPinyin(secondName);
+    if (uninstallFilter && isFile && containsIgnoringCase(pinyin, QLatin1String("xiezai")))
+        return false;
+
+    char16_t asciiKey[256];
+    QString nameInitials;
+    QStringView keys[2];
+    if (item.ascii && name.size() <= qsizetype(std::size(asciiKey))) {
+        keys[0] = QStringView(asciiKey, asciiInitials(name, asciiKey));
+    } else {
+        nameInitials = toPinyinInitials(nameText);
+        keys[0] = nameInitials;
+    }
+    if (keys[0].size() <= 1)
+        keys[0] = QStringView();
+    QString secondInitials;
+    if (!secondName.isEmpty()) {
+        secondInitials = toPinyinInitials(secondName);
+        if (secondInitials.size() > 1 && QStringView(secondInitials) != keys[0])
+            keys[1] = secondInitials;
+    }
+    batch.add(name, secondName, pinyin, keys[0], keys[1], stored, isApp);
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include <QSet>
 #include <QString>
 
+class IndexBatch;
 class IndexBuilder;
 class QFileInfo;
+struct WalkItem;
 
 // One file or folder of a scope's index, as the matchers and result rows
 // read it. The index keeps its entries packed (IndexSnapshot); this is the
@@ -26,6 +28,7 @@ public:
 // Whether the walk treats an item as a file: a file, or a desktop entry even
 // where one is a folder (it is never entered).
 bool isProgramFile(const QFileInfo& item);
+bool isDesktopEntryName(QStringView name);
 
 // Adds the entry of an item to `list`: programs to the front (the latest
 // first), everything else to the end. With `uninstallFilter` files named
@@ -35,3 +38,7 @@ void buildIndexEntry(IndexBuilder& list, const QFileInfo& item, bool uninstallFi
 
 // The entry of an item, without adding it anywhere; false when it gets none.
 bool makeIndexEntry(IndexEntry& entry, const QFileInfo& item, bool uninstallFilter);
+
+// The same entry for an item a walk met, added to a batch: what a walk
+// already knows is not asked again; false when it gets none.
+bool addWalkedEntry(IndexBatch& batch, const WalkItem& item, bool uninstallFilter);

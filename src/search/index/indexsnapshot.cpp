@@ -21,15 +21,9 @@ constexpr int maxShortLength = std::numeric_limits<quint8>::max();
 // Offsets are 32-bit: a run that would need more keeps what it has.
 constexpr size_t maxBuffer = size_t(std::numeric_limits<qint32>::max());
 
-QStringView cut(const QString& text, int length)
+QStringView cut(QStringView text, int length)
 {
-    return QStringView(text).left(qMin(text.size(), length));
-}
-
-void appendText(ChunkedBuffer<char16_t, 19>& out, QStringView text)
-{
-    if (!text.isEmpty())
-        out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return text.left(qMin(text.size(), qsizetype(length)));
 }
 
 void appendField(std::string& out, QStringView text)
@@ -224,87 +218,113 @@ size_t IndexSnapshot::memoryUse() const
            m_text.memoryUse() + m_folded.memoryUse();
 }
 
-IndexBuilder::IndexBuilder(const QStringList& roots) : m_snapshot(new IndexSnapshot)
+void IndexBatch::add(QStringView name, QStringView second, QStringView pinyin, QStringView key0,
+                     QStringView key1, QStringView storedName, bool isApp)
 {
-    m_snapshot->m_roots = roots;
+    if (name.size() > maxNameLength)
+        return;
+    IndexSnapshot::Packed e{};
+    e.flags = isApp ? IndexSnapshot::App : 0;
+    second = cut(second, maxShortLength);
+    pinyin = cut(pinyin, maxPinyinLength);
+    key0 = cut(key0, maxShortLength);
+    key1 = cut(key1, maxShortLength);
+    if (key0.isEmpty())
+        std::swap(key0, key1);
+    if (!foldsLikeItLowers(name) || !foldsLikeItLowers(second) || !foldsLikeItLowers(pinyin))
+        e.flags |= IndexSnapshot::UnusualCase;
+    e.nameLength = quint16(name.size());
+    e.secondLength = quint8(second.size());
+    e.pinyinLength = quint16(pinyin.size());
+    e.keyLength[0] = quint8(key0.size());
+    e.keyLength[1] = quint8(key1.size());
+    if (!storedName.isEmpty() && storedName != name)
+        e.flags |= IndexSnapshot::KeptBytes;
+    else
+        storedName = QStringView();
+
+    e.text = quint32(m_text.size());
+    for (const QStringView field : {name, second, pinyin, key0, key1, storedName})
+        m_text.append(reinterpret_cast<const char16_t*>(field.utf16()), size_t(field.size()));
+    // The name is always a field, even when empty; the others only when not.
+    e.foldedBegin = quint32(m_folded.size());
+    appendField(m_folded, name);
+    for (const QStringView field : {second, pinyin, key0, key1}) {
+        if (!field.isEmpty())
+            appendField(m_folded, field);
+    }
+    e.foldedEnd = quint32(m_folded.size());
+    m_packed.push_back(e);
 }
 
-IndexBuilder::Prepared IndexBuilder::prepare(const IndexEntry& entry)
+void IndexBatch::add(const IndexEntry& entry)
 {
-    Prepared p;
-    if (entry.name.size() > maxNameLength)
-        return p;
-    IndexSnapshot::Packed& e = p.packed;
-    e.flags = entry.isApp ? IndexSnapshot::App : 0;
-    const QStringView second = cut(entry.secondName, maxShortLength);
-    const QStringView pinyin = cut(entry.pinyin, maxPinyinLength);
     QStringView keys[2];
     int k = 0;
     for (const QString& key : entry.keys) {
         if (k == 2)
             break;
-        keys[k] = cut(key, maxShortLength);
-        e.keyLength[k] = quint8(keys[k].size());
-        ++k;
-    }
-    if (!foldsLikeItLowers(entry.name) || !foldsLikeItLowers(second) || !foldsLikeItLowers(pinyin))
-        e.flags |= IndexSnapshot::UnusualCase;
-    e.nameLength = quint16(entry.name.size());
-    e.secondLength = quint8(second.size());
-    e.pinyinLength = quint16(pinyin.size());
-
-    const QStringView fields[] = {entry.name, second, pinyin, keys[0], keys[1]};
-    for (size_t f = 0; f < std::size(fields); ++f) {
-        p.fields[f] = fields[f];
-        if (f == 0 || !fields[f].isEmpty())
-            appendField(p.record, fields[f]);
+        keys[k++] = key;
     }
     // The name is searched as shown; the path needs it as stored.
-    const QStringView stored = QStringView(entry.filePath).right(entry.name.size());
-    if (stored != QStringView(entry.name) && hasKeptBytes(stored.toString()) &&
-        displayFileName(stored.toString()) == entry.name) {
-        e.flags |= IndexSnapshot::KeptBytes;
-        p.fields[5] = stored;
-    }
-    p.valid = true;
-    return p;
+    QStringView stored = QStringView(entry.filePath).right(entry.name.size());
+    if (stored == QStringView(entry.name) || !hasKeptBytes(stored.toString()) ||
+        displayFileName(stored.toString()) != entry.name)
+        stored = QStringView();
+    add(entry.name, entry.secondName, entry.pinyin, keys[0], keys[1], stored, entry.isApp);
 }
 
-void IndexBuilder::add(const Prepared& entry, const QString& folder)
+void IndexBatch::clear()
 {
-    if (!entry.valid)
+    m_packed.clear();
+    m_text.clear();
+    m_folded.clear();
+}
+
+IndexBuilder::IndexBuilder(const QStringList& roots) : m_snapshot(new IndexSnapshot)
+{
+    m_snapshot->m_roots = roots;
+}
+
+void IndexBuilder::add(const IndexEntry& entry, const QString& folder)
+{
+    IndexBatch batch;
+    batch.add(entry);
+    add(batch, folder);
+}
+
+void IndexBuilder::add(const IndexBatch& batch, const QString& folder)
+{
+    if (batch.isEmpty())
         return;
     IndexSnapshot& s = *m_snapshot;
-    if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
-        size_t(s.size()) >= maxBuffer) {
-        if (!m_full)
-            qWarning() << "index too large, entries left out below" << folder;
-        m_full = true;
-        return;
-    }
-
     auto folderId = m_folderIds.constFind(folder);
     if (folderId == m_folderIds.constEnd()) {
         folderId = m_folderIds.insert(folder, quint32(s.m_folders.size()));
         s.m_folders.append(folder);
     }
-
-    IndexSnapshot::Packed e = entry.packed;
-    e.folder = *folderId;
-    // The texts of one entry lie together, and so does its folded record.
-    size_t length = 0;
-    for (const QStringView field : entry.fields)
-        length += size_t(field.size());
-    s.m_text.reserveRecord(length);
-    e.text = s.m_text.end();
-    for (const QStringView field : entry.fields)
-        appendText(s.m_text, field);
-    e.foldedBegin = s.m_folded.append(entry.record.data(), entry.record.size());
-    e.foldedEnd = e.foldedBegin + quint32(entry.record.size());
-    if (e.flags & IndexSnapshot::App)
-        s.m_apps.push_back(e);
-    else
-        s.m_others.push_back(e);
+    for (size_t i = 0; i < batch.m_packed.size(); ++i) {
+        if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
+            size_t(s.size()) >= maxBuffer) {
+            if (!m_full)
+                qWarning() << "index too large, entries left out below" << folder;
+            m_full = true;
+            return;
+        }
+        IndexSnapshot::Packed e = batch.m_packed[i];
+        e.folder = *folderId;
+        // The texts of one entry lie together, and so does its folded record.
+        const size_t textEnd =
+            i + 1 < batch.m_packed.size() ? batch.m_packed[i + 1].text : batch.m_text.size();
+        e.text = s.m_text.append(batch.m_text.data() + e.text, textEnd - e.text);
+        const quint32 length = e.foldedEnd - e.foldedBegin;
+        e.foldedBegin = s.m_folded.append(batch.m_folded.data() + e.foldedBegin, length);
+        e.foldedEnd = e.foldedBegin + length;
+        if (e.flags & IndexSnapshot::App)
+            s.m_apps.push_back(e);
+        else
+            s.m_others.push_back(e);
+    }
 }
 
 IndexSnapshotPtr IndexBuilder::finish()

@@ -58,6 +58,7 @@ public:
 
 private:
     friend class IndexBuilder;
+    friend class IndexBatch;
 
     struct Packed
     {
@@ -115,29 +116,41 @@ private:
 
 using IndexSnapshotPtr = std::shared_ptr<const IndexSnapshot>;
 
+// Entries made ready to be added: their texts packed and their search
+// texts folded. Needs no builder, so many threads can fill batches at
+// once; reused from one folder to the next.
+class IndexBatch final
+{
+public:
+    // An entry's texts: the name as shown, its second name, its pinyin,
+    // up to two keys, and the name as stored when it differs from the
+    // one shown (filenames.h). Texts too long for the index are cut; an
+    // entry whose name is too long is left out.
+    void add(QStringView name, QStringView second, QStringView pinyin, QStringView key0,
+             QStringView key1, QStringView storedName, bool isApp);
+    void add(const IndexEntry& entry);
+    void clear();
+    bool isEmpty() const { return m_packed.empty(); }
+
+private:
+    friend class IndexBuilder;
+    // Text and folded offsets are into the two buffers below.
+    std::vector<IndexSnapshot::Packed> m_packed;
+    std::u16string m_text;
+    std::string m_folded;
+};
+
 // Collects the entries of one indexing run. Not thread-safe: the run adds
-// under its visitor lock, and prepares each entry before it takes the lock.
+// under its visitor lock, and makes each folder's entries ready (a batch)
+// before it takes the lock.
 class IndexBuilder final
 {
 public:
-    // An entry made ready to be added: its search texts folded. It refers
-    // to the texts of the entry it was made from.
-    class Prepared final
-    {
-    private:
-        friend class IndexBuilder;
-        IndexSnapshot::Packed packed{};
-        QStringView fields[6]; // name, second name, pinyin, two keys, stored name
-        std::string record;
-        bool valid = false;
-    };
-
     explicit IndexBuilder(const QStringList& roots = QStringList());
 
-    // Needs no builder: may run on many threads at once.
-    static Prepared prepare(const IndexEntry& entry);
-    void add(const Prepared& entry, const QString& folder);
-    void add(const IndexEntry& entry, const QString& folder) { add(prepare(entry), folder); }
+    // Adds the entries of a batch, each lying in `folder`.
+    void add(const IndexBatch& batch, const QString& folder);
+    void add(const IndexEntry& entry, const QString& folder);
     int size() const { return m_snapshot->size(); }
 
     // The finished index; the builder is empty afterwards.
