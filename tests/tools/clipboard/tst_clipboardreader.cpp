@@ -227,16 +227,16 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
 
     ClipboardHistory history(m_dir->filePath("clip.bdb1"), settings);
-    ClipData qtRecord;
+    auto qtRecord = std::make_unique<ClipData>();
     ClipImage qtImage;
     // Qt's reading is the reference here, not what is tested: on a loaded
     // machine one of its blocking conversions can time out, so it gets a
     // few tries where the owner is known to answer.
     bool qtOk = false;
     for (int attempt = 0; attempt < 3 && !qtOk; ++attempt) {
-        qtRecord = ClipData();
+        qtRecord = std::make_unique<ClipData>();
         qtImage = ClipImage();
-        qtOk = history.captureMimeData(&qtRecord, &qtImage);
+        qtOk = history.captureMimeData(qtRecord.get(), &qtImage);
     }
 
     const std::unique_ptr<platform::ClipboardReader> reader = platform::createClipboardReader();
@@ -260,11 +260,11 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     const bool ok = readSnapshotContent(*snapshot, settings, &record, &image);
 
     QCOMPARE(ok, qtOk);
-    QCOMPARE(record.text, qtRecord.text);
-    QCOMPARE(record.formats, qtRecord.formats);
-    QCOMPARE(record.data, qtRecord.data);
-    QCOMPARE(record.thumbnail, qtRecord.thumbnail);
-    QCOMPARE(record.hash, qtRecord.hash);
+    QCOMPARE(record.text, qtRecord->text);
+    QCOMPARE(record.formats, qtRecord->formats);
+    QCOMPARE(record.data, qtRecord->data);
+    QCOMPARE(record.thumbnail, qtRecord->thumbnail);
+    QCOMPARE(record.hash, qtRecord->hash);
     QCOMPARE(image.png, qtImage.png);
     QCOMPARE(image.image, qtImage.image);
 }
