@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -124,6 +125,7 @@ private slots:
     void deleteAllEmptiesEverything();
     void changesBeforeTheRowIsWrittenReachIt();
     void pendingChangesReachTheFileAtTheEnd();
+    void largeRowCostsTheGuiThreadLittle();
     void writerEndsWithinItsBound();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
@@ -429,6 +431,29 @@ void ClipStorageTest::pendingChangesReachTheFileAtTheEnd()
         }
     }
     QCOMPARE(texts(*openHistory()), list);
+}
+
+// Storing a row of 100 MB costs the GUI thread as little as a small one:
+// the write runs on the writer's thread. Its CPU time, which load does not
+// stretch, is measured.
+void ClipStorageTest::largeRowCostsTheGuiThreadLittle()
+{
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    auto history = openHistory();
+    const QByteArray big(100 * 1024 * 1024, 'x');
+    ClipData* r = textRecord(big);
+    history->items.prepend(r);
+    const double before = threadCpuMs();
+    QVERIFY(history->insertClipData(r));
+    const double cost = threadCpuMs() - before;
+    QVERIFY2(cost <= 16, qPrintable(QString::number(cost) + " ms"));
+    QVERIFY(history->flushWrites(300000));
+    QVERIFY(r->id >= 0);
+    QCOMPARE(history->storage().loadRow(r->id)->text.size(), big.size());
 }
 
 void ClipStorageTest::writerEndsWithinItsBound()
