@@ -6,8 +6,14 @@
 // and the load of 4,999 stored rows into the history window. Prints
 // min / median / max in ms.
 //
+// Where CopyQ is installed it runs beside, on an X server of its own (Xvfb),
+// with a home of its own, each round right after Brimlet's: its time is
+// from the owner change to its tab file written, with its save delay after
+// an added item set to 0.
+//
 // Targets: set -> committed beyond the 180 ms quiet time <= 20 ms for 1 KB;
-// GUI-thread time per capture <= 2 ms; the load <= 100 ms.
+// 1 MB and the 4K image <= 0.2x CopyQ's time; GUI-thread time per capture
+// <= 2 ms; the load <= 100 ms.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_clipboard
 
@@ -19,6 +25,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -26,12 +33,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,12 +63,20 @@ void print(const Figures& f)
 {
     std::vector<double> v = f.ms;
     if (v.empty()) {
-        std::printf("%-52s %10s\n", qPrintable(f.name), "n/a");
+        std::printf("%-58s %10s\n", qPrintable(f.name), "n/a");
         return;
     }
     std::sort(v.begin(), v.end());
-    std::printf("%-52s %9.2f %9.2f %9.2f %5zu\n", qPrintable(f.name), v.front(), v[v.size() / 2],
+    std::printf("%-58s %9.2f %9.2f %9.2f %5zu\n", qPrintable(f.name), v.front(), v[v.size() / 2],
                 v.back(), v.size());
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 qint64 steadyNs()
@@ -68,14 +86,21 @@ qint64 steadyNs()
         .count();
 }
 
-// Notes when the X server reports a new owner of CLIPBOARD, on a connection
-// and thread of its own: the clock of the figures starts there.
+QByteArray loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    load.open(QIODevice::ReadOnly);
+    return load.readAll().trimmed();
+}
+
+// Notes when the X server of `display` reports a new owner of CLIPBOARD, on
+// a connection and thread of its own: the clock of the figures starts there.
 class OwnerObserver
 {
 public:
-    OwnerObserver()
+    explicit OwnerObserver(const QByteArray& display = QByteArray())
     {
-        m_c = xcb_connect(nullptr, nullptr);
+        m_c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
         xcb_intern_atom_reply_t* a =
             xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 9, "CLIPBOARD"), nullptr);
@@ -113,14 +138,62 @@ private:
     std::thread m_thread;
 };
 
-// Starts xclip as the owner of the clipboard with `file`'s bytes, without
-// holding up the event loop; it stays behind.
-bool xclipSet(const QString& file, const QString& type)
+// Notes when a file whose name starts with `prefix` is written whole into
+// `folder` (closed after writing, or renamed into place).
+class SaveWatcher
+{
+public:
+    SaveWatcher(const QString& folder, QByteArray prefix) : m_prefix(std::move(prefix))
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                          IN_CLOSE_WRITE | IN_MOVED_TO);
+        m_thread = std::thread([this] {
+            alignas(inotify_event) char buffer[8192];
+            while (!m_stop) {
+                pollfd fd{m_fd, POLLIN, 0};
+                poll(&fd, 1, 50);
+                const ssize_t n = read(m_fd, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (e->len > 0 && QByteArray(e->name).startsWith(m_prefix))
+                        m_last = steadyNs();
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            }
+        });
+    }
+    ~SaveWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    qint64 last() const { return m_last; }
+
+private:
+    QByteArray m_prefix;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_last{0};
+    std::thread m_thread;
+};
+
+// Starts xclip as the owner of the clipboard with `file`'s bytes, on the
+// display of `env`, without holding up the event loop; it stays behind.
+bool xclipSet(const QString& file, const QString& type,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QStringList args{"-selection", "clipboard", "-i", file};
     if (!type.isEmpty())
         args << "-t" << type;
-    return QProcess::startDetached("xclip", args);
+    QProcess xclip;
+    xclip.setProgram(QStringLiteral("xclip"));
+    xclip.setArguments(args);
+    xclip.setProcessEnvironment(env);
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    return xclip.startDetached();
 }
 
 void spin(int ms)
@@ -129,6 +202,94 @@ void spin(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// CopyQ on an X server of its own, with a home of its own.
+class Peer
+{
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable("copyq").isEmpty() ||
+            QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return false;
+        int number = 0;
+        for (int n = 140 + int(getpid() % 50); n < 240 && !number; ++n) {
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                number = n;
+        }
+        m_display = ":" + QByteArray::number(number);
+        m_xvfb.start(QStringLiteral("Xvfb"), {QString::fromLatin1(m_display), "-screen", "0",
+                                              "1280x1024x24", "-nolisten", "tcp"});
+        QDir(m_home.path()).mkpath(QStringLiteral(".config"));
+        QDir(m_home.path()).mkpath(QStringLiteral(".local/share"));
+        QDir(m_home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                          QFileDevice::WriteOwner |
+                                                                          QFileDevice::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(m_display));
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")));
+        env.insert("XDG_DATA_HOME", m_home.filePath(QStringLiteral(".local/share")));
+        env.insert("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+               waited.elapsed() < 10000)
+            QThread::msleep(20);
+        m_copyq.setProcessEnvironment(env);
+        m_copyq.setStandardOutputFile(QProcess::nullDevice());
+        m_copyq.setStandardErrorFile(QProcess::nullDevice());
+        m_copyq.start(QStringLiteral("copyq"), QStringList());
+        while (waited.elapsed() < 30000) {
+            if (run({"count"}))
+                break;
+            QThread::msleep(100);
+        }
+        // Saved as soon as an item comes, so that its file is the commit.
+        if (!run({"config", "save_delay_ms_on_item_added", "0"}))
+            return false;
+        observer = std::make_unique<OwnerObserver>(m_display);
+        saves = std::make_unique<SaveWatcher>(m_home.filePath(QStringLiteral(".config/copyq")),
+                                              "copyq_tab_");
+        return true;
+    }
+    ~Peer()
+    {
+        saves.reset();
+        observer.reset();
+        if (m_copyq.state() != QProcess::NotRunning) {
+            run({"exit"});
+            if (!m_copyq.waitForFinished(5000)) {
+                m_copyq.kill();
+                m_copyq.waitForFinished(5000);
+            }
+        }
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
+    }
+    bool run(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("copyq"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
+    QProcessEnvironment env;
+    std::unique_ptr<OwnerObserver> observer;
+    std::unique_ptr<SaveWatcher> saves;
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_display;
+    QProcess m_xvfb;
+    QProcess m_copyq;
+};
 
 // A photo-like 4K picture: gradients with fine detail, so that PNG has work.
 QImage sampleImage()
@@ -143,56 +304,75 @@ QImage sampleImage()
     return image;
 }
 
-// One content set by xclip `rounds` times (told apart by a counter), captured
-// the way the window captures: the owner change, the quiet time, the read.
-void measureCapture(ClipboardHistory& history, const OwnerObserver& observer, const QString& name,
-                    const QString& type, const std::function<QByteArray(int)>& content, int rounds,
-                    std::vector<Figures>& out, const QString& dir)
+struct Kind
 {
-    Figures stored{name + QStringLiteral(": owner change -> committed"), {}};
-    Figures beyond{name + QStringLiteral(": beyond the 180 ms quiet time"), {}};
-    Figures guiCpu{name + QStringLiteral(": GUI thread per capture (CPU)"), {}};
-    Figures guiWall{name + QStringLiteral(": GUI thread per capture (clock)"), {}};
-    for (int i = 0; i < rounds; ++i) {
-        const QString file = dir + QStringLiteral("/content");
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(content(i));
-        f.close();
-        // Past the 360 ms guard of the last capture.
-        spin(400);
-        history.longestGuiStep = {};
-        const int before = history.items.size();
-        qint64 committed = 0;
-        const auto connection = QObject::connect(&history, &ClipboardHistory::itemsChanged, [&] {
-            if (!committed && history.items.size() > before)
-                committed = steadyNs();
-        });
-        const qint64 seenBefore = observer.last();
-        if (!xclipSet(file, type)) {
-            std::printf("xclip failed\n");
-            return;
-        }
-        QElapsedTimer wait;
-        wait.start();
-        while (
-            (!committed || history.runningEncodings() > 0 || history.items.at(0)->imagePending) &&
-            wait.elapsed() < 20000)
-            spin(1);
-        QObject::disconnect(connection);
-        const qint64 done = steadyNs();
-        if (!committed || observer.last() == seenBefore)
-            continue;
-        const double total = ((type.isEmpty() ? committed : done) - observer.last()) / 1e6;
-        stored.ms.push_back(total);
-        beyond.ms.push_back(total - captureQuietMs);
-        guiCpu.ms.push_back(history.longestGuiStep.totalCpuNs / 1e6);
-        guiWall.ms.push_back(history.longestGuiStep.totalWallNs / 1e6);
+    QString name;
+    QString type;
+    std::function<QByteArray(int)> content;
+    int rounds;
+    Figures stored;
+    Figures beyond;
+    Figures guiCpu;
+    Figures guiWall;
+    Figures peer;
+};
+
+// One round of Brimlet: the owner change, the quiet time, the read, the row
+// written (for an image, its full PNG too).
+void brimletRound(ClipboardHistory& history, const OwnerObserver& observer, Kind& kind,
+                  const QString& file)
+{
+    // Past the 360 ms guard of the last capture.
+    spin(400);
+    history.longestGuiStep = {};
+    qint64 committed = 0;
+    const auto connection =
+        QObject::connect(&history, &ClipboardHistory::rowStored, [&] { committed = steadyNs(); });
+    const qint64 seenBefore = observer.last();
+    if (!xclipSet(file, kind.type)) {
+        std::printf("xclip failed\n");
+        return;
     }
-    out.push_back(stored);
-    out.push_back(beyond);
-    out.push_back(guiCpu);
-    out.push_back(guiWall);
+    QElapsedTimer wait;
+    wait.start();
+    while ((!committed || history.runningEncodings() > 0 ||
+            (!history.items.isEmpty() && history.items.at(0)->imagePending)) &&
+           wait.elapsed() < 20000)
+        spin(1);
+    QObject::disconnect(connection);
+    const qint64 done = steadyNs();
+    if (!committed || observer.last() == seenBefore)
+        return;
+    const double total = ((kind.type.isEmpty() ? committed : done) - observer.last()) / 1e6;
+    kind.stored.ms.push_back(total);
+    kind.beyond.ms.push_back(total - captureQuietMs);
+    kind.guiCpu.ms.push_back(history.longestGuiStep.totalCpuNs / 1e6);
+    kind.guiWall.ms.push_back(history.longestGuiStep.totalWallNs / 1e6);
+}
+
+// One round of CopyQ: the owner change to its tab file written.
+void peerRound(Peer& peer, Kind& kind, const QString& file)
+{
+    spin(400);
+    const qint64 ownerBefore = peer.observer->last();
+    const qint64 savedBefore = peer.saves->last();
+    if (!xclipSet(file, kind.type, peer.env))
+        return;
+    QElapsedTimer wait;
+    wait.start();
+    while (peer.saves->last() == savedBefore && wait.elapsed() < 20000)
+        spin(1);
+    const qint64 owner = peer.observer->last();
+    const qint64 saved = peer.saves->last();
+    if (saved == savedBefore || owner == ownerBefore)
+        return;
+    kind.peer.ms.push_back((saved - owner) / 1e6);
+}
+
+void row(const QString& figure, double brimlet, double other, const char* target, bool met)
+{
+    std::printf("row\t%s\t%.1f\t%.1f\t%.2f\t%s\t%s\n", qPrintable(figure), brimlet, other,
+                other > 0 ? brimlet / other : 0.0, target, met ? "yes" : "no");
 }
 
 } // namespace
@@ -207,8 +387,52 @@ int main(int argc, char* argv[])
         std::printf("xclip is needed\n");
         return 1;
     }
+    std::printf("load average at the start: %s\n", loadAverage().constData());
     QTemporaryDir work;
     std::vector<Figures> figures;
+    const QImage image = sampleImage();
+    std::vector<Kind> kinds{
+        {QStringLiteral("1 KB text"),
+         QString(),
+         [](int i) { return QByteArray::number(i) + QByteArray(1024, 'k'); },
+         20,
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {QStringLiteral("1 MB text"),
+         QString(),
+         [](int i) { return QByteArray::number(i) + QByteArray(1024 * 1024, 'm'); },
+         10,
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {QStringLiteral("4K image (PNG)"),
+         QStringLiteral("image/png"),
+         [&image](int i) {
+             // A corner of its own colour: another thumbnail, a new record.
+             QImage copy = image;
+             QPainter(&copy).fillRect(0, 0, 800, 800, QColor::fromHsv(i * 60 % 360, 200, 200));
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             copy.save(&buffer, "png");
+             return png;
+         },
+         5,
+         {},
+         {},
+         {},
+         {},
+         {}},
+    };
+    Peer peer;
+    const bool withPeer = peer.start();
+    if (!withPeer)
+        std::printf("%-58s %s\n", "copyq (peer)", "not installed or not started: not measured");
     {
         ClipboardSettings settings;
         settings.types = defaultClipTypes();
@@ -222,28 +446,30 @@ int main(int argc, char* argv[])
             return 1;
         }
         const OwnerObserver observer;
-        measureCapture(
-            history, observer, QStringLiteral("1 KB text"), QString(),
-            [](int i) { return QByteArray::number(i) + QByteArray(1024, 'k'); }, 20, figures,
-            work.path());
-        measureCapture(
-            history, observer, QStringLiteral("1 MB text"), QString(),
-            [](int i) { return QByteArray::number(i) + QByteArray(1024 * 1024, 'm'); }, 10, figures,
-            work.path());
-        const QImage image = sampleImage();
-        measureCapture(
-            history, observer, QStringLiteral("4K image (PNG)"), QStringLiteral("image/png"),
-            [&image](int i) {
-                // A corner of its own colour: another thumbnail, a new record.
-                QImage copy = image;
-                QPainter(&copy).fillRect(0, 0, 800, 800, QColor::fromHsv(i * 60, 200, 200));
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                copy.save(&buffer, "png");
-                return png;
-            },
-            5, figures, work.path());
+        for (Kind& kind : kinds) {
+            kind.stored.name = kind.name + QStringLiteral(": owner change -> committed");
+            kind.beyond.name = kind.name + QStringLiteral(": beyond the 180 ms quiet time");
+            kind.guiCpu.name = kind.name + QStringLiteral(": GUI thread per capture (CPU)");
+            kind.guiWall.name = kind.name + QStringLiteral(": GUI thread per capture (clock)");
+            kind.peer.name = kind.name + QStringLiteral(": CopyQ, owner change -> saved");
+            // Brimlet and CopyQ in turn, on the same content.
+            for (int i = 0; i < kind.rounds; ++i) {
+                const QString file = work.filePath(QStringLiteral("content"));
+                QFile f(file);
+                f.open(QIODevice::WriteOnly);
+                f.write(kind.content(i));
+                f.close();
+                brimletRound(history, observer, kind, file);
+                if (withPeer)
+                    peerRound(peer, kind, file);
+            }
+            figures.push_back(kind.stored);
+            figures.push_back(kind.beyond);
+            figures.push_back(kind.guiCpu);
+            figures.push_back(kind.guiWall);
+            if (withPeer)
+                figures.push_back(kind.peer);
+        }
     }
 
     // The history window over 4,999 rows.
@@ -270,10 +496,28 @@ int main(int argc, char* argv[])
     }
     figures.push_back(load);
 
-    std::printf("%-52s %9s %9s %9s %5s\n", "ms", "min", "median", "max", "runs");
+    std::printf("%-58s %9s %9s %9s %5s\n", "ms", "min", "median", "max", "runs");
     for (const Figures& f : figures)
         print(f);
-    if (QStandardPaths::findExecutable("copyq").isEmpty())
-        std::printf("%-52s %s\n", "copyq (peer)", "not installed: not measured");
+
+    const Kind& small = kinds.at(0);
+    const double beyond = medianOf(small.beyond.ms);
+    row(QStringLiteral("clipboard 1 KB text: owner change to committed row, beyond the 180 ms "
+                       "quiet time (ms, median)"),
+        beyond, 20, "<= 20 ms", beyond >= 0 && beyond <= 20);
+    for (const Kind* kind : {&kinds.at(1), &kinds.at(2)}) {
+        const double mine = medianOf(kind->stored.ms);
+        const double theirs = medianOf(kind->peer.ms);
+        row(QStringLiteral("clipboard %1: owner change to committed row (ms, median)")
+                .arg(kind->name),
+            mine, theirs, "<= 0.2x CopyQ", mine >= 0 && theirs > 0 && mine <= 0.2 * theirs);
+    }
+    std::vector<double> gui;
+    for (const Kind& kind : kinds)
+        gui.insert(gui.end(), kind.guiCpu.ms.begin(), kind.guiCpu.ms.end());
+    const double guiMedian = medianOf(gui);
+    row(QStringLiteral("clipboard: GUI-thread time per capture (ms CPU, median)"), guiMedian, 2,
+        "<= 2 ms", guiMedian >= 0 && guiMedian <= 2);
+    std::printf("load average at the end: %s\n", loadAverage().constData());
     return 0;
 }

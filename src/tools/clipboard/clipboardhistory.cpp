@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtDebug>
 
-#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -87,7 +87,19 @@ ClipboardHistory::~ClipboardHistory()
 {
     // Its thread ends first: no read is handed back while records go.
     m_reader.reset();
+    // The writer's connection closes last: it checkpoints the journal into
+    // the file. What is still queued goes into the file (bounded) before
+    // the records and this object go; what it hands back after is dropped.
+    m_storage.close();
+    m_writer.reset();
     qDeleteAll(items);
+}
+
+qint64 ClipboardHistory::steadyClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void ClipboardHistory::watchClipboard()
@@ -108,35 +120,86 @@ void ClipboardHistory::useReader(std::unique_ptr<platform::ClipboardReader> read
 
 void ClipboardHistory::open()
 {
-    m_storage.setStartedAfreshHandler([this] { forgetLostRows(); });
+    // Damage the load meets is handled here, before the writer opens the
+    // file; later only the writer keeps a damaged file aside.
     m_storage.syncSchema();
     loadHistory([this](ClipData* row) {
         onHistoryRow(*row);
         return true;
     });
+    m_brokenPath = m_storage.brokenPath();
+    m_storage.leaveFileToWriter();
+    m_writer = std::make_unique<ClipboardWriter>(m_storage.path(), [this](const QString& broken) {
+        // On the writer's thread, before the change that met the damage
+        // runs again on the fresh file: ids given out before name no row.
+        ++m_writerFiles;
+        QMetaObject::invokeMethod(
+            this, [this, broken] { forgetLostRows(broken); }, Qt::QueuedConnection);
+    });
+    if (QCoreApplication::instance()) {
+        // Pending changes reach the file before the program ends, even when
+        // the window is never deleted.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            m_storage.close();
+            m_writer->finish(ClipboardWriter::quitBoundMs);
+        });
+    }
 }
 
-void ClipboardHistory::forgetLostRows()
+void ClipboardHistory::forgetLostRows(const QString& brokenPath)
 {
-    // No record has its row any more, and the fresh file hands the same ids
-    // out again: no id may reach it. The records leave the list once
-    // whatever is running now (a capture, a restore) is done with them; a
-    // record stored into the fresh file meanwhile stays.
-    for (ClipData* record : qAsConst(items))
-        record->id = -1;
-    QTimer::singleShot(0, this, [this] {
-        std::vector<qint64> kept;
-        logFailure("load failed", [&] { kept = m_storage.rowIds(); });
-        bool dropped = false;
-        for (int i = items.size() - 1; i >= 0; --i) {
-            if (std::find(kept.begin(), kept.end(), items.at(i)->id) == kept.end()) {
-                delete items.takeAt(i);
-                dropped = true;
-            }
+    m_brokenPath = brokenPath;
+    // This connection still reads the file kept aside.
+    m_storage.syncSchema();
+    // Every insert that ran before the fresh file was started has handed
+    // its id back before this: a record with an id had its row in the lost
+    // file. A record whose insert is still on its way is stored in the
+    // fresh one and stays.
+    bool dropped = false;
+    for (int i = items.size() - 1; i >= 0; --i) {
+        ClipData* record = items.at(i);
+        if (record->id >= 0 || !record->rowKey) {
+            delete items.takeAt(i);
+            dropped = true;
         }
-        if (dropped)
-            emit itemsChanged();
-    });
+    }
+    if (dropped)
+        emit itemsChanged();
+}
+
+void ClipboardHistory::write(const char* what, std::function<void(ClipboardStorage&)> change)
+{
+    if (!m_writer) {
+        qWarning("clipboard database: %s not stored: the history is not open", what);
+        return;
+    }
+    m_writer->post(what, std::move(change));
+}
+
+bool ClipboardHistory::flushWrites(int timeoutMs)
+{
+    const bool done = m_writer && m_writer->flush(timeoutMs);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return done;
+}
+
+qint64 ClipboardHistory::rowOf(const RowKey& key) const
+{
+    return key.file == m_writerFiles ? key.id : -1;
+}
+
+bool ClipboardHistory::editRow(ClipboardStorage& storage, const RowKey& key,
+                               const std::function<void(ClipData&)>& edit)
+{
+    const qint64 id = rowOf(key);
+    if (id < 0)
+        return false;
+    const std::unique_ptr<ClipData> row = storage.loadRow(id);
+    if (!row)
+        return false;
+    edit(*row);
+    storage.updateRow(*row);
+    return true;
 }
 
 bool ClipboardHistory::loadHistory(const std::function<bool(ClipData*)>& callback)
@@ -161,6 +224,9 @@ void ClipboardHistory::onHistoryRow(const ClipData& row)
     record->hasImage = row.hasImage;
     record->hasExtra = row.hasExtra;
     record->text = row.text;
+    record->rowKey = std::make_shared<RowKey>();
+    record->rowKey->id = row.id;
+    record->rowKey->owner = record;
     items.prepend(record);
 }
 
@@ -175,35 +241,105 @@ bool ClipboardHistory::modifyClipData(qint64 id, const std::function<bool(ClipDa
     return callback(nullptr);
 }
 
+namespace {
+
+// The columns of `record` for the writer: the payloads are shared, not
+// copied.
+std::shared_ptr<ClipData> rowCopy(const ClipData& record)
+{
+    auto row = std::make_shared<ClipData>();
+    row->id = record.id;
+    row->hash = record.hash;
+    row->createT = record.createT;
+    row->updateT = record.updateT;
+    row->pinned = record.pinned;
+    row->hasImage = record.hasImage;
+    row->hasExtra = record.hasExtra;
+    row->text = record.text;
+    row->formats = record.formats;
+    row->image = record.image;
+    row->thumbnail = record.thumbnail;
+    row->data = record.data;
+    return row;
+}
+
+} // namespace
+
 void ClipboardHistory::updateClipData(const ClipData& record)
 {
-    m_storage.updateRow(record);
+    const std::shared_ptr<const ClipData> row = rowCopy(record);
+    write("update", [row](ClipboardStorage& storage) { storage.updateRow(*row); });
 }
 
 bool ClipboardHistory::insertClipData(ClipData* record)
 {
     record->createT = currentMSecsSinceEpoch();
     record->updateT = record->createT;
-    try {
-        record->id = m_storage.insertRow(*record);
-        return true;
-    } catch (const std::exception& e) {
-        qDebug("insert failed %s", e.what());
-    } catch (...) {
-        qDebug("unknown exception");
+    record->id = -1;
+    auto key = std::make_shared<RowKey>();
+    key->owner = record;
+    record->rowKey = key;
+    const std::shared_ptr<const ClipData> row = rowCopy(*record);
+    write("insert", [this, key, row](ClipboardStorage& storage) {
+        qint64 id = -1;
+        QByteArray error;
+        try {
+            id = storage.insertRow(*row);
+            key->id = id;
+            key->file = m_writerFiles;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, key, id, error] { finishInsert(key, id, error); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ClipboardHistory::finishInsert(const std::shared_ptr<RowKey>& key, qint64 id,
+                                    const QByteArray& error)
+{
+    const GuiStep step(longestGuiStep);
+    ClipData* record = key->owner;
+    if (id < 0) {
+        qDebug("insert failed %s", error.constData());
+        // A record without a row would stand for this content forever and
+        // every later copy of it would touch a row that is not there: it
+        // goes, and the same content can be captured again.
+        if (record && items.removeOne(record)) {
+            if (record->hash == lastHash)
+                lastHash = -1;
+            delete record;
+            emit itemsChanged();
+        }
+        return;
     }
-    return false;
+    if (record) {
+        record->id = id;
+        record->dropPayloads();
+    }
+    emit rowStored(id);
 }
 
-void ClipboardHistory::removeClipData(qint64 id)
+void ClipboardHistory::removeClipData(const ClipData& record)
 {
-    logFailure("remove failed", [&] { m_storage.removeRow(id); });
+    if (!record.rowKey)
+        return;
+    const std::shared_ptr<const RowKey> key = record.rowKey;
+    write("remove", [this, key](ClipboardStorage& storage) {
+        const qint64 id = rowOf(*key);
+        if (id >= 0)
+            storage.removeRow(id);
+    });
 }
 
-QByteArray ClipboardHistory::thumbnail(qint64 id)
+QByteArray ClipboardHistory::thumbnail(const ClipData& record)
 {
+    // Until its row is written the record holds its payloads.
+    if (record.id < 0)
+        return record.thumbnail;
     QByteArray bytes;
-    logFailure("thumbnail failed", [&] { bytes = m_storage.thumbnail(id); });
+    logFailure("thumbnail failed", [&] { bytes = m_storage.thumbnail(record.id); });
     return bytes;
 }
 
@@ -213,7 +349,7 @@ bool ClipboardHistory::clipDataChange()
     if (!settings.enabled)
         return false;
     // A capture time in the future also counts as too recent.
-    const qint64 since = currentMSecsSinceEpoch(lastCapture);
+    const qint64 since = clock() - lastCapture;
     if (since < captureGuardMs)
         return false;
     checkLater(captureQuietMs, ++changeGeneration, unlistedLooks);
@@ -303,7 +439,7 @@ bool ClipboardHistory::checkClipData()
 
 bool ClipboardHistory::commitCapture(ClipData* r, const ClipImage& image)
 {
-    lastCapture = currentMSecsSinceEpoch();
+    lastCapture = clock();
     if (r->hash == lastHash) {
         delete r;
         return false;
@@ -323,37 +459,32 @@ bool ClipboardHistory::commitCapture(ClipData* r, const ClipImage& image)
         }
     }
     if (old) {
+        // The new record stands for the old one's row, also while that row
+        // is still being written.
         r->id = old->id;
         r->pinned = old->pinned;
+        r->rowKey = old->rowKey;
+        if (r->rowKey)
+            r->rowKey->owner = r;
         r->updateT = currentMSecsSinceEpoch();
-        const qint64 updateT = r->updateT;
-        const bool touched = modifyClipData(r->id, [this, updateT](ClipData* row) {
-            if (!row)
-                return false;
-            row->updateT = updateT;
-            updateClipData(*row);
-            return true;
-        });
-        if (!touched)
-            qDebug("update failed %lld", r->hash);
+        if (r->rowKey) {
+            const std::shared_ptr<const RowKey> key = r->rowKey;
+            const qint64 updateT = r->updateT;
+            const qint64 hash = r->hash;
+            write("update", [this, key, updateT, hash](ClipboardStorage& storage) {
+                if (!editRow(storage, *key, [updateT](ClipData& row) { row.updateT = updateT; }))
+                    qDebug("update failed %lld", hash);
+            });
+        }
         items.removeOne(old);
         delete old;
         items.prepend(r);
+        if (r->id >= 0)
+            r->dropPayloads();
     } else {
         items.prepend(r);
         inserted = insertClipData(r);
-        if (!inserted) {
-            // A record without a row would stand for this content forever
-            // and every later copy of it would touch a row that is not
-            // there: it goes, and the same content can be captured again.
-            items.removeOne(r);
-            delete r;
-            r = nullptr;
-            lastHash = -1;
-        }
     }
-    if (r)
-        r->dropPayloads();
     trim();
     emit itemsChanged();
     return inserted;
@@ -412,17 +543,19 @@ void ClipboardHistory::storeEncodedImage(const std::shared_ptr<ImageJob>& job,
 {
     const GuiStep step(longestGuiStep);
     ClipData* record = job->owner;
-    if (record->id < 0)
+    if (!record->rowKey)
         return;
-    const bool stored = modifyClipData(record->id, [this, &png](ClipData* row) {
-        if (!row)
-            return false;
-        row->image = png;
-        updateClipData(*row);
-        return true;
+    const std::shared_ptr<const RowKey> key = record->rowKey;
+    write("image", [this, key, job, png](ClipboardStorage& storage) {
+        const bool stored = editRow(storage, *key, [&png](ClipData& row) { row.image = png; });
+        QMetaObject::invokeMethod(
+            this,
+            [job, stored] {
+                if (stored && !job->cancelled)
+                    job->owner->imagePending = false;
+            },
+            Qt::QueuedConnection);
     });
-    if (stored)
-        record->imagePending = false;
 }
 
 void ClipboardHistory::trim()
@@ -433,7 +566,7 @@ void ClipboardHistory::trim()
         if (record->pinned)
             continue;
         items.removeAt(i);
-        removeClipData(record->id);
+        removeClipData(*record);
         delete record;
         --excess;
     }
@@ -442,20 +575,19 @@ void ClipboardHistory::trim()
 void ClipboardHistory::togglePin(ClipData* record)
 {
     record->pinned = !record->pinned;
-    const bool pinned = record->pinned;
-    modifyClipData(record->id, [this, pinned](ClipData* row) {
-        if (!row)
-            return false;
-        row->pinned = pinned;
-        updateClipData(*row);
-        return true;
-    });
+    if (record->rowKey) {
+        const std::shared_ptr<const RowKey> key = record->rowKey;
+        const bool pinned = record->pinned;
+        write("pin", [this, key, pinned](ClipboardStorage& storage) {
+            editRow(storage, *key, [pinned](ClipData& row) { row.pinned = pinned; });
+        });
+    }
     emit itemsChanged();
 }
 
 void ClipboardHistory::removeRecord(ClipData* record)
 {
-    removeClipData(record->id);
+    removeClipData(*record);
     items.removeOne(record);
     emit itemsChanged();
     delete record;
@@ -469,18 +601,18 @@ bool ClipboardHistory::clearClipData()
         if (!items.at(i)->pinned)
             delete items.takeAt(i);
     }
-    const bool ok = logFailure("remove failed", [this] { m_storage.removeUnpinned(); });
+    write("remove unpinned", [](ClipboardStorage& storage) { storage.removeUnpinned(); });
     emit itemsChanged();
-    return ok;
+    return true;
 }
 
 bool ClipboardHistory::deleteAllClipData()
 {
     qDeleteAll(items);
     items.clear();
-    const bool ok = logFailure("delete failed", [this] { m_storage.removeAll(); });
+    write("delete all", [](ClipboardStorage& storage) { storage.removeAll(); });
     emit itemsChanged();
-    return ok;
+    return true;
 }
 
 bool ClipboardHistory::hasPinnedItem() const
@@ -494,6 +626,9 @@ bool ClipboardHistory::hasPinnedItem() const
 
 bool ClipboardHistory::copyClipData(ClipData* item, QMimeData* target)
 {
+    // Until its row is written the record holds its payloads.
+    if (item->id < 0 && item->rowKey)
+        return restoreClipData(target, item, item);
     return modifyClipData(item->id, [this, item, target](ClipData* row) {
         return restoreClipData(target, item, row);
     });
@@ -507,7 +642,7 @@ bool ClipboardHistory::restoreClipData(QMimeData* target, ClipData* item, const 
     }
     // Set first: the clipboard changes below are this restore, not captures.
     lastHash = item->hash;
-    lastCapture = currentMSecsSinceEpoch();
+    lastCapture = clock();
     QMimeData* mime = target;
     if (!mime) {
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
@@ -527,7 +662,7 @@ bool ClipboardHistory::restoreClipData(QMimeData* target, ClipData* item, const 
     const int at = items.indexOf(item);
     if (at > 0)
         items.move(at, 0);
-    lastCapture = currentMSecsSinceEpoch();
+    lastCapture = clock();
     if (!target)
         QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     emit itemsChanged();

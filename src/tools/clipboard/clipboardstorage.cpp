@@ -87,12 +87,27 @@ bool ClipboardStorage::syncSchema()
 void ClipboardStorage::openAndSync()
 {
     m_db.open(m_path);
+    if (!m_startsAfresh)
+        sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (m_interrupt) {
+        sqlite3_progress_handler(
+            m_db.handle(), 1000,
+            [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(m_interrupt));
+    }
     createOrMigrate();
+}
+
+void ClipboardStorage::leaveFileToWriter()
+{
+    m_startsAfresh = false;
+    if (m_db.isOpen())
+        sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 bool ClipboardStorage::startAfresh(const StorageError& damage)
 {
-    if (m_givenUp)
+    if (m_givenUp || !m_startsAfresh)
         return false;
     if (m_freshUnproven) {
         m_givenUp = true;

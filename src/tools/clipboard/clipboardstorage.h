@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,13 +17,24 @@ struct ClipData;
 // syncSchema() throws StorageError on failure; every change is one
 // transaction. A statement that finds the file damaged or no database (at
 // open or at any later time) keeps the file aside, starts a fresh one and
-// runs once more on it. GUI thread only.
+// runs once more on it. One thread at a time: the history reads through one,
+// its writer changes through another.
 class ClipboardStorage final
 {
 public:
     explicit ClipboardStorage(QString path);
 
     const QString& path() const { return m_path; }
+
+    // While `flag` is set, a running statement stops with an error. Set
+    // before syncSchema(); the flag outlives the object.
+    void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
+    // From now on another connection owns the file: damage is only reported
+    // (that one keeps the file aside and starts afresh), and closing this
+    // one never checkpoints or deletes the journal by its name, which may
+    // by then be the fresh file's.
+    void leaveFileToWriter();
+    void close() { m_db.close(); }
 
     // Opens the file and makes the table the declared one: created when
     // missing, another shape rebuilt keeping the values of the columns both
@@ -75,5 +87,7 @@ private:
     // found damaged before anything succeeded on it (a file system that
     // damages every file must not fill the folder with copies).
     bool m_givenUp = false;
+    bool m_startsAfresh = true;
+    const std::atomic<bool>* m_interrupt = nullptr;
     bool m_freshUnproven = false;
 };

@@ -151,7 +151,7 @@ void ClipboardViewAdaptor::onBind(RecyclerViewHolder* h, int, int position)
         return;
     }
     QPixmap thumbnail;
-    if (r->hasImage && thumbnail.loadFromData(m_history->thumbnail(r->id), "png")) {
+    if (r->hasImage && thumbnail.loadFromData(m_history->thumbnail(*r), "png")) {
         holder->showPicture(thumbnail.scaled(holder->width(), holder->height(), Qt::KeepAspectRatio,
                                              Qt::FastTransformation));
         return;

@@ -8,6 +8,8 @@ ClipData::~ClipData()
 {
     if (imageJob)
         imageJob->cancelled = true;
+    if (rowKey && rowKey->owner == this)
+        rowKey->owner = nullptr;
 }
 
 void ClipData::dropPayloads()

@@ -20,6 +20,17 @@ struct ImageJob
     ClipData* owner = nullptr; // GUI thread only; valid while not cancelled
 };
 
+// The row of a record as the table's writer knows it. The writer's thread
+// sets id and file when the insert ran; every later change of the record is
+// posted after it and reads them there. `owner` is the GUI thread's: the
+// record that stands for the row now, null once it is gone.
+struct RowKey
+{
+    qint64 id = -1;
+    int file = 0; // the writer's count of fresh files when id was given
+    ClipData* owner = nullptr;
+};
+
 // One recorded clipboard content. In the window's list only the small fields
 // are kept; the payloads are read from the table by id when needed.
 struct ClipData
@@ -29,7 +40,7 @@ struct ClipData
     ClipData& operator=(const ClipData&) = delete;
     ~ClipData();
 
-    qint64 id = -1; // row id; -1 while the record has no row
+    qint64 id = -1; // row id; -1 while the record has no row (yet)
     qint64 hash = 0;
     qint64 createT = 0;
     qint64 updateT = 0;
@@ -43,6 +54,7 @@ struct ClipData
     QByteArray thumbnail;      // PNG, at most 128 x 48 px
     QByteArray data;           // the further formats' payloads, one after another
     std::shared_ptr<ImageJob> imageJob;
+    std::shared_ptr<RowKey> rowKey; // null: the record has no row
 
     // Drops the payloads once the record is stored.
     void dropPayloads();

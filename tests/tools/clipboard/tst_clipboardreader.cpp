@@ -227,16 +227,16 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
 
     ClipboardHistory history(m_dir->filePath("clip.bdb1"), settings);
-    ClipData qtRecord;
+    auto qtRecord = std::make_unique<ClipData>();
     ClipImage qtImage;
     // Qt's reading is the reference here, not what is tested: on a loaded
     // machine one of its blocking conversions can time out, so it gets a
     // few tries where the owner is known to answer.
     bool qtOk = false;
     for (int attempt = 0; attempt < 3 && !qtOk; ++attempt) {
-        qtRecord = ClipData();
+        qtRecord = std::make_unique<ClipData>();
         qtImage = ClipImage();
-        qtOk = history.captureMimeData(&qtRecord, &qtImage);
+        qtOk = history.captureMimeData(qtRecord.get(), &qtImage);
     }
 
     const std::unique_ptr<platform::ClipboardReader> reader = platform::createClipboardReader();
@@ -260,11 +260,11 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     const bool ok = readSnapshotContent(*snapshot, settings, &record, &image);
 
     QCOMPARE(ok, qtOk);
-    QCOMPARE(record.text, qtRecord.text);
-    QCOMPARE(record.formats, qtRecord.formats);
-    QCOMPARE(record.data, qtRecord.data);
-    QCOMPARE(record.thumbnail, qtRecord.thumbnail);
-    QCOMPARE(record.hash, qtRecord.hash);
+    QCOMPARE(record.text, qtRecord->text);
+    QCOMPARE(record.formats, qtRecord->formats);
+    QCOMPARE(record.data, qtRecord->data);
+    QCOMPARE(record.thumbnail, qtRecord->thumbnail);
+    QCOMPARE(record.hash, qtRecord->hash);
     QCOMPARE(image.png, qtImage.png);
     QCOMPARE(image.image, qtImage.image);
 }
@@ -342,6 +342,8 @@ void ClipboardReaderTest::misbehavingOwners()
             ++read;
     });
 
+    QSignalSpy stored(&history, &ClipboardHistory::rowStored);
+
     Owner owner;
     QVERIFY(owner.start(ownerArgs(args, files)));
     const Heartbeat heartbeat;
@@ -352,24 +354,21 @@ void ClipboardReaderTest::misbehavingOwners()
         QTRY_VERIFY_WITH_TIMEOUT(timedOut >= unanswered, 30000);
     else
         QTRY_VERIFY_WITH_TIMEOUT(read >= 1 || (mayTimeOut && timedOut >= 1), 60000);
+    const bool recorded = !(text.isEmpty() && data.isEmpty()) && read >= 1;
+    // The row is written meanwhile, on the writer's thread: the heartbeat
+    // goes on until it is in the file.
+    if (recorded)
+        QTRY_VERIFY_WITH_TIMEOUT(!stored.isEmpty(), 60000);
     const qint64 longestPause = heartbeat.longestMs();
 
     qInfo("GUI thread: longest pause %lld ms; longest capture step %.2f ms CPU, %.2f ms",
           longestPause, history.longestGuiStep.cpuNs / 1e6, history.longestGuiStep.wallNs / 1e6);
-    // The GUI thread's own work per step is small; by the clock a loaded
-    // machine may hold it up a while, but never for the seconds of a wait.
-    // The table is still written on the GUI thread: a row of 100 MB holds
-    // it up for as long as that write takes.
-    // Under the sanitizers a small insert alone takes some 10 ms of CPU.
-    if (read >= 1 && mayTimeOut) {
-        QEXPECT_FAIL("100 MB of text", "the row is written on the GUI thread", Continue);
-        QVERIFY2(history.longestGuiStep.cpuNs <= 50000000, "a capture step took over 50 ms");
-        QEXPECT_FAIL("100 MB of text", "the row is written on the GUI thread", Continue);
-        QVERIFY2(longestPause < 400, qPrintable(QString::number(longestPause)));
-    } else {
-        QVERIFY2(history.longestGuiStep.cpuNs <= 50000000, "a capture step took over 50 ms");
-        QVERIFY2(longestPause < 400, qPrintable(QString::number(longestPause)));
-    }
+    // The GUI thread's own work per step, which load does not stretch, is
+    // small; by the clock a loaded machine may hold it up a while, but never
+    // for the seconds of a wait or a write.
+    QVERIFY2(history.longestGuiStep.cpuNs <= 16000000,
+             qPrintable(QString::number(history.longestGuiStep.cpuNs / 1e6) + " ms"));
+    QVERIFY2(longestPause < 400, qPrintable(QString::number(longestPause)));
     // One log line per read that got no answer.
     QCOMPARE(g_unanswered, timedOut);
 
@@ -378,6 +377,7 @@ void ClipboardReaderTest::misbehavingOwners()
         return;
     }
     QCOMPARE(history.items.size(), 1);
+    QVERIFY(history.flushWrites());
     const std::unique_ptr<ClipData> row = history.storage().loadRow(history.items.at(0)->id);
     QVERIFY(row);
     QVERIFY(row->text == text);

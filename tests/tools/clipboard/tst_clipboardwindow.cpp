@@ -99,6 +99,7 @@ private:
         QGuiApplication::clipboard()->setMimeData(mime);
         m_window->history->lastCapture = 0;
         QVERIFY(m_window->checkClipData());
+        QVERIFY(m_window->history->flushWrites());
         QTest::qWait(2);
     }
     // Content that is already a record: no new row.

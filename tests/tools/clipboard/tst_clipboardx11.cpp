@@ -81,6 +81,7 @@ private:
     {
         QTRY_COMPARE_WITH_TIMEOUT(int(history()->items.size()), count, 5000);
         QTest::qWait(400);
+        QVERIFY(history()->flushWrites());
     }
 };
 

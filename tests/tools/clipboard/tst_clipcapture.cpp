@@ -47,6 +47,22 @@ ClipboardSettings defaultSettings()
     return s;
 }
 
+// Counts how often the capture asks it for its formats: each ask is a look
+// at the clipboard.
+class CountedMime final : public QMimeData
+{
+public:
+    explicit CountedMime(int* looks) : m_looks(looks) {}
+    QStringList formats() const override
+    {
+        ++*m_looks;
+        return QMimeData::formats();
+    }
+
+private:
+    int* m_looks;
+};
+
 QImage filledImage(int w, int h, QColor colour)
 {
     QImage image(w, h, QImage::Format_ARGB32);
@@ -73,7 +89,8 @@ private slots:
     void mimeRule();
     void repeatMovesRecordToFront();
     void sameContentTwiceIsDropped();
-    void guardAndDebounce();
+    void burstIsCapturedOnceAfterTheQuietTime();
+    void changesWithin360msOfACaptureAreDropped();
     void formatsListedLateAreCaptured();
     void disabledRecordingIgnoresChanges();
     void imageIsEncodedOffTheGuiThread();
@@ -85,12 +102,21 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ClipboardHistory> m_history;
+    qint64 m_now = 1000000; // the history's clock in the tests that set it
     void setClipboard(QMimeData* mime) { QGuiApplication::clipboard()->setMimeData(mime); }
     void setClipboardText(const QString& text)
     {
         auto* mime = new QMimeData;
         mime->setText(text);
         setClipboard(mime);
+    }
+    // Returns once every check that a change before it could have started
+    // has run: a timer of the quiet time started now fires after theirs.
+    void passQuietTime()
+    {
+        QSignalSpy passed(this, &QObject::objectNameChanged);
+        QTimer::singleShot(captureQuietMs + 1, this, [this] { setObjectName(objectName() + "."); });
+        QVERIFY(passed.wait(60000));
     }
     void waitForEncodings()
     {
@@ -287,6 +313,7 @@ void ClipCaptureTest::repeatMovesRecordToFront()
 {
     setClipboardText("A");
     QVERIFY(m_history->checkClipData());
+    QVERIFY(m_history->flushWrites());
     const qint64 idA = m_history->items.at(0)->id;
     m_history->togglePin(m_history->items.at(0));
     QTest::qWait(2);
@@ -301,6 +328,7 @@ void ClipCaptureTest::repeatMovesRecordToFront()
     QCOMPARE(front->id, idA);
     QVERIFY(front->pinned);
     // Its row got the newest updateT: it is first after a reload too.
+    QVERIFY(m_history->flushWrites());
     ClipboardHistory reloaded(m_dir->filePath("clip.bdb1"), defaultSettings());
     reloaded.open();
     QCOMPARE(reloaded.items.at(0)->text, QByteArray("A"));
@@ -314,29 +342,64 @@ void ClipCaptureTest::sameContentTwiceIsDropped()
     QVERIFY(!m_history->checkClipData());
     QCOMPARE(m_history->items.size(), 1);
     // The payloads left memory once stored.
+    QVERIFY(m_history->flushWrites());
     QVERIFY(m_history->items.at(0)->thumbnail.isEmpty() && m_history->items.at(0)->data.isEmpty());
 }
 
-void ClipCaptureTest::guardAndDebounce()
+void ClipCaptureTest::burstIsCapturedOnceAfterTheQuietTime()
 {
+    int looks = 0;
+    auto* mime = new CountedMime(&looks);
+    mime->setText("burst");
+    setClipboard(mime);
+    ClipData probe;
+    QVERIFY(m_history->captureMimeData(&probe, nullptr));
+    const int looksPerCheck = looks;
+    looks = 0;
+
     QSignalSpy changed(m_history.get(), &ClipboardHistory::itemsChanged);
-    // A burst more than 360 ms after the last capture: one capture, 180 ms
-    // after the last change.
     QVERIFY(m_history->clipDataChange());
     QVERIFY(m_history->clipDataChange());
-    setClipboardText("burst");
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     QVERIFY(m_history->clipDataChange());
-    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 2000);
-    QTest::qWait(250);
+    QVERIFY(changed.wait(60000));
+    // The quiet time counts from the last change of the burst.
+    QVERIFY2(sinceLast.elapsed() >= captureQuietMs,
+             qPrintable(QString::number(sinceLast.elapsed())));
+    // The checks of the earlier changes were due before this one: they have
+    // run, and did not look at the clipboard.
+    QCOMPARE(looks, looksPerCheck);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(m_history->items.size(), 1);
-    // Within 360 ms after that capture: dropped, not postponed.
-    setClipboardText("too soon");
+}
+
+void ClipCaptureTest::changesWithin360msOfACaptureAreDropped()
+{
+    m_history->clock = [this] { return m_now; };
+    setClipboardText("first");
+    QVERIFY(m_history->checkClipData());
+    QCOMPARE(m_history->lastCapture, m_now);
+
+    int looks = 0;
+    auto* mime = new CountedMime(&looks);
+    mime->setText("too soon");
+    setClipboard(mime);
+    m_now += captureGuardMs - 1;
     QVERIFY(!m_history->clipDataChange());
-    QTest::qWait(400);
+    // Dropped, not postponed: nothing looks at the clipboard later either.
+    passQuietTime();
+    QCOMPARE(looks, 0);
     QCOMPARE(m_history->items.size(), 1);
+
+    m_now += 1;
+    QSignalSpy changed(m_history.get(), &ClipboardHistory::itemsChanged);
+    QVERIFY(m_history->clipDataChange());
+    QVERIFY(changed.wait(60000));
+    QCOMPARE(m_history->items.at(0)->text, QByteArray("too soon"));
+
     // A capture time in the future counts as too soon.
-    m_history->lastCapture = currentMSecsSinceEpoch() + 100000;
+    m_history->lastCapture = m_now + 100000;
     QVERIFY(!m_history->clipDataChange());
 }
 
@@ -359,12 +422,16 @@ void ClipCaptureTest::formatsListedLateAreCaptured()
 
 void ClipCaptureTest::disabledRecordingIgnoresChanges()
 {
+    int looks = 0;
+    auto* mime = new CountedMime(&looks);
+    mime->setText("off");
+    setClipboard(mime);
     m_history->settings.enabled = false;
-    setClipboardText("off");
     QVERIFY(!m_history->clipDataChange());
     m_history->settings.enabled = true;
     // Switching on does not capture the current content by itself.
-    QTest::qWait(250);
+    passQuietTime();
+    QCOMPARE(looks, 0);
     QVERIFY(m_history->items.isEmpty());
 }
 
@@ -391,10 +458,12 @@ void ClipCaptureTest::removedRecordIsNotTouchedByItsEncoding()
     QVERIFY(m_history->checkClipData());
     ClipData* record = m_history->items.at(0);
     QVERIFY(record->imagePending);
+    QVERIFY(m_history->flushWrites());
     const qint64 id = record->id;
+    QVERIFY(id >= 0);
     m_history->removeRecord(record); // freed: the sanitizer sees any later touch
     waitForEncodings();
-    QTest::qWait(50);
+    QVERIFY(m_history->flushWrites());
     QVERIFY(!m_history->storage().loadRow(id));
 }
 
@@ -411,12 +480,17 @@ void ClipCaptureTest::restorePutsEveryFormatBack()
     QVERIFY(m_history->checkClipData());
     ClipData* first = m_history->items.at(1);
 
-    QVERIFY(m_history->copyClipData(first, nullptr));
-    const QMimeData* back = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(back->text(), QStringLiteral("plain"));
-    QCOMPARE(back->data("text/html"), QByteArray("<i>html</i>"));
-    QCOMPARE(back->data("text/rtf"), QByteArray("{\\rtf1 rtf}"));
-    QCOMPARE(m_history->items.at(0), first);
+    // Whether its row is written yet or not.
+    for (const bool written : {false, true}) {
+        if (written)
+            QVERIFY(m_history->flushWrites());
+        QVERIFY(m_history->copyClipData(first, nullptr));
+        const QMimeData* back = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(back->text(), QStringLiteral("plain"));
+        QCOMPARE(back->data("text/html"), QByteArray("<i>html</i>"));
+        QCOMPARE(back->data("text/rtf"), QByteArray("{\\rtf1 rtf}"));
+        QCOMPARE(m_history->items.at(0), first);
+    }
     // The change it caused is no new record, also later: not even a repeat
     // that touches the row and the list.
     const qint64 updateT = m_history->storage().loadRow(first->id)->updateT;
@@ -428,6 +502,7 @@ void ClipCaptureTest::restorePutsEveryFormatBack()
     QCOMPARE(m_history->items.size(), 2);
     QCOMPARE(m_history->items.at(0), first);
     QCOMPARE(changes.count(), 0);
+    QVERIFY(m_history->flushWrites());
     QCOMPARE(m_history->storage().loadRow(first->id)->updateT, updateT);
 
     // Into a drag's data instead of the clipboard.
@@ -441,6 +516,7 @@ void ClipCaptureTest::restoreOfAMissingRowLeavesClipboard()
     setClipboardText("kept");
     QVERIFY(m_history->checkClipData());
     ClipData* record = m_history->items.at(0);
+    QVERIFY(m_history->flushWrites());
     m_history->storage().removeRow(record->id);
     setClipboardText("current");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("can't find clip data history hash: \\d+"));
@@ -452,6 +528,7 @@ void ClipCaptureTest::failedInsertLeavesNoRecord()
 {
     setClipboardText("first");
     QVERIFY(m_history->checkClipData());
+    QVERIFY(m_history->flushWrites());
     // Another program holds the write lock: the insert fails.
     ClipboardStorage other(m_dir->filePath("clip.bdb1"));
     QVERIFY(other.syncSchema());
@@ -460,11 +537,16 @@ void ClipCaptureTest::failedInsertLeavesNoRecord()
     locker.exec("BEGIN EXCLUSIVE");
     setClipboardText("second");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("insert failed .*"));
-    QVERIFY(!m_history->checkClipData());
+    QSignalSpy changed(m_history.get(), &ClipboardHistory::itemsChanged);
+    QVERIFY(m_history->checkClipData());
+    QVERIFY(m_history->flushWrites());
+    // The record went with its failed insert, and the list was told.
     QCOMPARE(m_history->items.size(), 1);
+    QCOMPARE(changed.count(), 2);
     locker.exec("ROLLBACK");
     // The same content is captured once the file can be written again.
     QVERIFY(m_history->checkClipData());
+    QVERIFY(m_history->flushWrites());
     QCOMPARE(m_history->items.at(0)->text, QByteArray("second"));
     QVERIFY(m_history->items.at(0)->id >= 0);
 }

@@ -3,6 +3,7 @@
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardstorage.h"
+#include "tools/clipboard/clipboardwriter.h"
 #include "tools/clipboard/clipdata.h"
 #include "tools/clipboard/clipsettings.h"
 
@@ -12,6 +13,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -117,6 +123,10 @@ private slots:
     void trimKeepsPinned();
     void removeAllKeepsPinned();
     void deleteAllEmptiesEverything();
+    void changesBeforeTheRowIsWrittenReachIt();
+    void pendingChangesReachTheFileAtTheEnd();
+    void largeRowCostsTheGuiThreadLittle();
+    void writerEndsWithinItsBound();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void damagedPagesAreKeptAside_data();
@@ -139,7 +149,8 @@ private:
         history->open();
         return history;
     }
-    // Inserts records whose updateT differ (the column is UNIQUE).
+    // Inserts records whose updateT differ (the column is UNIQUE), and
+    // waits until they are written.
     void insertTexts(ClipboardHistory& history, const QList<QByteArray>& list)
     {
         for (const QByteArray& text : list) {
@@ -148,6 +159,7 @@ private:
             QVERIFY(history.insertClipData(r));
             QTest::qWait(2);
         }
+        QVERIFY(history.flushWrites());
     }
 };
 
@@ -260,15 +272,22 @@ void ClipStorageTest::roundTrip()
     full->hasExtra = true;
     history->items.prepend(full);
     QVERIFY(history->insertClipData(full));
-    QCOMPARE(history->thumbnail(full->id), QByteArray("thumb"));
+    // Shown from memory until the row is written, from the row after.
+    QCOMPARE(history->thumbnail(*full), QByteArray("thumb"));
+    QVERIFY(history->flushWrites());
+    QVERIFY(full->id >= 0);
+    QVERIFY(full->thumbnail.isEmpty());
+    QCOMPARE(history->thumbnail(*full), QByteArray("thumb"));
     const std::unique_ptr<ClipData> row = history->storage().loadRow(full->id);
     QVERIFY(row);
     QCOMPARE(row->image, QByteArray("image"));
-    QCOMPARE(row->formats, full->formats);
-    QCOMPARE(row->data, full->data);
+    QCOMPARE(row->formats, formatsJson({{"text/html", "<b>x</b>"}}));
+    QCOMPARE(row->data, QByteArray("<b>x</b>"));
     QVERIFY(row->hasImage && row->hasExtra && !row->pinned);
     QCOMPARE(row->createT, full->createT);
-    QCOMPARE(history->thumbnail(full->id + 1000), QByteArray());
+    ClipData missing;
+    missing.id = full->id + 1000;
+    QCOMPARE(history->thumbnail(missing), QByteArray());
 }
 
 void ClipStorageTest::rowIdsAre64Bit()
@@ -295,7 +314,8 @@ void ClipStorageTest::duplicateHashFailsAndLeavesNoId()
     QTest::qWait(2);
     std::unique_ptr<ClipData> again(textRecord("same"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("insert failed .*UNIQUE"));
-    QVERIFY(!history->insertClipData(again.get()));
+    history->insertClipData(again.get());
+    QVERIFY(history->flushWrites());
     QCOMPARE(again->id, qint64(-1));
 }
 
@@ -339,6 +359,7 @@ void ClipStorageTest::trimKeepsPinned()
     QTEST(int(history->items.size()), "expectedCount");
     QTEST(texts(*history).contains("10"), "newestKept");
     // The table holds the same records.
+    QVERIFY(history->flushWrites());
     auto reloaded = openHistory(10);
     QCOMPARE(texts(*reloaded), texts(*history));
 }
@@ -352,6 +373,7 @@ void ClipStorageTest::removeAllKeepsPinned()
     history->items.at(0)->imagePending = true;
     QVERIFY(history->clearClipData());
     QCOMPARE(texts(*history), QList<QByteArray>{"b"});
+    QVERIFY(history->flushWrites());
     auto reloaded = openHistory();
     QCOMPARE(texts(*reloaded), QList<QByteArray>{"b"});
 }
@@ -365,7 +387,90 @@ void ClipStorageTest::deleteAllEmptiesEverything()
     QVERIFY(history->deleteAllClipData());
     QVERIFY(history->items.isEmpty());
     QCOMPARE(changed.count(), 1);
+    QVERIFY(history->flushWrites());
     QVERIFY(openHistory()->items.isEmpty());
+}
+
+// The window changes records whose rows are still on their way to the file:
+// each change reaches the row, in the order made.
+void ClipStorageTest::changesBeforeTheRowIsWrittenReachIt()
+{
+    auto history = openHistory();
+    QList<ClipData*> made;
+    for (const char* text : {"a", "b", "c"}) {
+        ClipData* r = textRecord(text);
+        history->items.prepend(r);
+        QVERIFY(history->insertClipData(r));
+        made << r;
+        // updateT is UNIQUE; no event is handled meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    history->togglePin(made.at(0));
+    history->removeRecord(made.at(1));
+    QCOMPARE(made.at(0)->id, qint64(-1));
+    QVERIFY(history->flushWrites());
+    QVERIFY(made.at(0)->id >= 0 && made.at(2)->id > made.at(0)->id);
+
+    auto reloaded = openHistory();
+    QCOMPARE(texts(*reloaded), (QList<QByteArray>{"c", "a"}));
+    QVERIFY(reloaded->items.at(1)->pinned);
+    QCOMPARE(reloaded->items.at(1)->id, made.at(0)->id);
+}
+
+void ClipStorageTest::pendingChangesReachTheFileAtTheEnd()
+{
+    QList<QByteArray> list;
+    {
+        auto history = openHistory();
+        for (int i = 0; i < 20; ++i) {
+            list.prepend(QByteArray::number(i) + QByteArray(100000, 'p'));
+            ClipData* r = textRecord(list.first());
+            history->items.prepend(r);
+            history->insertClipData(r);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    QCOMPARE(texts(*openHistory()), list);
+}
+
+// Storing a row of 100 MB costs the GUI thread as little as a small one:
+// the write runs on the writer's thread. Its CPU time, which load does not
+// stretch, is measured.
+void ClipStorageTest::largeRowCostsTheGuiThreadLittle()
+{
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    auto history = openHistory();
+    const QByteArray big(100 * 1024 * 1024, 'x');
+    ClipData* r = textRecord(big);
+    history->items.prepend(r);
+    const double before = threadCpuMs();
+    QVERIFY(history->insertClipData(r));
+    const double cost = threadCpuMs() - before;
+    QVERIFY2(cost <= 16, qPrintable(QString::number(cost) + " ms"));
+    QVERIFY(history->flushWrites(300000));
+    QVERIFY(r->id >= 0);
+    QCOMPARE(history->storage().loadRow(r->id)->text.size(), big.size());
+}
+
+void ClipStorageTest::writerEndsWithinItsBound()
+{
+    ClipboardWriter writer(dbPath(), nullptr);
+    std::atomic<int> queuedRan{0};
+    writer.post("slow", [](ClipboardStorage&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    for (int i = 0; i < 3; ++i)
+        writer.post("queued", [&queuedRan](ClipboardStorage&) { ++queuedRan; });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("4 changes not stored"));
+    writer.finish(50);
+    QCOMPARE(queuedRan.load(), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("late not stored"));
+    writer.post("late", [&queuedRan](ClipboardStorage&) { ++queuedRan; });
+    QCOMPARE(queuedRan.load(), 0);
 }
 
 void ClipStorageTest::damagedFileIsKeptAside_data()
@@ -382,7 +487,7 @@ void ClipStorageTest::damagedFileIsKeptAside()
     QVERIFY(testsupport::writeBytes(dbPath(), bytes));
     auto history = openHistory();
     QVERIFY(history->items.isEmpty());
-    QCOMPARE(history->storage().brokenPath(), dbPath() + ".broken");
+    QCOMPARE(history->brokenPath(), dbPath() + ".broken");
     QCOMPARE(testsupport::readBytes(dbPath() + ".broken"), bytes);
     // The new file works.
     insertTexts(*history, {"fresh"});
@@ -415,13 +520,13 @@ void ClipStorageTest::damagedPagesAreKeptAside()
     const WarningCounter keptAside("kept aside");
     auto history = openHistory();
     QSignalSpy changed(history.get(), &ClipboardHistory::itemsChanged);
-    QCOMPARE(history->storage().brokenPath().isEmpty(), !foundByLoad);
+    QCOMPARE(history->brokenPath().isEmpty(), !foundByLoad);
     QCOMPARE(history->items.size(), foundByLoad ? 0 : 5);
 
     // The capture that meets the damage is stored in the fresh file, and so
     // are the ones after it.
     insertTexts(*history, {"fresh"});
-    QCOMPARE(history->storage().brokenPath(), dbPath() + ".broken");
+    QCOMPARE(history->brokenPath(), dbPath() + ".broken");
     QCOMPARE(testsupport::readBytes(dbPath() + ".broken"), damaged);
     insertTexts(*history, {"later"});
     // The records of the damaged file leave the list: their ids are the
@@ -454,7 +559,7 @@ void ClipStorageTest::earlierDamagedFilesStay()
     const QByteArray damaged = QByteArray("no database\n").repeated(400);
     QVERIFY(testsupport::writeBytes(dbPath(), damaged));
     auto history = openHistory();
-    QCOMPARE(history->storage().brokenPath(), dbPath() + expected);
+    QCOMPARE(history->brokenPath(), dbPath() + expected);
     QCOMPARE(testsupport::readBytes(dbPath() + expected), damaged);
     for (const QString& suffix : earlier)
         QCOMPARE(testsupport::readBytes(dbPath() + suffix), suffix.toUtf8());
