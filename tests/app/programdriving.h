@@ -5,7 +5,6 @@
 // clipboard.
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
-#include "support/traystandin.h"
 #include "support/xkeys.h"
 
 #include <QElapsedTimer>
@@ -18,6 +17,9 @@
 #include <functional>
 
 #include <X11/Xlib.h>
+
+// X11 last: its macros break Qt headers included after it.
+#include "support/traystandin.h"
 
 namespace programdriving {
 

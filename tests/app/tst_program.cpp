@@ -36,6 +36,16 @@ using namespace programdriving;
 
 namespace {
 
+void setClipboardText(const QString& text)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    QVERIFY(xclip.waitForFinished(10000));
+}
+
 // The window of process `pid` that `keys` bring up: the one that became
 // viewable.
 Window shownBy(testsupport::FocusWatcher& finder, const QString& keys, qint64 pid)
@@ -122,7 +132,6 @@ private slots:
     void showsTheServiceCatalogue()
     {
         ServedCatalogue service;
-        testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
@@ -580,7 +589,6 @@ private slots:
     void tileMenuAddsToTheLauncher()
     {
         ServedCatalogue service;
-        testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));

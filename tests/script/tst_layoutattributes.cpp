@@ -49,7 +49,7 @@ private slots:
     void attributeText_data();
     void attributeText();
     void absentAttribute();
-    void missingReferenceIsReported();
+    void missingReferenceKeepsItsName();
     void themeMap();
     void arrays();
     void alignmentWords_data();
@@ -126,14 +126,10 @@ void TestLayoutAttributes::absentAttribute()
     QCOMPARE(out, QStringLiteral("unchanged"));
 }
 
-void TestLayoutAttributes::missingReferenceIsReported()
+void TestLayoutAttributes::missingReferenceKeepsItsName()
 {
-    bool missing = false;
     QString out;
-    QVERIFY(readLayoutAttribute(nodeWith(R"("@Reset")"), out, "a", nullptr, &missing));
-    QVERIFY(!missing); // a translation resolves it
-    QVERIFY(readLayoutAttribute(nodeWith(R"("@noSuchStyle")"), out, "a", &sampleTheme, &missing));
-    QVERIFY(missing);
+    QVERIFY(readLayoutAttribute(nodeWith(R"("@noSuchStyle")"), out, "a", &sampleTheme));
     QCOMPARE(out, QStringLiteral("noSuchStyle"));
 }
 

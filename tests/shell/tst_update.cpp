@@ -104,7 +104,7 @@ public slots:
 std::shared_ptr<int> countStatements(MainWindow& window)
 {
     auto count = std::make_shared<int>(0);
-    CatalogLoader* loader = window.catalog();
+    CatalogLoader* loader = window.catalogue();
     loader->statementHandler = [count, handle = loader->statementHandler](
                                    int code, JSON& statement, bool download, const JSON& ext) {
         handle(code, statement, download, ext);

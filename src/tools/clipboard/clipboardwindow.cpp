@@ -288,7 +288,12 @@ bool Clipboard::modifyClipData(qint64 id, const std::function<bool(ClipData*)>& 
 
 void Clipboard::removeClipData(qint64 id)
 {
-    history->removeClipData(id);
+    for (ClipData* record : qAsConst(history->items)) {
+        if (record->id == id) {
+            history->removeClipData(*record);
+            return;
+        }
+    }
 }
 
 bool Clipboard::deleteAllClipData()
