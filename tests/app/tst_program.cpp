@@ -132,6 +132,7 @@ private slots:
     void showsTheServiceCatalogue()
     {
         ServedCatalogue service;
+        testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);

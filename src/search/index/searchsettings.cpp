@@ -112,8 +112,10 @@ void restoreScope(const JSON::Value& element, int position, QList<ScopePtr>& sco
     if (isDefault)
         return;
     for (const ScopePtr& other : qAsConst(scopes)) {
-        if (*other == *scope)
+        if (*other == *scope) {
+            qDebug().noquote().nospace() << "duplicated path " << scope->path;
             return;
+        }
     }
     scopes.append(scope);
 }

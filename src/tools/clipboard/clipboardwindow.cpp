@@ -286,14 +286,9 @@ bool Clipboard::modifyClipData(qint64 id, const std::function<bool(ClipData*)>& 
     return history->modifyClipData(id, callback);
 }
 
-void Clipboard::removeClipData(qint64 id)
+void Clipboard::removeClipData(const ClipData& record)
 {
-    for (ClipData* record : qAsConst(history->items)) {
-        if (record->id == id) {
-            history->removeClipData(*record);
-            return;
-        }
-    }
+    history->removeClipData(record);
 }
 
 bool Clipboard::deleteAllClipData()

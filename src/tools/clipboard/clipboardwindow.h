@@ -56,7 +56,7 @@ public:
     qint64 lastCapture() const;
     bool insertClipData(ClipData* record);
     bool modifyClipData(qint64 id, const std::function<bool(ClipData*)>& callback);
-    void removeClipData(qint64 id);
+    void removeClipData(const ClipData& record);
     bool deleteAllClipData();
 
     bool hasPinnedItem() const;

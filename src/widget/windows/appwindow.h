@@ -37,6 +37,11 @@ public:
     void setTranslucentBackground();
     void setSystemMenuHint(QWidget* w, bool off);
 
+    // Called by the start path after it showed the window; the quick search
+    // fits its height to its rows. Does nothing here. Not a slot: the slots
+    // are what scripts may call.
+    virtual void fitToResults(bool finished);
+
 signals:
     void windowStateChanged();
     void activeStateChanged();
@@ -55,9 +60,6 @@ public slots:
     void setResizeable(bool resizeable = true);
     virtual void closeDialog();
     virtual void showDialog();
-    // Called by the start path after it showed the window; the quick search
-    // fits its height to its rows. Does nothing here.
-    virtual void fitToResults(bool finished);
     bool isResizeable();
     QString getAppPath();
     QString getIconPath();

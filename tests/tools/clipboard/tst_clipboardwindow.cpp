@@ -485,6 +485,8 @@ void ClipboardWindowTest::windowNamesReachTheHistory()
     ClipData added;
     added.text = "added";
     QVERIFY(m_window->insertClipData(&added));
+    // The row's id comes once the writer has stored it.
+    QVERIFY(m_window->history->flushWrites());
     QVERIFY(added.id >= 0);
     QByteArray text;
     QVERIFY(m_window->modifyClipData(added.id, [&text](ClipData* row) {
@@ -492,7 +494,8 @@ void ClipboardWindowTest::windowNamesReachTheHistory()
         return true;
     }));
     QCOMPARE(text, QByteArray("added"));
-    m_window->removeClipData(added.id);
+    m_window->removeClipData(added);
+    QVERIFY(m_window->history->flushWrites());
     m_window->modifyClipData(added.id, [&text](ClipData* row) {
         text = row ? row->text : QByteArray("none");
         return true;
