@@ -6,6 +6,7 @@
 // full-screen window mapped, with its daemon already running, which counts
 // less than its paint and so favours the peer.
 #include "benchstats.h"
+#include "ownxserver.h"
 #include "core/data/globals.h"
 #include "tools/snip/snippingtool.h"
 #include "tools/snip/windowdetection.h"
@@ -188,23 +189,6 @@ double peerOverlay(const QString& peer)
     return shown.size() == size_t(runs) ? median(shown) : -1;
 }
 
-// An Xvfb of this size on a display it picks; the display number, or -1.
-int startServer(QProcess& server, const char* size)
-{
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("%1x24").arg(QLatin1String(size)),
-                  QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    QElapsedTimer timer;
-    timer.start();
-    while (!server.canReadLine() && timer.elapsed() < 30000)
-        server.waitForReadyRead(100);
-    bool ok = false;
-    const int display = server.readLine().trimmed().toInt(&ok);
-    return ok ? display : -1;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -223,15 +207,14 @@ int main(int argc, char* argv[])
     out << "|---|---|---|---|---|\n";
     QStringList rows;
     for (const char* size : {"1920x1080", "3840x2160"}) {
-        QProcess server;
-        const int display = startServer(server, size);
+        const OwnXServer server{QString::fromLatin1(size)};
         QStringList fields;
-        if (display >= 0) {
+        if (!server.display().isEmpty()) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
             child.setProcessEnvironment(env);
             if (bus.isEmpty())
                 child.start(self, {QStringLiteral("--measure")});
@@ -245,8 +228,6 @@ int main(int argc, char* argv[])
                     fields = line.mid(7).split(QLatin1Char(' '));
             }
         }
-        server.terminate();
-        server.waitForFinished(10000);
         if (fields.size() < 4)
             fields = QStringList{QStringLiteral("failed"), QStringLiteral("failed"),
                                  QStringLiteral("-"), QStringLiteral("-1")};

@@ -14,6 +14,7 @@
 //   build-rel/bench/bench_startup [runs]
 
 #include "benchstats.h"
+#include "ownxserver.h"
 #include "support/homefolders.h"
 
 #include <QCoreApplication>
@@ -72,40 +73,6 @@ QByteArray loadAverage()
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
-
-// An X server of the benchmark's own: Xvfb picks a free display and names it.
-class OwnXServer final
-{
-public:
-    OwnXServer()
-    {
-        m_process.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                         QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_process.canReadLine() && clock.elapsed() < 30000)
-            m_process.waitForReadyRead(100);
-        const QByteArray number = m_process.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = ':' + number;
-    }
-    ~OwnXServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QByteArray display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-};
 
 // The system tray, as far as a start sees it: owns the tray selection and
 // notes when a tray icon asks to be docked. It embeds nothing.
