@@ -7,10 +7,12 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,9 +28,20 @@ class Owner
 public:
     ~Owner()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        // Wait until Qt has seen the clipboard lose its owner: otherwise that
+        // late notice reaches the next case and looks like its owner's change.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+            if (!mime || mime->formats().isEmpty())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
         }
     }
 
@@ -212,6 +225,14 @@ void ClipboardReaderTest::sameRecordAsQtReads_data()
         << QList<QByteArray>{"only text"};
 }
 
+// What one reading of the clipboard made: the record and the image.
+struct Reading
+{
+    bool ok = false;
+    ClipData record;
+    ClipImage image;
+};
+
 // The record made from the reader's snapshot is the one made from Qt's own
 // (synchronous) reading of the same owner: the same text, formats, data,
 // thumbnail and hash, so that stored rows do not change.
@@ -220,53 +241,61 @@ void ClipboardReaderTest::sameRecordAsQtReads()
     QFETCH(QStringList, args);
     QFETCH(QList<QByteArray>, files);
     const ClipboardSettings settings = defaultSettings();
+    const QStringList ownerArguments = ownerArgs(args, files);
 
-    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
-    Owner owner;
-    QVERIFY(owner.start(ownerArgs(args, files)));
-    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
+    // Qt's reading is the reference here, not what is tested. On a loaded
+    // machine it sometimes misses the owner's answer and gives up after its
+    // own 5 s wait with nothing read; such a reading is no reference, so the
+    // case is run again with a fresh owner. A reading Qt finished in time is
+    // compared as it is.
+    auto qt = std::make_unique<Reading>();
+    auto ours = std::make_unique<Reading>();
+    for (int attempt = 1;; ++attempt) {
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+        Owner owner;
+        QVERIFY(owner.start(ownerArguments));
+        QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
 
-    ClipboardHistory history(m_dir->filePath("clip.bdb1"), settings);
-    auto qtRecord = std::make_unique<ClipData>();
-    ClipImage qtImage;
-    // Qt's reading is the reference here, not what is tested: on a loaded
-    // machine one of its blocking conversions can time out, so it gets a
-    // few tries where the owner is known to answer.
-    bool qtOk = false;
-    for (int attempt = 0; attempt < 3 && !qtOk; ++attempt) {
-        qtRecord = std::make_unique<ClipData>();
-        qtImage = ClipImage();
-        qtOk = history.captureMimeData(qtRecord.get(), &qtImage);
+        ClipboardHistory history(m_dir->filePath("clip.bdb1"), settings);
+        qt = std::make_unique<Reading>();
+        QElapsedTimer qtTime;
+        qtTime.start();
+        qt->ok = history.captureMimeData(&qt->record, &qt->image);
+        const bool qtGaveUp = !qt->ok && qtTime.elapsed() >= 4500;
+
+        const std::unique_ptr<platform::ClipboardReader> reader =
+            platform::createClipboardReader();
+        QVERIFY(reader);
+        std::mutex mutex;
+        std::unique_ptr<platform::ClipboardSnapshot> snapshot;
+        reader->read(
+            [&settings](const QStringList& formats) { return wantedFormats(formats, settings); },
+            [&](platform::ClipboardSnapshot s) {
+                std::lock_guard<std::mutex> lock(mutex);
+                snapshot = std::make_unique<platform::ClipboardSnapshot>(std::move(s));
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     std::lock_guard<std::mutex> lock(mutex);
+                                     return bool(snapshot);
+                                 }()),
+                                 10000);
+        QCOMPARE(int(snapshot->status), int(platform::ClipboardSnapshot::Read));
+        ours = std::make_unique<Reading>();
+        ours->ok = readSnapshotContent(*snapshot, settings, &ours->record, &ours->image);
+        if (!qtGaveUp)
+            break;
+        QVERIFY2(attempt < 6, "Qt's own reading gave up six times");
+        qInfo("attempt %d: Qt's reading gave up waiting; again with a fresh owner", attempt);
     }
 
-    const std::unique_ptr<platform::ClipboardReader> reader = platform::createClipboardReader();
-    QVERIFY(reader);
-    std::mutex mutex;
-    std::unique_ptr<platform::ClipboardSnapshot> snapshot;
-    reader->read(
-        [&settings](const QStringList& formats) { return wantedFormats(formats, settings); },
-        [&](platform::ClipboardSnapshot s) {
-            std::lock_guard<std::mutex> lock(mutex);
-            snapshot = std::make_unique<platform::ClipboardSnapshot>(std::move(s));
-        });
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 std::lock_guard<std::mutex> lock(mutex);
-                                 return bool(snapshot);
-                             }()),
-                             10000);
-    QCOMPARE(int(snapshot->status), int(platform::ClipboardSnapshot::Read));
-    ClipData record;
-    ClipImage image;
-    const bool ok = readSnapshotContent(*snapshot, settings, &record, &image);
-
-    QCOMPARE(ok, qtOk);
-    QCOMPARE(record.text, qtRecord->text);
-    QCOMPARE(record.formats, qtRecord->formats);
-    QCOMPARE(record.data, qtRecord->data);
-    QCOMPARE(record.thumbnail, qtRecord->thumbnail);
-    QCOMPARE(record.hash, qtRecord->hash);
-    QCOMPARE(image.png, qtImage.png);
-    QCOMPARE(image.image, qtImage.image);
+    QCOMPARE(ours->ok, qt->ok);
+    QCOMPARE(ours->record.text, qt->record.text);
+    QCOMPARE(ours->record.formats, qt->record.formats);
+    QCOMPARE(ours->record.data, qt->record.data);
+    QCOMPARE(ours->record.thumbnail, qt->record.thumbnail);
+    QCOMPARE(ours->record.hash, qt->record.hash);
+    QCOMPARE(ours->image.png, qt->image.png);
+    QCOMPARE(ours->image.image, qt->image.image);
 }
 
 void ClipboardReaderTest::misbehavingOwners_data()
