@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-xfixes0-dev  # the clipboard read off the GUI thread
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   openbox  # a small window manager: activation under Xvfb as on a desktop
+  trayer  # a real tray host: the tray icon and its menu under Xvfb
   stterm  # a terminal that pastes with Ctrl+Shift+V: the paste-back test
   fonts-dejavu-core
   fonts-wqy-microhei  # Chinese glyphs: the Chinese language table, Chinese names

@@ -8,7 +8,8 @@
 #
 #   scripts/screens.sh [folder] [part ...]   (default: gallery/program; parts:
 #                                            mainWindow quickSearch clipboard
-#                                            snipping launcher)
+#                                            snipping launcher startupPrompt
+#                                            trayMenu)
 #
 # Uses the test build (build-test); set BUILD_DIR for another.
 set -euo pipefail

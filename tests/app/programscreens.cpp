@@ -87,9 +87,15 @@ class ProgramScreens final : public QObject
     void shoot(const QString& name, qint64 pid, bool whole = false)
     {
         QTest::qWait(700); // fades, slides and delayed icons
+        shootArea(name, pid, whole, QRect());
+    }
+
+    // At once, cut to `area` when given: finding the windows takes a
+    // process per window, longer on a loaded machine than a toast lasts.
+    void shootArea(const QString& name, qint64 pid, bool whole, QRect area)
+    {
         QScreen* screen = QGuiApplication::primaryScreen();
-        QRect area;
-        if (!whole) {
+        if (!whole && area.isEmpty()) {
             for (const QRect& rect : programWindows(pid))
                 area |= rect;
         }
@@ -233,11 +239,78 @@ private slots:
         typeText(QStringLiteral("12*3.5"));
         shoot(QStringLiteral("search-calculator"), pid);
 
-        // The settings icon, at the top bar's right end.
+        // The settings icon, at the top bar's right end. A click while the
+        // window still shrinks back from the calculator's row can miss.
         testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        clickAt(QPoint(search.right() - 30, search.top() + 30));
+        const QList<QRect> before = programWindows(pid);
+        QRect settings;
+        for (int attempt = 0; attempt < 5 && settings.isEmpty(); ++attempt) {
+            clickAt(QPoint(search.right() - 30, search.top() + 30));
+            QTest::qWaitFor([&] { return !(settings = newWindow(pid, before)).isEmpty(); }, 3000);
+        }
+        QVERIFY2(!settings.isEmpty(), "the search settings did not open");
         shoot(QStringLiteral("search-settings"), pid);
         testsupport::pressKeys({QStringLiteral("Escape")});
+    }
+
+    // The first start's offer to start with the system, over the first
+    // tool shown.
+    void startupPrompt_data() { variants_data(); }
+    void startupPrompt()
+    {
+        QVERIFY(writeEdbFile(QStringLiteral(R"({"theme":%1,"runAtStartup":false})")
+                                 .arg(m_variant.startsWith(QLatin1String("dark")) ? 2 : 1)
+                                 .toUtf8(),
+                             globalConfigPath(), true));
+        TrayStandIn tray;
+        Brimlet program({QStringLiteral("--mode=startup")});
+        const qint64 pid = program.process().processId();
+        QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")), qPrintable(program.output()));
+        const QList<QRect> before = programWindows(pid);
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
+        // The offer comes with the window's first show, in a window of its
+        // own beside the quick search.
+        QTRY_VERIFY2_WITH_TIMEOUT(programWindows(pid).size() >= before.size() + 2,
+                                  "no offer to start with the system was shown", 10000);
+        shoot(QStringLiteral("startup-prompt"), pid);
+    }
+
+    // The tray icon's menu, in a real tray host (trayer) at the top right.
+    void trayMenu_data() { variants_data(); }
+    void trayMenu()
+    {
+        QProcess trayer;
+        trayer.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"),
+                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        QVERIFY2(trayer.waitForStarted(10000), "trayer is not installed");
+        QString panel;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(panel = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--class"), QStringLiteral("trayer")})
+                          .section('\n', 0, 0))
+                 .isEmpty(),
+            10000);
+        Brimlet program({QStringLiteral("--mode=startup")});
+        const qint64 pid = program.process().processId();
+        QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")), qPrintable(program.output()));
+        // The icon docked: the panel grew from nothing to the icon's size.
+        QRect icon;
+        QTRY_VERIFY_WITH_TIMEOUT((icon = xWindowState(panel).geometry).width() >= 16, 10000);
+        const QList<QRect> before = programWindows(pid);
+        QRect menu;
+        for (int attempt = 0; attempt < 5 && menu.isEmpty(); ++attempt) {
+            clickAt(icon.center(), 3);
+            QTest::qWaitFor([&] { return !(menu = newWindow(pid, before)).isEmpty(); }, 3000);
+        }
+        QVERIFY2(!menu.isEmpty(), "the tray menu did not open");
+        shoot(QStringLiteral("tray-menu"), pid);
+        testsupport::pressKeys({QStringLiteral("Escape")});
+        program.process().kill();
+        program.process().waitForFinished(10000);
+        trayer.terminate();
+        trayer.waitForFinished(5000);
     }
 
     // The clipboard history with a text, a picture and a file list, its
@@ -275,9 +348,11 @@ private slots:
         clickAt(QPoint(clip.center().x(), clip.top() + 110), 3);
         shoot(QStringLiteral("clipboard-row-menu"), pid);
         testsupport::pressKeys({QStringLiteral("Escape")});
-        // The pin button, pinned records only: there are none, says a toast.
+        // The pin button, pinned records only: there are none, says a toast
+        // for a second and a half, its fade-in included.
         clickAt(QPoint(clip.right() - 98, clip.bottom() - 21));
-        shoot(QStringLiteral("clipboard-toast"), pid);
+        QTest::qWait(500);
+        shootArea(QStringLiteral("clipboard-toast"), pid, false, clip);
     }
 
     // The snipping tool: the frozen desktop with a selection and its

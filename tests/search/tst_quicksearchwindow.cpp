@@ -20,6 +20,7 @@
 
 #include <QDrag>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -170,6 +171,34 @@ private slots:
         QCOMPARE(w.resultAdaptor->itemCount(), 0);
         QCOMPARE(w.divider->height(), 0);
         QCOMPARE(w.height(), bar + frame);
+    }
+
+    // A list whose rows all fit has nothing to scroll: the scroll bar the
+    // pointer brings up over a list would else show over rows that need
+    // none. Past ten rows the list scrolls.
+    void scrollsOnlyPastItsRows_data()
+    {
+        QTest::addColumn<int>("results");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("three") << 3 << false;
+        QTest::newRow("ten") << 10 << false;
+        QTest::newRow("eleven") << 11 << true;
+    }
+    void scrollsOnlyPastItsRows()
+    {
+        QFETCH(int, results);
+        QFETCH(bool, scrolls);
+        Fixture f(searchtest::numberedNames(QStringLiteral("gamma%1.txt"), results));
+        QuickSearchWindow& w = *f.window;
+        const auto range = [](RecyclerView* view) {
+            QCoreApplication::processEvents();
+            return static_cast<QAbstractScrollArea*>(view)->verticalScrollBar()->maximum();
+        };
+        QCOMPARE(range(w.favoriteView), 0);
+        QVERIFY(f.search(QStringLiteral("gamma")));
+        QCOMPARE(w.resultAdaptor->itemCount(), results);
+        QCOMPARE(range(w.resultView) > 0, scrolls);
     }
 
     // The favourites grid grows by rows of tiles up to three.

@@ -51,6 +51,10 @@ RecyclerView::RecyclerView(QWidget* parent, int spacing) : _QScrollArea(parent),
     setObjectName(QStringLiteral("RecyclerView"));
     applyStyleSheet(
         this, QStringLiteral("QWidget#RecyclerView{border: 0;background-color:transparent;}"));
+    // The rule above goes with the name, which owners change; a frame left
+    // by it makes the viewport shorter than the rows the owner sized the
+    // view for, and the scroll bar shows over rows that all fit.
+    setFrameShape(QFrame::NoFrame);
     contentWidget = new BaseWidget(this);
     QScrollArea::setWidgetResizable(true);
     QScrollArea::setWidget(contentWidget);
