@@ -82,8 +82,11 @@ def make_tree(root):
 
 
 def make_list(path):
+    # A list of another length (made by an older version) is made again.
     if os.path.exists(path):
-        return
+        with open(path, "rb") as f:
+            if sum(1 for _ in f) == LIST_PATHS:
+                return
     rng = random.Random(20241215)
     dirs = folders(rng, "/home/user")
     with open(path + ".part", "w", encoding="utf-8") as out:
