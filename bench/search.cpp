@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -33,8 +32,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,16 +72,20 @@ void resetPeak()
         file.write("5");
 }
 
-// Processor time (user and system) in ms of this process's threads, or of
-// the children it has waited for.
-double cpuMs(int who)
+double cpuMs(const rusage& usage)
 {
-    rusage usage{};
-    getrusage(who, &usage);
     const auto ms = [](const timeval& t) {
         return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
     };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Processor time (user and system) in ms of this process's threads.
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuMs(usage);
 }
 
 // The three load averages, as /proc/loadavg has them.
@@ -97,27 +104,42 @@ struct PeerTime
     double cpu = -1;
 };
 
-// A peer's wall and processor time in ms, medians of `runs`.
-PeerTime timePeer(const QString& program, const QStringList& args, const QString& input, int runs)
+// A peer's wall and processor time in ms, medians of `runs`. Started with
+// posix_spawn, which shares this process's memory until the exec: a fork
+// would first copy the page tables of a million-path index, and the peer's
+// time would grow by that.
+PeerTime timePeer(const QString& program, const QStringList& args, int runs)
 {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty())
         return {};
+    std::vector<QByteArray> bytes{QFile::encodeName(path)};
+    for (const QString& arg : args)
+        bytes.push_back(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& arg : bytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<double> wall;
     std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        if (!input.isEmpty())
-            process.setStandardInputFile(input);
-        const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
         QElapsedTimer clock;
         clock.start();
-        process.start(path, args);
-        process.waitForFinished(-1);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            break;
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         wall.push_back(nowMs(clock));
-        cpu.push_back(cpuMs(RUSAGE_CHILDREN) - cpuBefore);
+        cpu.push_back(cpuMs(usage));
     }
+    posix_spawn_file_actions_destroy(&actions);
+    if (wall.empty())
+        return {};
     return {median(wall), median(cpu)};
 }
 
@@ -176,8 +198,8 @@ void indexTree(const QString& tree)
     FileIndex index;
     index.indexScope(benchScope(index, tree), tree); // warms the file system's caches
     const QStringList fdArgs = {"-H", "--no-ignore", "-u", ".", tree};
-    timePeer("find", {tree}, QString(), 1);
-    timePeer("fdfind", fdArgs, QString(), 1);
+    timePeer("find", {tree}, 1);
+    timePeer("fdfind", fdArgs, 1);
     std::vector<double> times, cpu, peaks, held;
     std::vector<double> findWall, findCpu, fdWall, fdCpu;
     int entries = 0;
@@ -187,12 +209,12 @@ void indexTree(const QString& tree)
         malloc_trim(0);
         const qint64 baseKb = statusKb("VmRSS:");
         resetPeak();
-        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        const double cpuBefore = ownCpuMs();
         QElapsedTimer clock;
         clock.start();
         index.indexScope(scope, tree);
         times.push_back(nowMs(clock));
-        cpu.push_back(cpuMs(RUSAGE_SELF) - cpuBefore);
+        cpu.push_back(ownCpuMs() - cpuBefore);
         entries = entryCount(scope);
         peaks.push_back(double(statusKb("VmHWM:") - baseKb) * 1024 / entries);
         {
@@ -200,10 +222,10 @@ void indexTree(const QString& tree)
             held.push_back(double(scope->entries->memoryUse()) / entries);
         }
         // The peers right after, turn about with Brimlet.
-        const PeerTime find = timePeer("find", {tree}, QString(), 1);
+        const PeerTime find = timePeer("find", {tree}, 1);
         findWall.push_back(find.wall);
         findCpu.push_back(find.cpu);
-        const PeerTime fd = timePeer("fdfind", fdArgs, QString(), 1);
+        const PeerTime fd = timePeer("fdfind", fdArgs, 1);
         fdWall.push_back(fd.wall);
         fdCpu.push_back(fd.cpu);
     }
@@ -411,8 +433,7 @@ void queryLatency(const QString& listFile)
                 runQuery(indexes, pool, query, false, timing[0]);
                 runQuery(indexes, pool, query, true, timing[1]);
                 if (r < 2) {
-                    const double t =
-                        timePeer("grep", {"-F", "-i", "-c", query, listFile}, QString(), 1).wall;
+                    const double t = timePeer("grep", {"-F", "-i", "-c", query, listFile}, 1).wall;
                     if (t > 0)
                         grep.push_back(t);
                 }
