@@ -7,6 +7,7 @@
 #include "match/pinyin.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QVector>
@@ -83,11 +84,27 @@ double timeBest(int runs, const std::function<void()>& work)
     return best;
 }
 
+// A tab-separated line for bench/run-all.sh: a figure against a bound.
+void tableRow(const QString& figure, double value, double most, const QString& target)
+{
+    std::printf("row\t%s\t%.1f\t-\t-\t%s\t%s\n", figure.toUtf8().constData(), value,
+                target.toUtf8().constData(), value <= most ? "yes" : "no");
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    std::printf("load average at the start %s\n", loadAverage().constData());
     const QVector<QString> names = makeNames();
     qint64 keyLength = 0;
     // The first call builds the lookup table; it is timed on its own.
@@ -136,9 +153,14 @@ int main(int argc, char* argv[])
             });
             worstFuzzy = std::max(worstFuzzy, ns);
             row(QStringLiteral("fuzzyMatch \"%1\" (%2 matches)").arg(query).arg(matches), ns);
+            tableRow(QStringLiteral("fuzzyMatch \"%1\" (ns per name)").arg(query), ns / kNames, 50,
+                     QStringLiteral("<= 50 ns"));
         }
     }
+    tableRow(QStringLiteral("toPinyin + toPinyinInitials (ns per name)"), keyNs / kNames, 500,
+             QStringLiteral("<= 500 ns"));
     std::printf("keys within 500 ns/name: %s; fuzzyMatch within 50 ns/name: %s\n",
                 keyNs / kNames <= 500 ? "yes" : "NO", worstFuzzy / kNames <= 50 ? "yes" : "NO");
+    std::printf("load average at the end %s\n", loadAverage().constData());
     return 0;
 }

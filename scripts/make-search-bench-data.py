@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Data for bench/search: a folder tree of 200,000 files in 15,000 folders
-and a list of 1,000,000 paths, a third of the names Chinese. Both are made
+and a list of 1,075,000 paths, a third of the names Chinese. Both are made
 from one seeded generator, so every run measures the same data.
 
 usage: make-search-bench-data.py <folder>   (writes <folder>/tree, <folder>/list.txt)
@@ -12,7 +12,7 @@ import sys
 
 FOLDERS = 15000
 FILES = 200000
-LIST_PATHS = 1000000
+LIST_PATHS = 1075000
 
 LATIN = ["report", "final", "notes", "backup", "Photo", "IMG", "setup", "readme", "Music",
          "draft", "invoice", "project", "budget", "summary", "design", "meeting", "travel",
@@ -82,8 +82,11 @@ def make_tree(root):
 
 
 def make_list(path):
+    # A list of another length (made by an older version) is made again.
     if os.path.exists(path):
-        return
+        with open(path, "rb") as f:
+            if sum(1 for _ in f) == LIST_PATHS:
+                return
     rng = random.Random(20241215)
     dirs = folders(rng, "/home/user")
     with open(path + ".part", "w", encoding="utf-8") as out:

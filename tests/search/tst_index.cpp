@@ -138,6 +138,7 @@ private slots:
     void vanishingFiles();
     void stopEndsTheWalk();
     void packedMatchingAgreesWithTheRules();
+    void oneLetterQueriesBeyondAscii();
     void largeIndexSpansChunks();
 
 private:
@@ -411,6 +412,39 @@ void IndexTest::packedMatchingAgreesWithTheRules()
                     (!second.isEmpty() && second.startsWith(query, Qt::CaseInsensitive));
                 QCOMPARE(index->startsWith(i, folded), starts);
             }
+        }
+    }
+}
+
+void IndexTest::oneLetterQueriesBeyondAscii()
+{
+    // Letters that lower to an ASCII one but fold to another, or the
+    // reverse: a one-letter query in fuzzy order is not "contains" for them.
+    const QStringList names = {QStringLiteral("\u0130"),       QStringLiteral("x\u0130y"),
+                               QStringLiteral("\u017F"),       QStringLiteral("\u212A"),
+                               QStringLiteral("\u0131"),       QStringLiteral("plain"),
+                               QStringLiteral("\u5730\u0130"), QStringLiteral("Ki")};
+    IndexBuilder builder({"/r"});
+    for (const QString& name : names) {
+        IndexEntry entry;
+        entry.name = name;
+        builder.add(entry, "/r");
+    }
+    const IndexSnapshotPtr index = builder.finish();
+    for (const QString& query : {"i", "I", "s", "k", "p", "x"}) {
+        const FoldedQuery folded(query);
+        for (const bool fuzzy : {false, true}) {
+            QList<int> expected;
+            for (int i = 0; i < index->size(); ++i) {
+                if (matchIndexEntry(index->entry(i).get(), query, fuzzy))
+                    expected.append(i);
+            }
+            QList<int> scanned;
+            index->scan(
+                0, index->size(), folded, query, fuzzy, [&](int i) { scanned.append(i); },
+                [] { return false; });
+            QVERIFY2(scanned == expected,
+                     qPrintable(QStringLiteral("query %1, fuzzy %2").arg(query).arg(fuzzy)));
         }
     }
 }

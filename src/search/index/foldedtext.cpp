@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void appendUtf8(std::string& out, uint cp)
@@ -63,9 +67,40 @@ FoldedQuery::FoldedQuery(QStringView query)
 const char* FoldedQuery::find(const char* begin, const char* end) const
 {
     const size_t length = size_t(end - begin);
-    if (m_bytes.size() == 1)
+    const size_t n = m_bytes.size();
+    if (n == 1)
         return static_cast<const char*>(std::memchr(begin, m_bytes[0], length));
-    return static_cast<const char*>(memmem(begin, length, m_bytes.data(), m_bytes.size()));
+#ifdef __SSE2__
+    // A scan asks once per hit, often a few bytes apart: memmem's set-up
+    // would cost more than the search. Sixteen places at a time are tested
+    // for the query's first and last byte, and only those that hold both
+    // are compared.
+    if (n > 1 && length >= n) {
+        const __m128i first = _mm_set1_epi8(m_bytes.front());
+        const __m128i last = _mm_set1_epi8(m_bytes.back());
+        const char* at = begin;
+        // The last window ends with the last byte of the text.
+        const char* const lastStart = end - n;
+        for (; at + 16 <= lastStart + 1; at += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n - 1));
+            uint mask = uint(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const int bit = __builtin_ctz(mask);
+                if (std::memcmp(at + bit + 1, m_bytes.data() + 1, n - 2) == 0)
+                    return at + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; at <= lastStart; ++at) {
+            if (at[0] == m_bytes.front() && std::memcmp(at + 1, m_bytes.data() + 1, n - 1) == 0)
+                return at;
+        }
+        return nullptr;
+    }
+#endif
+    return static_cast<const char*>(memmem(begin, length, m_bytes.data(), n));
 }
 
 bool FoldedQuery::isIn(const std::string& text) const

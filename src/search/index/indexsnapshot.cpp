@@ -121,6 +121,10 @@ bool IndexSnapshot::fuzzyMatches(const Packed& e, const FoldedQuery& folded,
                                  const QString& query) const
 {
     if (folded.isAscii() && !(e.flags & UnusualCase)) {
+        // One character matches in fuzzy order where the record holds it,
+        // and the scan asks only of records that do not.
+        if (folded.bytes().size() == 1)
+            return false;
         // Name, second name and pinyin are the first fields of the record.
         const char* field = foldedBegin(e);
         const char* end = foldedEnd(e);
