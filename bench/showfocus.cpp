@@ -12,6 +12,9 @@
 // and the `row` lines of bench/run-all.sh.
 //
 //   xvfb-run -n 147 -s "-screen 0 1280x1024x24 -dpi 96" build-rel/bench/bench_showfocus
+//       [--tries N] [--history]
+//
+// --history measures the history window beside copyq show only.
 
 #include "core/data/appidentity.h"
 #include "support/homefolders.h"
@@ -49,6 +52,7 @@ using testsupport::FocusWatcher;
 using namespace std::chrono_literals;
 
 int tries = 50;
+bool historyOnly = false;
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -432,6 +436,8 @@ int main(int argc, char* argv[])
         if (QByteArray(argv[i]) == "--tries")
             tries = std::max(1, QByteArray(argv[i + 1]).toInt());
     }
+    for (int i = 1; i < argc; ++i)
+        historyOnly = historyOnly || QByteArray(argv[i]) == "--history";
     QTemporaryDir home;
     testsupport::useHomeFolders(home.path());
     QCoreApplication app(argc, argv);
@@ -477,13 +483,13 @@ int main(int argc, char* argv[])
         sleepMs(300);
 
         // Typing, A B A B beside rofi.
-        for (int i = 0; i < tries; ++i) {
+        for (int i = 0; i < tries && !historyOnly; ++i) {
             measureTyping(keys, XK_space, search, QStringLiteral("12*34"), QStringLiteral("408"),
                           searchFocus, searchMap, searchLanded, 1);
             if (!QStandardPaths::findExecutable(QStringLiteral("rofi")).isEmpty())
                 measureRofi(rofiFocus, 1);
         }
-        for (int i = 0; i < tries; ++i) {
+        for (int i = 0; i < tries && !historyOnly; ++i) {
             // A record of the history that only the whole text finds first.
             setClipboard(QStringLiteral("abc target"));
             sleepMs(400);
@@ -577,22 +583,24 @@ int main(int argc, char* argv[])
 
     const double searchMedian = quantile(searchFocus.ms, 0.5);
     const double rofiMedian = quantile(rofiFocus.ms, 0.5);
-    printRow(QStringLiteral("quick search: map to focus (ms, median)"), searchMedian,
-             rofiFocus.ms.empty() ? QStringLiteral("-") : QString::number(rofiMedian, 'f', 1),
-             rofiFocus.ms.empty() || rofiMedian <= 0
-                 ? QStringLiteral("-")
-                 : QString::number(searchMedian / rofiMedian, 'f', 2),
-             QStringLiteral("<= 20 ms"), searchMedian >= 0 && searchMedian <= 20);
-    printRow(QStringLiteral("clipboard window: map to focus (ms, median)"),
-             quantile(clipFocus.ms, 0.5), QStringLiteral("-"), QStringLiteral("-"),
-             QStringLiteral("<= 20 ms"),
-             !clipFocus.ms.empty() && quantile(clipFocus.ms, 0.5) <= 20);
-    printRow(QStringLiteral("quick search: typed after map lands whole (of tries)"), searchLanded,
-             QString::number(tries), QStringLiteral("-"), QStringLiteral("all"),
-             searchLanded == tries);
-    printRow(QStringLiteral("clipboard window: typed after map lands whole (of tries)"), clipLanded,
-             QString::number(tries), QStringLiteral("-"), QStringLiteral("all"),
-             clipLanded == tries);
+    if (!historyOnly) {
+        printRow(QStringLiteral("quick search: map to focus (ms, median)"), searchMedian,
+                 rofiFocus.ms.empty() ? QStringLiteral("-") : QString::number(rofiMedian, 'f', 1),
+                 rofiFocus.ms.empty() || rofiMedian <= 0
+                     ? QStringLiteral("-")
+                     : QString::number(searchMedian / rofiMedian, 'f', 2),
+                 QStringLiteral("<= 20 ms"), searchMedian >= 0 && searchMedian <= 20);
+        printRow(QStringLiteral("clipboard window: map to focus (ms, median)"),
+                 quantile(clipFocus.ms, 0.5), QStringLiteral("-"), QStringLiteral("-"),
+                 QStringLiteral("<= 20 ms"),
+                 !clipFocus.ms.empty() && quantile(clipFocus.ms, 0.5) <= 20);
+        printRow(QStringLiteral("quick search: typed after map lands whole (of tries)"),
+                 searchLanded, QString::number(tries), QStringLiteral("-"), QStringLiteral("all"),
+                 searchLanded == tries);
+        printRow(QStringLiteral("clipboard window: typed after map lands whole (of tries)"),
+                 clipLanded, QString::number(tries), QStringLiteral("-"), QStringLiteral("all"),
+                 clipLanded == tries);
+    }
     const double rowsMedian = quantile(historyRows.ms, 0.5);
     const double copyqMedian = quantile(copyqRows.ms, 0.5);
     const bool peer = !copyqRows.ms.empty();

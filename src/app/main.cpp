@@ -166,16 +166,20 @@ int main(int argc, char* argv[])
     registerUrlScheme();
     initGlobalConfig();
     followPrimaryScreenDpi();
-    applyApplicationFont();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")));
     fillSeams();
     fillUpdateSeams();
     if (handlePendingUpdate())
         return 0;
 
+    // The tray icon first: a start at login is over for the user once it is
+    // there. The font choice (a scan of the installed fonts) and the main
+    // window follow; nothing reaches the icon before the event loop runs.
+    QSystemTrayIcon* tray = showTrayIcon(app.get());
+    applyApplicationFont();
     auto* window = new MainWindow;
     placeMainWindow(window);
-    QSystemTrayIcon* tray = createTrayIcon(app.get(), window);
+    attachTrayMenu(tray, window);
     if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable()))
         window->show();
     QTimer::singleShot(180, app.get(), &preloadTools);

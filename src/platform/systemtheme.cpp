@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
+#include <QSaveFile>
+#include <QTimer>
 
 namespace platform {
 
@@ -26,13 +33,53 @@ QPointer<SystemTheme>& theInstance()
     return instance;
 }
 
-QDBusMessage callPortal(const QDBusConnection& bus, const QString& method, int timeoutMs)
+constexpr int portalTimeoutMs = 300;
+constexpr int gsettingsTimeoutMs = 500;
+
+QDBusMessage portalCall(const QString& method)
 {
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, method);
     call << appearanceGroup << colorSchemeKey;
-    return bus.call(call, QDBus::Block, timeoutMs);
+    return call;
 }
+
+QDBusMessage callPortal(const QDBusConnection& bus, const QString& method, int timeoutMs)
+{
+    return bus.call(portalCall(method), QDBus::Block, timeoutMs);
+}
+
+bool isUnknownMethod(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod");
+}
+
+QByteArray memoryText(SystemTheme::Scheme scheme)
+{
+    switch (scheme) {
+    case SystemTheme::Scheme::Dark:
+        return "dark\n";
+    case SystemTheme::Scheme::Light:
+        return "light\n";
+    case SystemTheme::Scheme::NoAnswer:
+        break;
+    }
+    return "none\n";
+}
+
+std::optional<SystemTheme::Scheme> schemeFromMemory(const QByteArray& text)
+{
+    for (const SystemTheme::Scheme scheme :
+         {SystemTheme::Scheme::Dark, SystemTheme::Scheme::Light, SystemTheme::Scheme::NoAnswer}) {
+        if (text == memoryText(scheme))
+            return scheme;
+    }
+    return std::nullopt;
+}
+
+const QStringList gsettingsArguments{QStringLiteral("get"),
+                                     QStringLiteral("org.gnome.desktop.interface"), colorSchemeKey};
 
 } // namespace
 
@@ -55,9 +102,108 @@ SystemTheme* SystemTheme::instance()
 
 SystemTheme::Scheme SystemTheme::scheme()
 {
-    if (!m_cached)
+    if (!m_cached) {
         m_cached = m_reader ? m_reader() : readDesktop();
+        remember(*m_cached);
+    }
     return *m_cached;
+}
+
+void SystemTheme::rememberIn(const QString& path)
+{
+    if (m_reader)
+        return;
+    m_memoryPath = path;
+    if (m_cached) {
+        remember(*m_cached);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<Scheme> stored = schemeFromMemory(file.read(16));
+    if (!stored)
+        return;
+    m_cached = stored;
+    QTimer::singleShot(0, this, &SystemTheme::refresh);
+}
+
+void SystemTheme::remember(Scheme scheme) const
+{
+    if (m_memoryPath.isEmpty() || m_reader)
+        return;
+    QDir().mkpath(QFileInfo(m_memoryPath).absolutePath());
+    QSaveFile file(m_memoryPath);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(memoryText(scheme));
+        file.commit();
+    }
+}
+
+void SystemTheme::refresh()
+{
+    if (m_reader) {
+        setCached(m_reader());
+        return;
+    }
+    refreshPortal(QStringLiteral("ReadOne"));
+}
+
+void SystemTheme::refreshPortal(const QString& method)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        refreshGSettings();
+        return;
+    }
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(portalCall(method), portalTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method] {
+        watcher->deleteLater();
+        // A reader set meanwhile stays in charge of the answer.
+        if (m_reader)
+            return;
+        const QDBusMessage reply = watcher->reply();
+        if (isUnknownMethod(reply) && method != QLatin1String("Read")) {
+            refreshPortal(QStringLiteral("Read"));
+            return;
+        }
+        std::optional<Scheme> scheme;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            scheme = schemeFromPortalValue(reply.arguments().constFirst());
+        if (scheme)
+            setCached(*scheme);
+        else
+            refreshGSettings();
+    });
+}
+
+void SystemTheme::refreshGSettings()
+{
+    auto* process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Nothing told us, as for a blocking read: the answer is "none".
+    const auto settle = [this, process](std::optional<Scheme> scheme) {
+        process->disconnect(this);
+        process->deleteLater();
+        if (!m_reader)
+            setCached(scheme.value_or(Scheme::NoAnswer));
+    };
+    connect(process, &QProcess::errorOccurred, this, [settle](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            settle(std::nullopt);
+    });
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [settle, process](int code, QProcess::ExitStatus status) {
+                if (status != QProcess::NormalExit || code != 0)
+                    settle(std::nullopt);
+                else
+                    settle(
+                        schemeFromGSettings(QString::fromUtf8(process->readAllStandardOutput())));
+            });
+    // A gsettings that hangs is ended; it gave no answer.
+    QTimer::singleShot(gsettingsTimeoutMs, process, [process] { process->kill(); });
+    process->start(QStringLiteral("gsettings"), gsettingsArguments);
 }
 
 void SystemTheme::setReader(Reader reader)
@@ -70,6 +216,8 @@ void SystemTheme::setCached(Scheme scheme)
 {
     const bool known = m_cached.has_value();
     const bool wasDark = known && *m_cached == Scheme::Dark;
+    if (m_cached != scheme)
+        remember(scheme);
     m_cached = scheme;
     const bool dark = scheme == Scheme::Dark;
     if (!known || wasDark != dark)
@@ -105,8 +253,7 @@ std::optional<SystemTheme::Scheme> SystemTheme::readPortal(int timeoutMs)
         return std::nullopt;
     QDBusMessage reply = callPortal(bus, QStringLiteral("ReadOne"), timeoutMs);
     // Older portals only have the deprecated Read, which wraps the value twice.
-    if (reply.type() == QDBusMessage::ErrorMessage &&
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+    if (isUnknownMethod(reply))
         reply = callPortal(bus, QStringLiteral("Read"), timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCDebug(lcTheme) << "settings portal gave no answer:" << reply.errorName();
@@ -119,9 +266,7 @@ std::optional<SystemTheme::Scheme> SystemTheme::readGSettings(int timeoutMs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(
-        QStringLiteral("gsettings"),
-        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), colorSchemeKey});
+    process.start(QStringLiteral("gsettings"), gsettingsArguments);
     if (!process.waitForStarted(timeoutMs))
         return std::nullopt;
     if (!process.waitForFinished(timeoutMs)) {

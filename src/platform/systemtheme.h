@@ -14,7 +14,9 @@ namespace platform {
 // The desktop's light/dark preference: what the program follows while its
 // theme is set to "follow the system". Read on first use and cached; the
 // freedesktop settings portal keeps the cache current through its change
-// signal, so callers may ask on every event.
+// signal, so callers may ask on every event. A start can take the answer of
+// the run before instead (preset) and read the desktop's in the background
+// (refresh), so that it never waits for the desktop.
 class SystemTheme final : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,17 @@ public:
     // The cached answer; the first call reads it.
     Scheme scheme();
     bool isDark() { return scheme() == Scheme::Dark; }
+
+    // Keeps the answers in the file `path` for the next run. When it holds
+    // one, that answer stands in from now on, without reading the desktop,
+    // and the desktop's own is read in the background once the event loop
+    // runs (refresh). Every answer read from now on is stored there. Does
+    // nothing while a reader is set.
+    void rememberIn(const QString& path);
+    // Reads the desktop's answer without blocking: the portal, else
+    // gsettings. `changed` follows when it differs from the cached one; no
+    // answer keeps the cached one. With a reader set, reads through it now.
+    void refresh();
 
     // Replaces how the preference is read (a fixed answer in tests); a null
     // reader restores the desktop's. Drops the cached answer.
@@ -60,9 +73,13 @@ private slots:
 private:
     explicit SystemTheme(QObject* parent);
     void setCached(Scheme scheme);
+    void remember(Scheme scheme) const;
+    void refreshPortal(const QString& method);
+    void refreshGSettings();
 
     Reader m_reader;
     std::optional<Scheme> m_cached;
+    QString m_memoryPath;
 };
 
 } // namespace platform

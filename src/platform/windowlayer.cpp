@@ -107,6 +107,12 @@ bool hasCompositor()
     return isX11() ? x11::compositorRunning() : true;
 }
 
+void flushWindowSystem()
+{
+    if (isX11())
+        x11::flush();
+}
+
 FrameHit frameHitTest(const FrameHitInput& in)
 {
     FrameHit hit;

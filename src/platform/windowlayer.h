@@ -34,6 +34,11 @@ std::optional<QRect> placedGeometry(QWidget* window);
 // platforms other than X11, which compose by themselves.
 bool hasCompositor();
 
+// Sends the requests the window system connection still holds (a tray
+// icon's dock request) now, not when the event loop next waits. Nothing on
+// platforms other than X11.
+void flushWindowSystem();
+
 // Where a point lies on a frameless window; the numbers are the classic
 // non-client codes, so they read the same in logs as elsewhere.
 enum class FrameZone : int

@@ -103,6 +103,12 @@ bool compositorRunning()
     return QX11Info::isCompositingManagerRunning();
 }
 
+void flush()
+{
+    if (xcb_connection_t* connection = QX11Info::connection())
+        xcb_flush(connection);
+}
+
 std::optional<QPoint> viewableOrigin(unsigned long window)
 {
     xcb_connection_t* connection = QX11Info::connection();

@@ -14,6 +14,9 @@ void requestAbove(unsigned long window, bool on, bool withdrawn);
 
 bool compositorRunning();
 
+// Sends what Qt's X connection holds back now.
+void flush();
+
 // The root coordinates of a window's origin as the server has it; nothing
 // when the window is not viewable or gone.
 std::optional<QPoint> viewableOrigin(unsigned long window);

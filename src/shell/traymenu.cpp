@@ -1,11 +1,12 @@
 #include "shell/traymenu.h"
 
 #include "core/data/appinfo.h"
-#include "core/runtime/appshortcut.h"
 #include "core/data/globals.h"
-#include "core/runtime/seams.h"
 #include "core/data/translations.h"
 #include "core/data/windowhelpers.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/seams.h"
+#include "platform/windowlayer.h"
 #include "shell/mainapplication.h"
 #include "widget/containers/appmenu.h"
 #include "widget/windows/appdialog.h"
@@ -20,23 +21,36 @@ QPointer<QSystemTrayIcon> trayIcon;
 
 } // namespace
 
-QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent)
+QSystemTrayIcon* showTrayIcon(QObject* parent)
 {
     auto* tray = new QSystemTrayIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")), parent);
     tray->setToolTip(tr("app_name"));
-    auto* menu = new AppMenu(menuParent);
-    // The one menu of the tray lives as long as its window, closed or not.
-    menu->setAttribute(Qt::WA_DeleteOnClose, false);
-    buildTrayMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { buildTrayMenu(menu); });
-    tray->setContextMenu(menu);
     QObject::connect(tray, &QSystemTrayIcon::activated, tray,
                      [](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Trigger)
                              showWindow(mainWindowWidget(), true, true);
                      });
     tray->show();
+    // Its dock request goes out now, not after the rest of the start.
+    platform::flushWindowSystem();
     trayIcon = tray;
+    return tray;
+}
+
+void attachTrayMenu(QSystemTrayIcon* tray, QWidget* menuParent)
+{
+    auto* menu = new AppMenu(menuParent);
+    // The one menu of the tray lives as long as its window, closed or not.
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    buildTrayMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { buildTrayMenu(menu); });
+    tray->setContextMenu(menu);
+}
+
+QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent)
+{
+    QSystemTrayIcon* tray = showTrayIcon(parent);
+    attachTrayMenu(tray, menuParent);
     return tray;
 }
 

@@ -13,6 +13,10 @@ class QWidget;
 // changed hotkey shows at once. A plain click on the icon shows the main
 // window. The icon is shown, even where no tray takes it.
 QSystemTrayIcon* createTrayIcon(QObject* parent, QWidget* menuParent);
+// createTrayIcon's two steps, for a start that shows the icon (and sends
+// its dock request at once) before the menu's window exists.
+QSystemTrayIcon* showTrayIcon(QObject* parent);
+void attachTrayMenu(QSystemTrayIcon* tray, QWidget* menuParent);
 
 // The program's own name of a built-in hotkey tool (quick search, clipboard
 // history, snipping tool), translated; empty for any other app.

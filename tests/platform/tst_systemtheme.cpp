@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -87,6 +88,9 @@ private slots:
     void readPortal();
     void cachedAnswerFollowsChangeSignal();
     void readerReplacesDesktop();
+    void rememberedAnswerStandsInUntilRead_data();
+    void rememberedAnswerStandsInUntilRead();
+    void firstRunReadsAndRemembers();
 
 private:
     void startPortal();
@@ -294,6 +298,109 @@ void TestSystemTheme::readerReplacesDesktop()
 
     theme->setReader(nullptr);
     QCOMPARE(theme->scheme(), Scheme::Dark);
+}
+
+// A gsettings of the test's own, first on the PATH while it lives.
+class FakeGSettings final
+{
+public:
+    explicit FakeGSettings(const QByteArray& body) : m_path(qgetenv("PATH"))
+    {
+        QFile script(m_dir.filePath(QStringLiteral("gsettings")));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write("#!/bin/sh\n" + body + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", m_dir.path().toUtf8() + ":/usr/bin:/bin");
+    }
+    ~FakeGSettings() { qputenv("PATH", m_path); }
+    FakeGSettings(const FakeGSettings&) = delete;
+    FakeGSettings& operator=(const FakeGSettings&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSystemTheme::rememberedAnswerStandsInUntilRead_data()
+{
+    QTest::addColumn<int>("portal"); // a FakePortal mode, or -1 for none
+    QTest::addColumn<QByteArray>("gsettings");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QByteArray>("remembered");
+    const QByteArray light = "echo \"'prefer-light'\"";
+    const QByteArray dark = "echo \"'prefer-dark'\"";
+    QTest::newRow("portal") << int(FakePortal::Answer) << light << true << QByteArray("dark\n");
+    QTest::newRow("older portal") << int(FakePortal::OnlyRead) << light << true
+                                  << QByteArray("dark\n");
+    QTest::newRow("setting missing, gsettings")
+        << int(FakePortal::NotFound) << dark << true << QByteArray("dark\n");
+    QTest::newRow("no portal, gsettings") << -1 << dark << true << QByteArray("dark\n");
+    QTest::newRow("no portal, gsettings fails")
+        << -1 << QByteArray("exit 1") << false << QByteArray("none\n");
+    // Ended after its time; no answer.
+    QTest::newRow("no portal, gsettings hangs")
+        << -1 << QByteArray("exec sleep 60") << false << QByteArray("none\n");
+}
+
+void TestSystemTheme::rememberedAnswerStandsInUntilRead()
+{
+    QFETCH(int, portal);
+    QFETCH(QByteArray, gsettings);
+    QFETCH(bool, dark);
+    QFETCH(QByteArray, remembered);
+    if (portal < 0) {
+        stopPortal();
+    } else {
+        startPortal();
+        m_portal->mode = portal;
+        m_portal->colorScheme = 1;
+    }
+    const FakeGSettings fake(gsettings);
+    QTemporaryDir dir;
+    const QString memory = dir.filePath(QStringLiteral("cache/theme"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+    QFile file(memory);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("light\n");
+    file.close();
+
+    SystemTheme* theme = SystemTheme::instance();
+    theme->setReader(nullptr);
+    QSignalSpy spy(theme, &SystemTheme::changed);
+    theme->rememberIn(memory);
+    // The last run's answer, not the desktop's: nothing is read yet.
+    QCOMPARE(theme->scheme(), Scheme::Light);
+
+    // The desktop's answer arrives with the event loop and is kept.
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(memory), remembered, 10000);
+    QCOMPARE(theme->isDark(), dark);
+    QCOMPARE(spy.count(), dark ? 1 : 0);
+    if (dark)
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+    theme->rememberIn(QString());
+}
+
+void TestSystemTheme::firstRunReadsAndRemembers()
+{
+    startPortal();
+    m_portal->colorScheme = 1;
+    QTemporaryDir dir;
+    const QString memory = dir.filePath(QStringLiteral("new/theme"));
+    SystemTheme* theme = SystemTheme::instance();
+    theme->setReader(nullptr);
+    theme->rememberIn(memory);
+    QVERIFY(!QFile::exists(memory));
+    QCOMPARE(theme->scheme(), Scheme::Dark);
+    QCOMPARE(fileText(memory), QByteArray("dark\n"));
+    theme->rememberIn(QString());
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestSystemTheme)

@@ -120,6 +120,11 @@ void initGlobalConfig()
     delete defaultAppIcon;
     defaultAppIcon = new SVG(QStringLiteral(":res/svg/img.svg"));
 
+    // The desktop's answer of the run before stands in while this run's is
+    // read in the background: the start does not wait for the desktop.
+    platform::SystemTheme::instance()->rememberIn(
+        standardPath(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/brimlet/system-theme"));
     applyThemeMode(globalConfig.getInt("theme", 0));
     followSystemTheme();
     chooseLanguage(QLocale::system().name());

@@ -52,6 +52,22 @@ void ClipboardHolder::showNothing()
     textLabel->clear();
 }
 
+void ClipboardHolder::showLook(bool pinned, bool odd)
+{
+    const int look = (pinned ? 2 : 0) | (odd ? 1 : 0);
+    if (look == m_look)
+        return;
+    if ((look ^ m_look) & 2 || m_look < 0)
+        pinStrip->setStyleSheet(
+            QStringLiteral("QWidget#id{background:%1;}")
+                .arg(pinned ? QStringLiteral("#ff9500") : QStringLiteral("#00000000")));
+    if ((look ^ m_look) & 1 || m_look < 0)
+        setStyleSheet(
+            QStringLiteral("QWidget#id:hover{background:#50888888;}QWidget#id{background:%1;}")
+                .arg(odd ? QStringLiteral("#18888888") : QStringLiteral("#00000000")));
+    m_look = look;
+}
+
 void ClipboardHolder::fitText()
 {
     if (m_text.isEmpty())
@@ -133,12 +149,7 @@ void ClipboardViewAdaptor::onBind(RecyclerViewHolder* h, int, int position)
     const ClipData* r = recordAt(position);
     if (!r)
         return;
-    holder->pinStrip->setStyleSheet(QStringLiteral("QWidget#id{background:%1;}")
-                                        .arg(r->pinned ? QStringLiteral("#ff9500")
-                                                       : QStringLiteral("#00000000")));
-    holder->setStyleSheet(
-        QStringLiteral("QWidget#id:hover{background:#50888888;}QWidget#id{background:%1;}")
-            .arg(position % 2 ? QStringLiteral("#18888888") : QStringLiteral("#00000000")));
+    holder->showLook(r->pinned, position % 2 != 0);
     // The same content as before: the row keeps what it shows.
     if (qint64(holder->dataId) == r->hash)
         return;

@@ -31,6 +31,10 @@ public:
     void showText(const QString& text);
     void showPicture(const QPixmap& picture);
     void showNothing();
+    // The row's background (odd rows shaded) and its pin strip. Restyled
+    // only when they change: each style sheet set polishes the row again,
+    // and every visible row is bound again each time the window shows.
+    void showLook(bool pinned, bool odd);
     // The whole text of the row, of which the label shows what fits.
     QString fullText() const { return m_text; }
 
@@ -41,6 +45,7 @@ private:
     void fitText();
 
     QString m_text;
+    int m_look = -1;
 };
 
 // The rows of the history window: all records, or those of the filter.
