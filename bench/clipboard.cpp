@@ -9,7 +9,8 @@
 // Where CopyQ is installed it runs beside, on an X server of its own (Xvfb),
 // with a home of its own, each round right after Brimlet's: its time is
 // from the owner change to its tab file written, with its save delay after
-// an added item set to 0.
+// an added item set to 0. It keeps images only with its plugins installed
+// (Debian: copyq-plugins).
 //
 // Targets: set -> committed beyond the 180 ms quiet time <= 20 ms for 1 KB;
 // 1 MB and the 4K image <= 0.2x CopyQ's time; GUI-thread time per capture
@@ -358,9 +359,10 @@ void peerRound(Peer& peer, Kind& kind, const QString& file)
     const qint64 savedBefore = peer.saves->last();
     if (!xclipSet(file, kind.type, peer.env))
         return;
+    // CopyQ reads a 4K image for tens of seconds under load.
     QElapsedTimer wait;
     wait.start();
-    while (peer.saves->last() == savedBefore && wait.elapsed() < 20000)
+    while (peer.saves->last() == savedBefore && wait.elapsed() < 120000)
         spin(1);
     const qint64 owner = peer.observer->last();
     const qint64 saved = peer.saves->last();

@@ -25,7 +25,8 @@ packages=(
   clang libclang-rt-14-dev lld
 )
 if [ "${1:-}" = "--peers" ]; then
-  packages=(rofi copyq flameshot plocate fd-find fzf)
+  # copyq-plugins: without its image plugin CopyQ keeps no images
+  packages=(rofi copyq copyq-plugins flameshot plocate fd-find fzf)
 fi
 
 missing=()

@@ -58,9 +58,13 @@ public:
     // asked for while another runs waits for it.
     virtual void read(ClipboardChooser choose, ClipboardDone done) = 0;
 
+    // ms on std::chrono::steady_clock, the clock of ownerChanged().
+    static qint64 steadyMs();
+
 signals:
-    // The clipboard has a new owner (on the reader's owner thread).
-    void ownerChanged();
+    // The clipboard has a new owner, seen by the reader at `seenAtMs`
+    // (steadyMs()); sent from the reader's thread.
+    void ownerChanged(qint64 seenAtMs);
 };
 
 struct ClipboardReaderLimits

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -23,6 +24,13 @@
 namespace platform {
 
 ClipboardReader::~ClipboardReader() = default;
+
+qint64 ClipboardReader::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 namespace {
 
@@ -177,8 +185,11 @@ private:
                 return;
             ++m_ownerChanges;
             m_ownerTime = e->selection_timestamp;
+            // The quiet time counts from here, not from when the GUI
+            // thread gets to the notice.
+            const qint64 seenAt = steadyMs();
             QMetaObject::invokeMethod(
-                this, [this] { emit ownerChanged(); }, Qt::QueuedConnection);
+                this, [this, seenAt] { emit ownerChanged(seenAt); }, Qt::QueuedConnection);
         } else if (type == XCB_SELECTION_NOTIFY) {
             const auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
             // A late answer to an earlier request is not this one's.

@@ -115,7 +115,7 @@ void ClipboardHistory::useReader(std::unique_ptr<platform::ClipboardReader> read
     m_reader = std::move(reader);
     if (m_reader)
         connect(m_reader.get(), &platform::ClipboardReader::ownerChanged, this,
-                &ClipboardHistory::clipDataChange);
+                &ClipboardHistory::clipboardChanged);
 }
 
 void ClipboardHistory::open()
@@ -345,14 +345,22 @@ QByteArray ClipboardHistory::thumbnail(const ClipData& record)
 
 bool ClipboardHistory::clipDataChange()
 {
+    return clipboardChanged(clock());
+}
+
+bool ClipboardHistory::clipboardChanged(qint64 seenAtMs)
+{
     const GuiStep step(longestGuiStep);
     if (!settings.enabled)
         return false;
     // A capture time in the future also counts as too recent.
-    const qint64 since = clock() - lastCapture;
+    const qint64 since = seenAtMs - lastCapture;
     if (since < captureGuardMs)
         return false;
-    checkLater(captureQuietMs, ++changeGeneration, unlistedLooks);
+    // The quiet time runs from when the change was seen; the way here
+    // already took part of it.
+    const qint64 late = qBound<qint64>(0, clock() - seenAtMs, captureQuietMs);
+    checkLater(int(captureQuietMs - late), ++changeGeneration, unlistedLooks);
     return true;
 }
 

@@ -80,6 +80,9 @@ public:
 
     // Capture.
     bool clipDataChange();
+    // The clipboard changed at `seenAtMs` on `clock`: it is read once it
+    // stayed quiet for the quiet time from then.
+    bool clipboardChanged(qint64 seenAtMs);
     bool checkClipData();
     // Fills `record` from the clipboard on this thread; `image` gets the full
     // image when one is recorded.

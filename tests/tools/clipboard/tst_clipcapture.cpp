@@ -1,4 +1,5 @@
 #include "core/data/apptime.h"
+#include "platform/clipboardreader.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipformats_p.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <thread>
 
 namespace {
 
@@ -70,6 +73,40 @@ QImage filledImage(int w, int h, QColor colour)
     return image;
 }
 
+// A clipboard reader that hands out `content`, from a thread of its own as
+// the X11 reader does: what it fetches is what the chooser asked for.
+class FixedReader final : public platform::ClipboardReader
+{
+public:
+    ~FixedReader() override
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    void read(platform::ClipboardChooser choose, platform::ClipboardDone done) override
+    {
+        ++reads;
+        m_threads.emplace_back([content = content, choose, done] {
+            platform::ClipboardSnapshot snapshot;
+            snapshot.status = platform::ClipboardSnapshot::Read;
+            snapshot.formats = content.formats;
+            for (const platform::ClipboardWant& want : choose(content.formats)) {
+                const QByteArray payload = content.payloads.value(want.format);
+                if (want.maxBytes < 0 || payload.size() <= want.maxBytes)
+                    snapshot.payloads.insert(want.format, payload);
+            }
+            done(std::move(snapshot));
+        });
+    }
+    void change(qint64 seenAtMs) { emit ownerChanged(seenAtMs); }
+
+    platform::ClipboardSnapshot content;
+    int reads = 0; // GUI thread
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 class ClipCaptureTest final : public QObject
@@ -98,6 +135,9 @@ private slots:
     void restorePutsEveryFormatBack();
     void restoreOfAMissingRowLeavesClipboard();
     void failedInsertLeavesNoRecord();
+    void quietTimeCountsFromWhenTheChangeWasSeen();
+    void guiThreadTimePerCapture_data();
+    void guiThreadTimePerCapture();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -549,6 +589,93 @@ void ClipCaptureTest::failedInsertLeavesNoRecord()
     QVERIFY(m_history->flushWrites());
     QCOMPARE(m_history->items.at(0)->text, QByteArray("second"));
     QVERIFY(m_history->items.at(0)->id >= 0);
+}
+
+void ClipCaptureTest::quietTimeCountsFromWhenTheChangeWasSeen()
+{
+    m_history->clock = [this] { return m_now; };
+    auto owned = std::make_unique<FixedReader>();
+    FixedReader* reader = owned.get();
+    reader->content.formats = QStringList{"text/plain"};
+    reader->content.payloads.insert("text/plain", "seen a while ago");
+    m_history->useReader(std::move(owned));
+
+    QSignalSpy passed(this, &QObject::objectNameChanged);
+    QSignalSpy stored(m_history.get(), &ClipboardHistory::rowStored);
+    // Seen 170 ms before the GUI thread got to it: 10 ms of quiet are left,
+    // so the read comes before a 100 ms timer started now.
+    reader->change(m_now - (captureQuietMs - 10));
+    QTimer::singleShot(100, this, [this] { setObjectName(objectName() + "."); });
+    QVERIFY(passed.wait(60000));
+    QCOMPARE(reader->reads, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 1, 60000);
+
+    // Seen just now: the full quiet time.
+    stored.clear();
+    m_now += captureGuardMs;
+    reader->content.payloads.insert("text/plain", "seen now");
+    reader->change(m_now);
+    QTimer::singleShot(captureQuietMs - 30, this, [this] { setObjectName(objectName() + "."); });
+    QVERIFY(passed.wait(60000));
+    QCOMPARE(reader->reads, 1);
+    QVERIFY(stored.wait(60000));
+    QCOMPARE(reader->reads, 2);
+    QCOMPARE(m_history->items.at(0)->text, QByteArray("seen now"));
+}
+
+void ClipCaptureTest::guiThreadTimePerCapture_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("1 MB of text") << "text/plain" << QByteArray(1024 * 1024, 'm');
+    // A 4K picture with detail, so that its PNG is large.
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x & 0xff, y & 0xff, (x * y) & 0xff);
+    }
+    QTest::newRow("4K image") << "image/png" << png(image);
+}
+
+// The GUI thread's own work for a large capture is small: everything that
+// goes over the bytes (decoding, hashing, the thumbnail, the PNG, the row)
+// runs on other threads. Thread CPU time, which load does not stretch.
+void ClipCaptureTest::guiThreadTimePerCapture()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, payload);
+    auto owned = std::make_unique<FixedReader>();
+    FixedReader* reader = owned.get();
+    reader->content.formats = QStringList{format};
+    reader->content.payloads.insert(format, payload);
+    m_history->useReader(std::move(owned));
+
+    QSignalSpy stored(m_history.get(), &ClipboardHistory::rowStored);
+    m_history->longestGuiStep = {};
+    reader->change(ClipboardHistory::steadyClockMs());
+    QVERIFY(stored.wait(60000));
+    ClipData* record = m_history->items.at(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!record->imagePending, 60000);
+    waitForEncodings();
+    QVERIFY(m_history->flushWrites());
+
+    const ClipboardHistory::GuiTime& gui = m_history->longestGuiStep;
+    qInfo("GUI thread: %d steps, %.2f ms CPU in all, longest %.2f ms", gui.steps,
+          gui.totalCpuNs / 1e6, gui.cpuNs / 1e6);
+    QVERIFY2(gui.totalCpuNs <= 16000000, qPrintable(QString::number(gui.totalCpuNs / 1e6)));
+
+    // The row holds what the capture read.
+    const std::unique_ptr<ClipData> row = m_history->storage().loadRow(record->id);
+    QVERIFY(row);
+    if (format == QLatin1String("text/plain")) {
+        QCOMPARE(row->text, payload);
+        QCOMPARE(row->hash, ClipData::hashBytes(payload));
+    } else {
+        QCOMPARE(row->image, payload);
+        QVERIFY(!row->thumbnail.isEmpty());
+    }
 }
 
 BRIMLET_TEST_MAIN(ClipCaptureTest)
