@@ -26,7 +26,14 @@ struct CatalogLoader::Race
     bool usable = false;
 };
 
-CatalogLoader::CatalogLoader(QObject* parent) : QObject(parent) {}
+namespace {
+int updateChecksStarted = 0;
+} // namespace
+
+// The first check is the one the main window starts with the loader.
+CatalogLoader::CatalogLoader(QObject* parent)
+    : QObject(parent), m_updateCheck(++updateChecksStarted)
+{}
 
 CatalogLoader::~CatalogLoader() = default;
 
@@ -42,6 +49,7 @@ bool CatalogLoader::checkUpdate()
         qWarning("is checking update");
         return false;
     }
+    m_updateCheck = ++updateChecksStarted;
     scheduleUpdateCheck(0);
     return true;
 }

@@ -36,6 +36,10 @@ public:
     // An update check runs: from its start until its version statement.
     bool checkingUpdate() const { return m_checkingUpdate; }
     void setCheckingUpdate(bool on) { m_checkingUpdate = on; }
+    // The update check under way, or the last one: a number no other check
+    // of the process has. Every host that answers a check brings its own
+    // statement, and the retries of a check stay in it.
+    int updateCheck() const { return m_updateCheck; }
     // The hash of the last committed "appsId" list; -1 before the first.
     qint32 committedAppsIdHash() const { return m_appsIdHash; }
     bool appsLoading();
@@ -68,6 +72,7 @@ private:
     void endChain();
 
     bool m_checkingUpdate = false;
+    int m_updateCheck;
     bool m_startReportSent = false;
     qint32 m_appsIdHash = -1;
     QMutex m_loadingMutex;

@@ -52,6 +52,15 @@ QPointer<AppDialog> downloadDialog;
 // The offer on screen: every service that answers a check brings the same
 // statement, and one offer is enough.
 QPointer<AppDialog> offerDialog;
+// The build offered last, shown or downloaded without asking, and the check
+// that offered it: the statements that the other services bring for the
+// same check come when the offer may already be answered, and must neither
+// bring it back nor start a second download.
+int offeredCheck = 0;
+int offeredCode = 0;
+// Where the patch in the update folder came from: that build is applied on
+// "OK" or at the next start, and is not offered again.
+QString keptPatchUrl;
 
 QString updateFolder()
 {
@@ -173,8 +182,24 @@ bool keepDownloadedPatch(NetHelper* helper, int code, const QByteArray& rest,
     JSON record;
     record.put("type", download.kind);
     record.put("size", size);
-    return writeEdbFile(record.toString().toUtf8(), updateFolder() + QStringLiteral("/config.edb"),
-                        true);
+    if (!writeEdbFile(record.toString().toUtf8(), updateFolder() + QStringLiteral("/config.edb"),
+                      true))
+        return false;
+    keptPatchUrl = download.url;
+    return true;
+}
+
+// A statement's build is offered, or downloaded without asking, once: not
+// again in the check that offered it, not while a download runs, and not
+// when its patch is already here.
+bool offerDue(int check, const VersionChoice& choice)
+{
+    if (check == offeredCheck && choice.code == offeredCode)
+        return false;
+    if (updateDownloadRunning())
+        return false;
+    return keptPatchUrl.isEmpty() || choice.url != keptPatchUrl ||
+           !QFileInfo::exists(updateFolder() + QStringLiteral("/patch.zip"));
 }
 
 // The end of the request: the patch kept and offered for installing, or
@@ -293,6 +318,11 @@ void onVersionStatement(MainWindow* window, const JSON& statement, bool download
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (refusalHolds(window->config, choice.code, choice.nextDays, now))
         return;
+    const int check = window->catalogue()->updateCheck();
+    if (!offerDue(check, choice))
+        return;
+    offeredCheck = check;
+    offeredCode = choice.code;
     if (window->config.getInt("auto", 0) == 1) {
         startUpdateDownload(window);
         return;

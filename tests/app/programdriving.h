@@ -45,8 +45,10 @@ public:
     }
 
     // Waits up to `timeoutMs` for a line containing `text`, from where the
-    // last wait stopped; true when one came.
-    bool waitFor(const QString& text, int timeoutMs = 15000)
+    // last wait stopped; true when one came. The default bound is a loaded
+    // machine's: a start under the sanitizers takes 2.5 s of CPU, and about
+    // 20 s at a load of 30 with every core busy.
+    bool waitFor(const QString& text, int timeoutMs = 60000)
     {
         QElapsedTimer clock;
         clock.start();

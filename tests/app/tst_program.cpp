@@ -526,7 +526,7 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         // The whole start and the preload in one wait: the bound of the two
         // waits the other tests make.
-        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded"), 30000),
+        QVERIFY2(first.waitFor(QStringLiteral("tools preloaded"), 120000),
                  qPrintable(first.output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("StickyLauncher")).size(), 1,
                                   10000);

@@ -75,6 +75,16 @@ QStringList shownTitles()
     return titles;
 }
 
+// The update offers on screen.
+QList<AppDialog*> shownOffers()
+{
+    QList<AppDialog*> offers;
+    for (AppDialog* dialog : testsupport::shownDialogs())
+        if (dialog->title == QLatin1String("New Version Available"))
+            offers << dialog;
+    return offers;
+}
+
 // The texts of a dialog's buttons, sorted.
 QStringList buttonTexts(const AppDialog* dialog)
 {
@@ -350,6 +360,89 @@ private slots:
                 waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
             QVERIFY2(testsupport::shownDialogs().isEmpty(), qPrintable(shownTitles().join(", ")));
         }
+    }
+
+    // The other services' statements of a check come after its offer was
+    // answered (the fixture holds their init documents until then): the
+    // offer does not come back and no second download starts. A later check
+    // offers a build put off with "Remind Me Later" again, but not one whose
+    // patch is already here.
+    void lateStatements_data()
+    {
+        QTest::addColumn<int>("autoDownload");
+        QTest::addColumn<QString>("answer"); // empty: no offer shown
+        QTest::addColumn<bool>("offeredAgainLater");
+        QTest::newRow("install") << 0 << "Install Update" << false;
+        QTest::newRow("auto") << 1 << QString() << false;
+        QTest::newRow("remind me later") << 0 << "Remind Me Later" << true;
+    }
+    void lateStatements()
+    {
+        QFETCH(int, autoDownload);
+        QFETCH(QString, answer);
+        QFETCH(bool, offeredAgainLater);
+        const bool downloads = autoDownload == 1 || answer == QLatin1String("Install Update");
+
+        FixtureHttpServer server;
+        testsupport::FixtureCatalogue catalogue(server);
+        catalogue.serve();
+        server.setRoute("/b.zip", FixtureResponse::ok(QByteArray(40000, 'z'), "application/zip"));
+        QJsonObject build{{"ver", 7},
+                          {"name", "1.3"},
+                          {"desc", "Faster start"},
+                          {"url", server.url("/b.zip")},
+                          {"next", 3}};
+        catalogue.setDocument(
+            "v1/ext/en.edb",
+            QJsonObject{{"id", 5},
+                        {"statement", "terms"},
+                        {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
+        const int hostCount = int(catalogue.hosts().size());
+        QVERIFY(hostCount >= 2);
+        for (int host = 1; host < hostCount; ++host)
+            server.hold(catalogue.route(host, "v1/init.edb"));
+        const ServiceInUse service(catalogue.hosts());
+        minUpdateSize = 16384;
+        int handOvers = 0;
+        setPendingUpdateHook([&handOvers](bool) {
+            ++handOvers;
+            return true;
+        });
+        testsupport::DialogAnswerer finisher(AppDialog::Confirm, [](const AppDialog* d) {
+            return d->title == QLatin1String("Download Finished");
+        });
+
+        auto window = std::make_unique<MainWindow>();
+        const std::shared_ptr<int> statements = countStatements(*window);
+        window->config.put("auto", autoDownload);
+        window->show();
+        QVERIFY(waitUntil([&statements] { return *statements == 1; }, 20000));
+        if (answer.isEmpty()) {
+            QVERIFY(shownOffers().isEmpty());
+        } else {
+            QCOMPARE(shownOffers().size(), 1);
+            AppDialog* offer = shownOffers().first();
+            testsupport::clickDialogButton(offer, answer);
+            QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
+        }
+        if (downloads)
+            QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 60000));
+
+        for (int host = 1; host < hostCount; ++host)
+            server.release(catalogue.route(host, "v1/init.edb"));
+        QVERIFY(waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
+        QVERIFY2(shownOffers().isEmpty(), qPrintable(shownTitles().join(", ")));
+        QVERIFY(!updateDownloadRunning());
+        QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
+        QCOMPARE(handOvers, downloads ? 1 : 0);
+
+        *statements = 0;
+        QVERIFY(window->checkUpdate());
+        QVERIFY(waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
+        QVERIFY2(shownOffers().size() == (offeredAgainLater ? 1 : 0),
+                 qPrintable(shownTitles().join(", ")));
+        QVERIFY(!updateDownloadRunning());
+        QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
     }
 
     // The catalogue that README serves by hand: its statement names this

@@ -16,6 +16,12 @@ namespace {
 
 const QByteArray headerEnd = QByteArrayLiteral("\r\n\r\n");
 
+// Routes and held paths are keyed with a leading "/".
+QString routeKey(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -164,7 +170,7 @@ void FixtureHttpServer::setRoute(const QString& path, const FixtureResponse& res
 void FixtureHttpServer::setRouteSequence(const QString& path,
                                          const QList<FixtureResponse>& responses)
 {
-    const QString key = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    const QString key = routeKey(path);
     m_routes.insert(key, responses);
     m_served.remove(key);
 }
@@ -178,6 +184,30 @@ void FixtureHttpServer::clearRoutes()
 {
     m_routes.clear();
     m_served.clear();
+}
+
+void FixtureHttpServer::hold(const QString& path)
+{
+    m_held.insert(routeKey(path), {});
+}
+
+void FixtureHttpServer::release(const QString& path)
+{
+    const QList<Held> waiting = m_held.take(routeKey(path));
+    for (const Held& held : waiting) {
+        if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+            handle(held.socket, held.request);
+    }
+}
+
+int FixtureHttpServer::heldCount(const QString& path) const
+{
+    int count = 0;
+    for (const Held& held : m_held.value(routeKey(path))) {
+        if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+            ++count;
+    }
+    return count;
 }
 
 QList<FixtureRequest> FixtureHttpServer::requests(const QString& path) const
@@ -253,6 +283,10 @@ FixtureResponse FixtureHttpServer::responseFor(const QString& path)
 
 void FixtureHttpServer::handle(QTcpSocket* socket, const FixtureRequest& request)
 {
+    if (const auto held = m_held.find(request.path); held != m_held.end()) {
+        held->append({socket, request});
+        return;
+    }
     const FixtureResponse response = responseFor(request.path);
     const bool head = request.method == "HEAD";
     auto answer = [socket, response, head] {

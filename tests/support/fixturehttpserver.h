@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 class QTcpServer;
@@ -109,6 +110,13 @@ public:
     // The answer for paths without a route: 404 "not found" unless set.
     void setFallback(const FixtureResponse& response);
     void clearRoutes();
+    // Requests for `path` wait unanswered until release(path) answers them,
+    // and the later ones at once, as the route says then: a test orders
+    // the answers of several requests without a sleep.
+    void hold(const QString& path);
+    void release(const QString& path);
+    // Requests for `path` that wait, their client still connected.
+    int heldCount(const QString& path) const;
 
     QList<FixtureRequest> requests() const { return m_requests; }
     QList<FixtureRequest> requests(const QString& path) const;
@@ -139,6 +147,12 @@ private:
     QHash<QString, int> m_served;
     FixtureResponse m_fallback;
     QList<FixtureRequest> m_requests;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        FixtureRequest request;
+    };
+    QHash<QString, QList<Held>> m_held; // by held path
 };
 
 } // namespace testsupport

@@ -18,12 +18,14 @@ inline void clearQuitRequest()
 
 // Guards a test that waits in a nested event loop (a blocking dialog, a
 // prompting menu): a loop still running after `timeoutMs` fails the test and
-// is ended, so a fault costs seconds instead of the CTest time limit. Create
-// it right before the blocking call; it only acts while a loop runs.
+// is ended, so a fault costs a minute instead of the CTest time limit. The
+// bound is a hung loop's, not a timing rule: with every core busy a settings
+// dialog under the sanitizers takes seconds to come up. Create it right
+// before the blocking call; it only acts while a loop runs.
 class LoopWatchdog final
 {
 public:
-    explicit LoopWatchdog(int timeoutMs = 5000, const char* file = __builtin_FILE(),
+    explicit LoopWatchdog(int timeoutMs = 60000, const char* file = __builtin_FILE(),
                           int line = __builtin_LINE())
     {
         m_timer.setSingleShot(true);

@@ -1,12 +1,17 @@
+#include "support/fixturehttpserver.h"
 #include "support/loopwatchdog.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+
+#include <memory>
 
 class TestEnvironmentSetup : public QObject
 {
@@ -40,6 +45,33 @@ private slots:
         QSignalSpy fired(&later, &QTimer::timeout);
         later.start(10);
         QVERIFY(fired.wait(5000));
+    }
+
+    // A held path is answered when released, with its route's answer; a
+    // request of another path, sent after it, is answered meanwhile.
+    void heldRequestWaitsForItsRelease()
+    {
+        using testsupport::FixtureResponse;
+        testsupport::FixtureHttpServer server;
+        server.setRoute("/held", FixtureResponse::ok("late"));
+        server.setRoute("/free", FixtureResponse::ok("now"));
+        server.hold("held");
+        QNetworkAccessManager manager;
+        const std::unique_ptr<QNetworkReply> held(
+            manager.get(QNetworkRequest(QUrl(server.url("/held")))));
+        QVERIFY(QTest::qWaitFor([&server] { return server.heldCount("/held") == 1; }, 10000));
+        const std::unique_ptr<QNetworkReply> other(
+            manager.get(QNetworkRequest(QUrl(server.url("/free")))));
+        QVERIFY(QTest::qWaitFor([&other] { return other->isFinished(); }, 10000));
+        QCOMPARE(other->readAll(), QByteArray("now"));
+        QVERIFY(!held->isFinished());
+
+        server.setRoute("/held", FixtureResponse::ok("as routed now"));
+        server.release("/held");
+        QVERIFY(QTest::qWaitFor([&held] { return held->isFinished(); }, 10000));
+        QCOMPARE(held->readAll(), QByteArray("as routed now"));
+        QCOMPARE(server.heldCount("/held"), 0);
+        QCOMPARE(server.requestCount("/held"), 1);
     }
 };
 

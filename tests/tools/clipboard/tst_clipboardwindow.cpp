@@ -542,8 +542,10 @@ void ClipboardWindowTest::settingsRoundTrip()
         QCOMPARE(support->item(0, 0)->text(), QStringLiteral("text/plain"));
         dialog->confirm();
     });
-    testsupport::LoopWatchdog watchdog(10000);
-    QVERIFY(m_window->showSettings());
+    {
+        testsupport::LoopWatchdog watchdog;
+        QVERIFY(m_window->showSettings());
+    }
     const ClipboardSettings& s = m_window->history->settings;
     QCOMPARE(s.maxCount, 10);
     QCOMPARE(s.maxDataSize, 1);
@@ -567,7 +569,10 @@ void ClipboardWindowTest::settingsRoundTrip()
         QCOMPARE(dialog->findChild<TableView*>("supportTypes")->rowCount(), 5);
         dialog->confirm();
     });
-    QVERIFY(m_window->showSettings());
+    {
+        testsupport::LoopWatchdog watchdog;
+        QVERIFY(m_window->showSettings());
+    }
     QCOMPARE(m_window->history->settings.types, defaultClipTypes());
     stored.setText(QString::fromUtf8(readEdbFile(appConfigPath(Clipboard::appId), true)));
     QCOMPARE(stored.getStringList("types"), defaultClipTypes());
@@ -602,7 +607,7 @@ void ClipboardWindowTest::settingsDisableAsksFirst()
         QCOMPARE(stored.getInt("on", 1), 0);
         dialog->confirm();
     });
-    testsupport::LoopWatchdog watchdog(10000);
+    testsupport::LoopWatchdog watchdog;
     m_window->showSettings();
     QVERIFY(!m_window->clipDataChange());
 }
@@ -657,7 +662,7 @@ void ClipboardWindowTest::screenshots()
             QVERIFY(dialog->grab().save(page));
             dialog->confirm();
         });
-        testsupport::LoopWatchdog watchdog(10000);
+        testsupport::LoopWatchdog watchdog;
         m_window->showSettings();
         m_window->hide();
     }
