@@ -188,12 +188,20 @@ private slots:
         QVERIFY(pressReturnUntil([] { return clipboardText() == QLatin1String("6"); }));
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
 
-        testsupport::pressKeys({QStringLiteral("ctrl+space")});
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
-        typeText(QStringLiteral("brimletfixture"));
-        QVERIFY(pressReturnUntil(
-            [&] { return testsupport::readBytes(opened).contains(fixture.toUtf8()); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        // A Return that comes before the file search has posted its rows
+        // opens the row that is first then (a web search) and hides the
+        // window: then the whole step is taken again.
+        const auto fixtureOpened = [&] {
+            return testsupport::readBytes(opened).contains(fixture.toUtf8());
+        };
+        for (int attempt = 0; attempt < 4 && !fixtureOpened(); ++attempt) {
+            testsupport::pressKeys({QStringLiteral("ctrl+space")});
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+            typeText(QStringLiteral("brimletfixture"));
+            pressReturnUntil([&] { return fixtureOpened() || !visibleWindowIds().contains(window); });
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        }
+        QVERIFY2(fixtureOpened(), testsupport::readBytes(opened).constData());
 
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
