@@ -122,11 +122,12 @@ private slots:
                         QStringLiteral("touch \"$0\"; exec cat > \"$0\""), file});
         QVERIFY2(terminal.waitForStarted(10000), "st did not start");
         QString window;
+        // A terminal's start is bound by a loaded machine's, not by this test.
         QTRY_VERIFY_WITH_TIMEOUT(
             !(window = xdotool({"search", "--onlyvisible", "--name", "^paste-target$"})).isEmpty(),
-            10000);
+            60000);
         // The shell is reading once the file is there.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 60000);
         xdotool({"windowactivate", "--sync", window});
         QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getactivewindow"}), window, 10000);
 
