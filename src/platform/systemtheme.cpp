@@ -1,4 +1,5 @@
 #include "platform/systemtheme.h"
+#include "platform/filewrite.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,7 +13,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace platform {
@@ -133,11 +133,8 @@ void SystemTheme::remember(Scheme scheme) const
     if (m_memoryPath.isEmpty() || m_reader)
         return;
     QDir().mkpath(QFileInfo(m_memoryPath).absolutePath());
-    QSaveFile file(m_memoryPath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(memoryText(scheme));
-        file.commit();
-    }
+    // A lost answer only costs the next start a direct read.
+    replaceFile(m_memoryPath, memoryText(scheme));
 }
 
 void SystemTheme::refresh()
