@@ -44,8 +44,8 @@ const char* const kMixed[] = {
 const char* const kSimple[] = {"1+2*3", "12/4-1", "(1+2)*3", "2^10", "7%3"};
 // As users type them into the search or a tool passes them to evalExpression.
 const char* const kTyped[] = {
-    "1 + 2 × 3", "（1+2）÷3", "sin 30° + cos(60°)", "2pi", "e^2", "exp(1) - e", "√16 + 5！",
-    "ceil(2.5) * 【1+1】",
+    "1 + 2 × 3", "（1+2）÷3",  "sin 30° + cos(60°)", "2pi",
+    "e^2",       "exp(1) - e", "√16 + 5！",          "ceil(2.5) * 【1+1】",
 };
 
 // Nanoseconds per evaluation of `count` expressions cycling through `list`.

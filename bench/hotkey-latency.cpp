@@ -41,8 +41,8 @@ constexpr int entries = 200000;
 // Names of many shapes, so that letters match different shares of them.
 IndexSnapshotPtr benchIndex(const QString& folder)
 {
-    const QStringList words = {"report", "photo", "invoice", "notes", "budget", "draft",
-                               "music", "backup", "scan", "letter", "video", "readme"};
+    const QStringList words = {"report", "photo",  "invoice", "notes",  "budget", "draft",
+                               "music",  "backup", "scan",    "letter", "video",  "readme"};
     const QStringList types = {".txt", ".png", ".pdf", ".ods", ".mp3", ".md"};
     IndexBuilder builder({folder});
     for (int i = 0; i < entries; ++i) {
@@ -175,8 +175,7 @@ int main(int argc, char* argv[])
                         0);
 
     shown.done = [window](QObject* watched, QEvent* e) {
-        return watched == window->queryLine && e->type() == QEvent::FocusIn &&
-               window->isVisible();
+        return watched == window->queryLine && e->type() == QEvent::FocusIn && window->isVisible();
     };
     window->queryLine->installEventFilter(&shown);
     Watch painted;

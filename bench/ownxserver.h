@@ -15,8 +15,8 @@ public:
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"),
                          QStringLiteral("-screen"), QStringLiteral("0"),
-                         size + QStringLiteral("x24"), QStringLiteral("-dpi"),
-                         QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                         size + QStringLiteral("x24"), QStringLiteral("-dpi"), QStringLiteral("96"),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QElapsedTimer clock;
         clock.start();
         while (!m_process.canReadLine() && clock.elapsed() < 30000)

@@ -6,8 +6,8 @@
 // full-screen window mapped, with its daemon already running, which counts
 // less than its paint and so favours the peer.
 #include "benchstats.h"
-#include "ownxserver.h"
 #include "core/data/globals.h"
+#include "ownxserver.h"
 #include "tools/snip/snippingtool.h"
 #include "tools/snip/windowdetection.h"
 #include "widget/containers/basewidget.h"
@@ -63,8 +63,8 @@ public:
                               XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
             xcb_map_window(m_connection, id);
         }
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
-                                            nullptr));
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     ~ManyWindows() { xcb_disconnect(m_connection); }
 
@@ -177,7 +177,8 @@ double peerOverlay(const QString& peer)
             break;
         if (i > 0)
             shown.push_back(ms);
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Escape")});
         gui.waitForFinished(10000);
         QThread::msleep(300); // the overlay goes before the next start
         while (xcb_generic_event_t* event = xcb_poll_for_event(c))

@@ -427,8 +427,7 @@ void NetHelper::onFinish()
         m_deadline->stop();
     // Redirects are not followed: for the program's own requests the answer
     // is not the document asked for.
-    if (m_failure == 0 && m_limits.any() && m_reply &&
-        m_reply->error() == QNetworkReply::NoError) {
+    if (m_failure == 0 && m_limits.any() && m_reply && m_reply->error() == QNetworkReply::NoError) {
         const int status = getCode();
         if (status >= 300 && status < 400) {
             m_failure = QNetworkReply::ProtocolUnknownError;

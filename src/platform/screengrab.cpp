@@ -38,8 +38,7 @@ QPixmap grabRoot(const QRect& area)
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, it.data->root, qint16(area.x()),
-                      qint16(area.y()), quint16(area.width()), quint16(area.height()),
-                      ~0u),
+                      qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u),
         &error);
     std::free(error);
     if (!reply)
@@ -51,8 +50,9 @@ QPixmap grabRoot(const QRect& area)
         return QPixmap();
     }
     // The picture keeps the reply's pixels, and frees the reply with them.
-    QImage image(xcb_get_image_data(reply), area.width(), area.height(), int(stride),
-                 QImage::Format_RGB32, [](void* r) { std::free(r); }, reply);
+    QImage image(
+        xcb_get_image_data(reply), area.width(), area.height(), int(stride), QImage::Format_RGB32,
+        [](void* r) { std::free(r); }, reply);
     return QPixmap::fromImage(std::move(image));
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 
 struct ScreenPicture
 {
-    QRect geometry; // the screen's geometry, in screen coordinates
+    QRect geometry;  // the screen's geometry, in screen coordinates
     QPixmap picture; // its device pixels; the screen's device pixel ratio set
 };
 

@@ -12,14 +12,12 @@ struct FreeReply
 {
     void operator()(void* reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // A failed request (a window that vanished meanwhile) answers null; its error
 // is freed here, so it never reaches anyone's event queue. The error comes by
 // address: it is written by the call that makes the reply argument.
-template <typename T>
-Reply<T> take(T* reply, xcb_generic_error_t** error)
+template <typename T> Reply<T> take(T* reply, xcb_generic_error_t** error)
 {
     std::free(*error);
     *error = nullptr;
@@ -79,8 +77,8 @@ public:
         states.reserve(windows.size());
         for (const Cookies& c : cookies) {
             xcb_generic_error_t* error = nullptr;
-            const auto attributes = take(
-                xcb_get_window_attributes_reply(m_connection, c.attributes, &error), &error);
+            const auto attributes =
+                take(xcb_get_window_attributes_reply(m_connection, c.attributes, &error), &error);
             const auto geometry =
                 take(xcb_get_geometry_reply(m_connection, c.geometry, &error), &error);
             const auto origin =
@@ -93,8 +91,7 @@ public:
                             attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                             attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY;
             if (state.visible) {
-                state.rect = QRect(origin->dst_x, origin->dst_y, geometry->width,
-                                   geometry->height);
+                state.rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
                 state.frame = state.rect;
                 if (extents && extents->format == 32 &&
                     xcb_get_property_value_length(extents.get()) >= 16) {
@@ -151,12 +148,12 @@ private:
         if (property == XCB_ATOM_NONE)
             return list;
         xcb_generic_error_t* error = nullptr;
-        const auto reply = take(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, window, property,
-                                                    XCB_ATOM_WINDOW, 0, 1u << 20),
-                                   &error),
-            &error);
+        const auto reply =
+            take(xcb_get_property_reply(m_connection,
+                                        xcb_get_property(m_connection, 0, window, property,
+                                                         XCB_ATOM_WINDOW, 0, 1u << 20),
+                                        &error),
+                 &error);
         if (!reply || reply->format != 32)
             return list;
         const int count = xcb_get_property_value_length(reply.get()) / 4;

@@ -144,7 +144,9 @@ SettingsPage::SettingsPage(QWidget* parent) : PageView(parent)
             }
             if (guard)
                 guard->setChecked(runAtStartup);
-            AppDialog::create(window(), QString(), ::tr("tip_permission_denied"))->addConfirm()->make(false);
+            AppDialog::create(window(), QString(), ::tr("tip_permission_denied"))
+                ->addConfirm()
+                ->make(false);
         });
     }
 

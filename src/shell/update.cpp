@@ -1,17 +1,5 @@
 #include "shell/update.h"
 
-#include "core/data/codec.h"
-#include "core/data/desktop.h"
-#include "core/data/fileops.h"
-#include "core/data/globals.h"
-#include "core/runtime/hosts.h"
-#include "core/data/listfilters.h"
-#include "core/data/paths.h"
-#include "core/runtime/programpath.h"
-#include "core/runtime/seams.h"
-#include "core/data/translations.h"
-#include "core/data/windowhelpers.h"
-#include "core/data/ziparchive.h"
 #include "catalog/catalogloader.h"
 #include "core/data/codec.h"
 #include "core/data/desktop.h"
@@ -23,6 +11,7 @@
 #include "core/data/windowhelpers.h"
 #include "core/data/ziparchive.h"
 #include "core/runtime/hosts.h"
+#include "core/runtime/programpath.h"
 #include "core/runtime/seams.h"
 #include "net/nethelper.h"
 #include "shell/mainapplication.h"
@@ -79,7 +68,8 @@ void showDownloadFailed(QWidget* over, QWidget* parent, const QString& url, int 
     dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
     dialog->addCancel(tr("Retry"));
     QObject::connect(dialog, &AppDialog::canceled, [owner, url, kind] {
-        QTimer::singleShot(retryDelayMs, [owner, url, kind] { startUpdateDownload(owner, url, kind); });
+        QTimer::singleShot(retryDelayMs,
+                           [owner, url, kind] { startUpdateDownload(owner, url, kind); });
     });
     dialog->make(false);
 }
@@ -471,9 +461,10 @@ bool applyUpdate(bool retry)
             return fail(error);
         // A patch may bring its own updater.
         const QString own = patch + QStringLiteral("/remote_updater");
-        const bool moved = QFileInfo::exists(own)
-                               ? renamePath(own, updater, true)
-                               : copyFileOver(install + QStringLiteral("/brimlet-updater"), updater);
+        const bool moved =
+            QFileInfo::exists(own)
+                ? renamePath(own, updater, true)
+                : copyFileOver(install + QStringLiteral("/brimlet-updater"), updater);
         if (!moved)
             return fail(QStringLiteral("no updater"));
         QFile::setPermissions(updater, QFile::permissions(updater) | QFileDevice::ExeOwner);

@@ -18,8 +18,8 @@ QString logPath;
 
 void logLine(const QString& text)
 {
-    const QString line =
-        QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n');
+    const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
+                         text + QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     if (logPath.isEmpty())
         return;
@@ -134,8 +134,7 @@ int runUpdater(const UpdaterOptions& options)
     else
         logLine(QStringLiteral("update failed: %1").arg(error));
     // The program comes back either way: new, or as it was.
-    if (!options.program.isEmpty() &&
-        !QProcess::startDetached(options.program, {}, options.target))
+    if (!options.program.isEmpty() && !QProcess::startDetached(options.program, {}, options.target))
         logLine(QStringLiteral("cannot start %1").arg(options.program));
     if (installed && !options.deleteDir.isEmpty() && !QDir(options.deleteDir).removeRecursively())
         logLine(QStringLiteral("cannot delete %1").arg(options.deleteDir));

@@ -9,11 +9,11 @@ struct UpdaterOptions
     qint64 waitPid = 0;        // wait until this process has ended,
     int waitTimeoutMs = 60000; // at most this long: a program that stays is left alone
     int sleepMs = 1000;        // then wait this long
-    QString source;       // the unpacked update
-    QString target;       // the installation folder
-    QString program;      // started when done, whether or not the files changed
-    QString deleteDir;    // the work folder, deleted after a successful update
-    QString logFile;      // empty: standard error only
+    QString source;            // the unpacked update
+    QString target;            // the installation folder
+    QString program;           // started when done, whether or not the files changed
+    QString deleteDir;         // the work folder, deleted after a successful update
+    QString logFile;           // empty: standard error only
 };
 
 // The argument list (without the program name) as options; false with

@@ -106,8 +106,8 @@ private slots:
             QVERIFY2(!maps.contains(library), library);
         // What starts the program again names the program users start, not
         // the resident one it became.
-        const QByteArray urlEntry = testsupport::readBytes(
-            platform::urlHandlerEntryPath(QStringLiteral("brimlet")));
+        const QByteArray urlEntry =
+            testsupport::readBytes(platform::urlHandlerEntryPath(QStringLiteral("brimlet")));
         QVERIFY2(urlEntry.contains("Exec=\"" + QFile::encodeName(program) + "\" "),
                  urlEntry.constData());
 
@@ -198,7 +198,8 @@ private slots:
             testsupport::pressKeys({QStringLiteral("ctrl+space")});
             QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
             typeText(QStringLiteral("brimletfixture"));
-            pressReturnUntil([&] { return fixtureOpened() || !visibleWindowIds().contains(window); });
+            pressReturnUntil(
+                [&] { return fixtureOpened() || !visibleWindowIds().contains(window); });
             QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
         }
         QVERIFY2(fixtureOpened(), testsupport::readBytes(opened).constData());

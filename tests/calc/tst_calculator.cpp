@@ -65,7 +65,8 @@ void TestCalculator::evaluate_data()
     QTest::newRow("5!") << QByteArray("5!") << QByteArray("120");
     QTest::newRow("0!") << QByteArray("0!") << QByteArray("1");
     QTest::newRow("1!") << QByteArray("1!") << QByteArray("1");
-    QTest::newRow("170! is the largest finite") << QByteArray("170!") << QByteArray("7.257415615e+306");
+    QTest::newRow("170! is the largest finite")
+        << QByteArray("170!") << QByteArray("7.257415615e+306");
     QTest::newRow("171! overflows") << QByteArray("171!") << QByteArray("inf");
     QTest::newRow("factorial of 10^20 at once") << QByteArray("(10^20)!") << QByteArray("inf");
     QTest::newRow("fractional factorial") << QByteArray("3.5!") << QByteArray("FACTORIAL_ERROR");

@@ -20,14 +20,18 @@ void TestExpressionText::formatExpression_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("case, blanks") << "SIN 30 + Pi" << "sin30+pi";
+    QTest::newRow("case, blanks") << "SIN 30 + Pi"
+                                  << "sin30+pi";
     QTest::newRow("signs") << QString::fromUtf8("2×3÷4") << "2*3/4";
-    QTest::newRow("brackets") << "[1+2]" << "(1+2)";
+    QTest::newRow("brackets") << "[1+2]"
+                              << "(1+2)";
     QTest::newRow("root, degrees") << QString::fromUtf8("√4+30°") << "#4+30`";
     QTest::newRow("full width") << QString::fromUtf8("（5！）") << "(5!)";
     QTest::newRow("lenticular") << QString::fromUtf8("【1】") << "(1)";
-    QTest::newRow("tab stays") << "1\t2" << "1\t2";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("tab stays") << "1\t2"
+                               << "1\t2";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestExpressionText::formatExpression()

@@ -445,10 +445,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!loader.checkingUpdate(), 5000);
         // The reply was handled once the chain ended (a refused page) or its
         // fetch asked again (a damaged download is retried).
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !loader.appsLoading() ||
-                m_catalogue->requestCount(QStringLiteral("v1/apps/en_1.edb")) >= 2,
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.appsLoading() || m_catalogue->requestCount(QStringLiteral(
+                                                              "v1/apps/en_1.edb")) >= 2,
+                                 10000);
         QCOMPARE(idsOf(currentApps()), before);
         QVERIFY(QFile::exists(edbCachePath(QStringLiteral("en_1.edb"))));
     }

@@ -41,7 +41,8 @@ int main()
         copy.put("self", json);
         JSON(copy.toString().toUtf8()).getString(QStringLiteral("self"));
     }
-    expect(JSON(QByteArray("{\"a\":[1,{\"b\":\"\\t\"}]}")).toString(), "{\"a\":[1,{\"b\":\"\\t\"}]}");
+    expect(JSON(QByteArray("{\"a\":[1,{\"b\":\"\\t\"}]}")).toString(),
+           "{\"a\":[1,{\"b\":\"\\t\"}]}");
     // Damaged text leaves the document as it was.
     JSON kept(QByteArray("{\"keep\":1}"));
     kept.setText(QStringLiteral("{\"a\":[1,"));

@@ -79,8 +79,8 @@ void killSaveLoops(const QString& mode, const QString& path, int rounds,
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
     // The loop's warnings would flood the log.
-    const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                                             const QString&) {});
+    const QtMessageHandler quiet =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const auto restore = qScopeGuard([quiet] { qInstallMessageHandler(quiet); });
     for (int round = 0; round < rounds; ++round) {
         int ready[2];
@@ -212,7 +212,9 @@ private slots:
         killSaveLoops(QStringLiteral("global"), QString(), 200, [](QString& what) {
             const QByteArray main = readEdbFile(globalConfigPath(), false);
             const QByteArray backup = readEdbFile(globalBackupPath(), false);
-            what = QStringLiteral("file %1 bytes, backup %2 bytes").arg(main.size()).arg(backup.size());
+            what = QStringLiteral("file %1 bytes, backup %2 bytes")
+                       .arg(main.size())
+                       .arg(backup.size());
             return isGeneration(main) || isGeneration(backup);
         });
     }

@@ -154,11 +154,14 @@ void TestStyle::longSheetConvertsInOnePass()
     };
     const QString small = sheet(75 * 1000, rule);
     const QString large = sheet(300 * 1000, rule);
-    QCOMPARE(convertStyleSheetUnits(large), sheet(large.size() / rule.size() * converted.size(), converted));
+    QCOMPARE(convertStyleSheetUnits(large),
+             sheet(large.size() / rule.size() * converted.size(), converted));
     const qint64 smallTime = bestTime(small);
     const qint64 largeTime = bestTime(large);
-    QVERIFY2(largeTime < 8 * smallTime + 50,
-             qPrintable(QStringLiteral("%1 ms for 75 KB, %2 ms for 300 KB").arg(smallTime).arg(largeTime)));
+    QVERIFY2(
+        largeTime < 8 * smallTime + 50,
+        qPrintable(
+            QStringLiteral("%1 ms for 75 KB, %2 ms for 300 KB").arg(smallTime).arg(largeTime)));
 }
 
 void TestStyle::convertUnitAtDpi_data()

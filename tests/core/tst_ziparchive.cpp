@@ -133,9 +133,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString zip = dir.filePath("patch.zip");
-        QVERIFY(writeZip(zip, {{"brimlet", "#!/bin/sh\n", 0100755},
-                               {"lib/", {}, 040755},
-                               {"lib/a.so", "abc"}}));
+        QVERIFY(writeZip(
+            zip, {{"brimlet", "#!/bin/sh\n", 0100755}, {"lib/", {}, 040755}, {"lib/a.so", "abc"}}));
         QString error;
         QVERIFY2(extractZipChecked(zip, dir.filePath("out"), &error), qPrintable(error));
         QFile a(dir.filePath("out/lib/a.so"));

@@ -362,9 +362,9 @@ private slots:
         baseUrl = m_server.url("/v1");
         hostAddress = m_server.url("/host");
         QByteArray fromHost;
-        QPointer<NetHelper> deferred = NetHelper::getBytes(
-            "doc", GetOptions().deferred().fromHostAddress(),
-            [&](int, QByteArray& data) { fromHost = data; });
+        QPointer<NetHelper> deferred =
+            NetHelper::getBytes("doc", GetOptions().deferred().fromHostAddress(),
+                                [&](int, QByteArray& data) { fromHost = data; });
         // A request that went out after it has come back: the deferred one
         // has sent nothing meanwhile.
         QByteArray fromBase;
@@ -677,7 +677,8 @@ private slots:
         QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
         QVERIFY(!outcome.data.isEmpty()); // the error text
         QVERIFY2(testsupport::peakMemoryKiB() - peakBefore < 64 * 1024,
-                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(testsupport::peakMemoryKiB() - peakBefore)));
+                 qPrintable(QStringLiteral("peak grew by %1 KiB")
+                                .arg(testsupport::peakMemoryKiB() - peakBefore)));
         QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
     }
 

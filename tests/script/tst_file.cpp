@@ -162,15 +162,42 @@ void TestFile::pathTexts_data()
     QTest::addColumn<QString>("baseNameOfName");
     QTest::addColumn<QString>("withoutSeparator");
 
-    QTest::newRow("windows folder") << "C:\\a\\b\\" << "b" << "C:\\a\\b\\" << "C:\\a\\b";
-    QTest::newRow("mixed") << "C:/a\\b" << "a\\b" << "C:/a\\b" << "C:/a\\b";
-    QTest::newRow("bare") << "name.txt" << "name.txt" << "name" << "name.txt";
-    QTest::newRow("tar") << "/x/a.tar.gz" << "a.tar.gz" << "/x/a" << "/x/a.tar.gz";
-    QTest::newRow("folder") << "/x/y/" << "y" << "/x/y/" << "/x/y";
-    QTest::newRow("dot file") << ".profile" << ".profile" << ".profile" << ".profile";
-    QTest::newRow("empty") << "" << "" << "" << "";
-    QTest::newRow("root") << "/" << "" << "/" << "/";
-    QTest::newRow("one character") << "\\" << "" << "\\" << "\\";
+    QTest::newRow("windows folder") << "C:\\a\\b\\"
+                                    << "b"
+                                    << "C:\\a\\b\\"
+                                    << "C:\\a\\b";
+    QTest::newRow("mixed") << "C:/a\\b"
+                           << "a\\b"
+                           << "C:/a\\b"
+                           << "C:/a\\b";
+    QTest::newRow("bare") << "name.txt"
+                          << "name.txt"
+                          << "name"
+                          << "name.txt";
+    QTest::newRow("tar") << "/x/a.tar.gz"
+                         << "a.tar.gz"
+                         << "/x/a"
+                         << "/x/a.tar.gz";
+    QTest::newRow("folder") << "/x/y/"
+                            << "y"
+                            << "/x/y/"
+                            << "/x/y";
+    QTest::newRow("dot file") << ".profile"
+                              << ".profile"
+                              << ".profile"
+                              << ".profile";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("root") << "/"
+                          << ""
+                          << "/"
+                          << "/";
+    QTest::newRow("one character") << "\\"
+                                   << ""
+                                   << "\\"
+                                   << "\\";
 }
 
 void TestFile::pathTexts()
@@ -189,14 +216,30 @@ void TestFile::urls_data()
     QTest::addColumn<QString>("fromUrl");
 
     // A local file URL keeps its leading "/"; nothing is decoded in a text.
-    QTest::newRow("local") << "file:///home/a" << "/home/a" << "/home/a";
-    QTest::newRow("server") << "file://server/x" << "server/x" << "//server/x";
-    QTest::newRow("folder") << "file:///tmp/d/" << "/tmp/d/" << "/tmp/d";
-    QTest::newRow("root") << "file:///" << "/" << "/";
-    QTest::newRow("percent") << "file:///a%20b" << "/a%20b" << "/a b";
-    QTest::newRow("upper case") << "FILE:///x" << "FILE:///x" << "/x";
-    QTest::newRow("web") << "https://example.org/a" << "https://example.org/a" << "";
-    QTest::newRow("path") << "/plain/path" << "/plain/path" << "";
+    QTest::newRow("local") << "file:///home/a"
+                           << "/home/a"
+                           << "/home/a";
+    QTest::newRow("server") << "file://server/x"
+                            << "server/x"
+                            << "//server/x";
+    QTest::newRow("folder") << "file:///tmp/d/"
+                            << "/tmp/d/"
+                            << "/tmp/d";
+    QTest::newRow("root") << "file:///"
+                          << "/"
+                          << "/";
+    QTest::newRow("percent") << "file:///a%20b"
+                             << "/a%20b"
+                             << "/a b";
+    QTest::newRow("upper case") << "FILE:///x"
+                                << "FILE:///x"
+                                << "/x";
+    QTest::newRow("web") << "https://example.org/a"
+                         << "https://example.org/a"
+                         << "";
+    QTest::newRow("path") << "/plain/path"
+                          << "/plain/path"
+                          << "";
 }
 
 void TestFile::urls()
@@ -240,15 +283,16 @@ void TestFile::copying()
     QCOMPARE(treeOf(path(QStringLiteral("dst"))), QStringList({"a.txt", "deep/b.txt"}));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("dst/empty"))));
     // Without force no folder is made for a file.
-    QVERIFY(!File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("new/a.txt")),
-                        false));
+    QVERIFY(
+        !File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("new/a.txt")), false));
     QVERIFY(File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("new/a.txt"))));
     // An existing file is replaced even without force.
     QVERIFY(writeBytes(path(QStringLiteral("old.txt")), "old and longer"));
     QVERIFY(File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("old.txt")), false));
     QCOMPARE(readBytes(path(QStringLiteral("old.txt"))), QByteArray("a"));
     // The same file, a missing one.
-    QVERIFY(File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("src/../src/a.txt"))));
+    QVERIFY(
+        File::copy(path(QStringLiteral("src/a.txt")), path(QStringLiteral("src/../src/a.txt"))));
     QVERIFY(!File::copy(path(QStringLiteral("missing")), path(QStringLiteral("x"))));
 
     File file(path(QStringLiteral("src/a.txt")));
@@ -309,7 +353,8 @@ void TestFile::links()
     QVERIFY(file.link(path(QStringLiteral("file-link"))));
     QCOMPARE(File::symLinkTarget(path(QStringLiteral("file-link"))),
              path(QStringLiteral("target/in.txt")));
-    QCOMPARE(File(path(QStringLiteral("folder-link"))).symLinkTarget(), path(QStringLiteral("target")));
+    QCOMPARE(File(path(QStringLiteral("folder-link"))).symLinkTarget(),
+             path(QStringLiteral("target")));
     QVERIFY(File::isDir(path(QStringLiteral("folder-link"))));
     QVERIFY(File::isFile(path(QStringLiteral("file-link"))));
 
@@ -333,7 +378,8 @@ void TestFile::readOnlyFolder()
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     File file(folder + QStringLiteral("/a.txt"));
     QCOMPARE(file.readAll(), QByteArray("locked"));
-    QCOMPARE(file.getInfo(QStringLiteral("md5")), QCryptographicHash::hash("locked", QCryptographicHash::Md5).toHex());
+    QCOMPARE(file.getInfo(QStringLiteral("md5")),
+             QCryptographicHash::hash("locked", QCryptographicHash::Md5).toHex());
     QCOMPARE(File(folder).count(), 3u);
     QVERIFY(File::canRead(folder + QStringLiteral("/a.txt")));
     QCOMPARE(File::canWrite(folder), QFileInfo(folder).isWritable());
@@ -431,8 +477,9 @@ void TestFile::runAdminAsksFirst()
     QVERIFY(testsupport::writeScript(bin + QStringLiteral("/pkexec"),
                                      "#!/bin/sh\n"
                                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                         QFile::encodeName(record) + "\"\n"
-                                                                     "exec \"$@\"\n"));
+                                         QFile::encodeName(record) +
+                                         "\"\n"
+                                         "exec \"$@\"\n"));
     const testsupport::ScopedPath searchPath(bin);
 
     RunningTool tool(2501, "function main() {}");

@@ -1,7 +1,7 @@
 #include "core/data/globals.h"
 #include "core/data/json.h"
-#include "script/layout/inflater.h"
 #include "script/host/jsfunction_p.h"
+#include "script/layout/inflater.h"
 #include "support/capturedmessages.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"

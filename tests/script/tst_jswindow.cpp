@@ -1,7 +1,7 @@
 #include "core/data/codec.h"
 #include "core/data/globals.h"
-#include "core/runtime/logoutput.h"
 #include "core/data/paths.h"
+#include "core/runtime/logoutput.h"
 #include "script/host/jsfunction_p.h"
 #include "script/host/scriptclasses_p.h"
 #include "script/host/scriptwatchdog_p.h"

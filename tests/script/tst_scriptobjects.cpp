@@ -44,8 +44,8 @@ public slots:
 void installTracker(RunningTool& tool, Tracker& tracker)
 {
     QQmlEngine::setObjectOwnership(&tracker, QQmlEngine::CppOwnership);
-    tool.window->engine->globalObject().setProperty(
-        QStringLiteral("probe"), tool.window->engine->newQObject(&tracker));
+    tool.window->engine->globalObject().setProperty(QStringLiteral("probe"),
+                                                    tool.window->engine->newQObject(&tracker));
 }
 
 // A full collection, and the deletions it asked for.
@@ -334,7 +334,8 @@ void TestScriptObjects::dataArraySaveKeepsOldFileOnFailure()
     {
         const testsupport::FileSizeLimit full(4096);
         QVERIFY(full.ok());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain write failed$")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("plain write failed$")));
         QVERIFY(!big.save(plain));
     }
     QCOMPARE(readBytes(plain), QByteArray("old contents"));

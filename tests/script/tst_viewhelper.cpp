@@ -137,7 +137,6 @@ private slots:
 
     void colours();
 
-
     void dataAndTexts();
     void units();
     void screensStayThePrograms();
@@ -188,15 +187,33 @@ void TestViewHelper::scriptInterface()
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         ++overloads[QString::fromLatin1(meta.method(i).name())];
     const QMap<QString, int> expected = {
-        {"addWidget", 2},         {"addLayout", 2},         {"setMargins", 2},
-        {"copy", 2},              {"pastePixmap", 2},       {"toast", 3},
-        {"multiply", 2},          {"getQRString", 2},       {"parseColor", 2},
-        {"getColor", 2},          {"getPixmap", 2},         {"getImage", 2},
-        {"scaleToSize", 3},       {"getWidth", 2},          {"getHeight", 2},
-        {"saveImage", 3},         {"getSaveFileName", 4},   {"getSelectFileName", 4},
-        {"getSelectFileNames", 3}, {"getSelectDirName", 3}, {"getSelectDirNames", 3},
-        {"getPX", 4},             {"getPT", 4},             {"getPath", 2},
-        {"openUrl", 2},           {"getNetHelper", 2},      {"evalExpression", 3},
+        {"addWidget", 2},
+        {"addLayout", 2},
+        {"setMargins", 2},
+        {"copy", 2},
+        {"pastePixmap", 2},
+        {"toast", 3},
+        {"multiply", 2},
+        {"getQRString", 2},
+        {"parseColor", 2},
+        {"getColor", 2},
+        {"getPixmap", 2},
+        {"getImage", 2},
+        {"scaleToSize", 3},
+        {"getWidth", 2},
+        {"getHeight", 2},
+        {"saveImage", 3},
+        {"getSaveFileName", 4},
+        {"getSelectFileName", 4},
+        {"getSelectFileNames", 3},
+        {"getSelectDirName", 3},
+        {"getSelectDirNames", 3},
+        {"getPX", 4},
+        {"getPT", 4},
+        {"getPath", 2},
+        {"openUrl", 2},
+        {"getNetHelper", 2},
+        {"evalExpression", 3},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it)
         QVERIFY2(overloads.value(it.key()) == it.value(), qPrintable(it.key()));
@@ -375,8 +392,8 @@ void TestViewHelper::loadedPictures()
 
     const QString text = m_dir->filePath(QStringLiteral("text.png"));
     QVERIFY(writeBytes(text, "no picture"));
-    for (const QString& bad : {text, m_dir->filePath(QStringLiteral("missing.png")), m_dir->path(),
-                               QString()}) {
+    for (const QString& bad :
+         {text, m_dir->filePath(QStringLiteral("missing.png")), m_dir->path(), QString()}) {
         QVERIFY2(ViewHelper::getPixmap(bad, 10).isNull(), qPrintable(bad));
         std::unique_ptr<Image> none(ViewHelper::getImage(bad));
         QVERIFY(none->isNull());
@@ -459,14 +476,30 @@ void TestViewHelper::pathInLastDir_data()
     QTest::addColumn<QString>("lastDir");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty") << "" << "/home/a" << "/home/a";
-    QTest::newRow("bare name") << "x.txt" << "/home/a" << "/home/a/x.txt";
-    QTest::newRow("last ends with /") << "x.txt" << "/home/a/" << "/home/a/x.txt";
-    QTest::newRow("last ends with \\") << "x.txt" << "C:\\a\\" << "C:\\a\\x.txt";
-    QTest::newRow("slash") << "b/x.txt" << "/home/a" << "b/x.txt";
-    QTest::newRow("backslash") << "b\\x" << "/home/a" << "b\\x";
-    QTest::newRow("absolute") << "/tmp" << "/home/a" << "/tmp";
-    QTest::newRow("no last folder") << "x" << "" << "/x";
+    QTest::newRow("empty") << ""
+                           << "/home/a"
+                           << "/home/a";
+    QTest::newRow("bare name") << "x.txt"
+                               << "/home/a"
+                               << "/home/a/x.txt";
+    QTest::newRow("last ends with /") << "x.txt"
+                                      << "/home/a/"
+                                      << "/home/a/x.txt";
+    QTest::newRow("last ends with \\") << "x.txt"
+                                       << "C:\\a\\"
+                                       << "C:\\a\\x.txt";
+    QTest::newRow("slash") << "b/x.txt"
+                           << "/home/a"
+                           << "b/x.txt";
+    QTest::newRow("backslash") << "b\\x"
+                               << "/home/a"
+                               << "b\\x";
+    QTest::newRow("absolute") << "/tmp"
+                              << "/home/a"
+                              << "/tmp";
+    QTest::newRow("no last folder") << "x"
+                                    << ""
+                                    << "/x";
 }
 
 void TestViewHelper::pathInLastDir()
@@ -642,17 +675,21 @@ void TestViewHelper::dataAndTexts()
     QCOMPARE(ViewHelper::getInfo(QStringLiteral("nonsense"), "abc"),
              ViewHelper::getInfo(QStringLiteral("Md5"), "abc"));
 
-    QCOMPARE(ViewHelper::getBase64(QByteArray("\xff\x00\x01" "abc", 6)), QByteArray("/wABYWJj"));
-    QCOMPARE(ViewHelper::fromBase64("/wABYWJj"), QByteArray("\xff\x00\x01" "abc", 6));
+    QCOMPARE(ViewHelper::getBase64(QByteArray("\xff\x00\x01"
+                                              "abc",
+                                              6)),
+             QByteArray("/wABYWJj"));
+    QCOMPARE(ViewHelper::fromBase64("/wABYWJj"), QByteArray("\xff\x00\x01"
+                                                            "abc",
+                                                            6));
     QCOMPARE(ViewHelper::fromBase64("not base 64 !"), QByteArray::fromBase64("not base 64 !"));
 
     const QByteArray utf8 = QStringLiteral("\u4E2D\u6587").toUtf8();
-    const QByteArray gb = ViewHelper::parseCodec(utf8, QStringLiteral("UTF-8"),
-                                                 QStringLiteral("GB18030"));
+    const QByteArray gb =
+        ViewHelper::parseCodec(utf8, QStringLiteral("UTF-8"), QStringLiteral("GB18030"));
     QCOMPARE(gb, QByteArray("\xD6\xD0\xCE\xC4"));
     QCOMPARE(ViewHelper::parseCodec(gb, QStringLiteral("gb18030"), QStringLiteral("utf-8")), utf8);
-    QCOMPARE(ViewHelper::parseCodec(utf8, QStringLiteral("no such codec"),
-                                    QStringLiteral("UTF-8")),
+    QCOMPARE(ViewHelper::parseCodec(utf8, QStringLiteral("no such codec"), QStringLiteral("UTF-8")),
              QByteArray());
     QCOMPARE(ViewHelper::parseCodec(utf8, QStringLiteral("UTF-8"), QString()), QByteArray());
 
@@ -825,7 +862,8 @@ void TestViewHelper::updateVersionAsksFirst()
         const testsupport::LoopWatchdog watchdog;
         QVERIFY(!tool.eval("ViewHelper.updateVersion()").toBool());
     }
-    QCOMPARE(message, trWithArg(QStringLiteral("tip_tool_update"), QStringLiteral("<b>Tool 2402</b>")));
+    QCOMPARE(message,
+             trWithArg(QStringLiteral("tip_tool_update"), QStringLiteral("<b>Tool 2402</b>")));
     QVERIFY(message.startsWith(QLatin1String("<b>Tool 2402</b> wants to")));
     QVERIFY(downloads.isEmpty());
 
@@ -873,7 +911,8 @@ void TestViewHelper::updateVersionAsksFirst()
     // Nobody to download yet.
     setUpdateDownloadHook(nullptr);
     testsupport::answerNextDialog(::tr("Allow"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seam UpdateDownloadHook is not filled")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("seam UpdateDownloadHook is not filled")));
     {
         const testsupport::LoopWatchdog watchdog;
         QVERIFY(!tool.eval("ViewHelper.updateVersion()").toBool());
@@ -982,7 +1021,8 @@ void TestViewHelper::fromScript()
     QCOMPARE(r.property("qr").toString(), QStringLiteral("from a tool"));
     QCOMPARE(r.property("calc").toString(), QStringLiteral("14"));
     QCOMPARE(r.property("calcDecimals").toString(), QStringLiteral("0.666"));
-    QCOMPARE(r.property("hash").toString(), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    QCOMPARE(r.property("hash").toString(),
+             QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     QCOMPARE(r.property("px").toInt(), 12);
     QCOMPARE(r.property("scaled").toInt(), 10);
 }

@@ -44,8 +44,8 @@ QuickSearchWindow* window(const QString& query)
     w->engine().index().appendScope(scope);
     w->engine().index().indexScope(scope, root);
     if (query.isEmpty()) {
-        w->addFavoritePaths({root, root + QStringLiteral("/reports"),
-                             root + QStringLiteral("/report-2024.pdf")});
+        w->addFavoritePaths(
+            {root, root + QStringLiteral("/reports"), root + QStringLiteral("/report-2024.pdf")});
     } else {
         w->queryLine->setText(query);
         QElapsedTimer clock;
@@ -76,9 +76,15 @@ int main(int argc, char* argv[])
 {
     return testsupport::runGallery(
         argc, argv,
-        {{QStringLiteral("results"), [](bool) -> QWidget* { return window(QStringLiteral("report")); }, {}},
-         {QStringLiteral("calculator"), [](bool) -> QWidget* { return window(QStringLiteral("2*3+1")); }, {}},
-         {QStringLiteral("web"), [](bool) -> QWidget* { return window(QStringLiteral("gg qt layouts")); }, {}},
+        {{QStringLiteral("results"),
+          [](bool) -> QWidget* { return window(QStringLiteral("report")); },
+          {}},
+         {QStringLiteral("calculator"),
+          [](bool) -> QWidget* { return window(QStringLiteral("2*3+1")); },
+          {}},
+         {QStringLiteral("web"),
+          [](bool) -> QWidget* { return window(QStringLiteral("gg qt layouts")); },
+          {}},
          {QStringLiteral("favorites"), [](bool) -> QWidget* { return window(QString()); }, {}},
          {QStringLiteral("settings"), settingsPage, {}}});
 }

@@ -30,10 +30,11 @@ QStringList rowsFor(const QString& query)
         }
         if (row.type != LauncherBean::Special || row.source != 4)
             rows << QStringLiteral("bad row");
-        rows << (item->iconPath.endsWith(QLatin1String("calculator.svg"))
-                     ? QStringLiteral("=") + row.name
-                     : item->iconPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0) +
-                           QLatin1Char(':') + row.name);
+        rows
+            << (item->iconPath.endsWith(QLatin1String("calculator.svg"))
+                    ? QStringLiteral("=") + row.name
+                    : item->iconPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0) +
+                          QLatin1Char(':') + row.name);
     }
     return rows;
 }
@@ -76,15 +77,18 @@ private slots:
             {"taobao", "https://s.taobao.com/search?q=qt"},
         };
         for (const auto& [keyword, url] : plain)
-            QTest::newRow(keyword) << QString::fromLatin1(keyword) << words << QString::fromLatin1(url);
+            QTest::newRow(keyword)
+                << QString::fromLatin1(keyword) << words << QString::fromLatin1(url);
         // The words reach the engine as typed: nothing in them ends the
         // query, starts a fragment or a new path segment.
         QTest::newRow("ampersand and hash")
-            << "gg" << QStringLiteral("a&b=c #d") << "https://www.google.com/search?ie=utf-8&q=a%26b%3Dc%20%23d";
+            << "gg" << QStringLiteral("a&b=c #d")
+            << "https://www.google.com/search?ie=utf-8&q=a%26b%3Dc%20%23d";
         QTest::newRow("slash in a path")
             << "wb" << QStringLiteral("x/../y?z") << "https://s.weibo.com/weibo/x%2F..%2Fy%3Fz";
-        QTest::newRow("non-Latin") << "bd" << QStringLiteral("天气 +1")
-                                   << "https://www.baidu.com/s?ie=utf-8&wd=%E5%A4%A9%E6%B0%94%20%2B1";
+        QTest::newRow("non-Latin")
+            << "bd" << QStringLiteral("天气 +1")
+            << "https://www.baidu.com/s?ie=utf-8&wd=%E5%A4%A9%E6%B0%94%20%2B1";
         QTest::newRow("percent sign") << "bing" << QStringLiteral("100% %1")
                                       << "https://www.bing.com/search?ie=utf-8&q=100%25%20%251";
         QTest::newRow("empty") << "github" << QString() << "https://github.com/search?q=";
@@ -126,9 +130,11 @@ private slots:
         QTest::newRow("bd") << "bd x" << QStringList{"baidu:x", "file"};
         QTest::newRow("bili") << "bili x" << QStringList{"bilibili:x", "file"};
         QTest::newRow("bilibili") << "bilibili x" << QStringList{"bilibili:x", "file"};
-        QTest::newRow("two keywords") << "bl x bili" << QStringList{"bilibili:x bili", "bilibili:bl x", "file"};
+        QTest::newRow("two keywords")
+            << "bl x bili" << QStringList{"bilibili:x bili", "bilibili:bl x", "file"};
         QTest::newRow("empty words") << "google " << QStringList{"google:", "file"};
-        QTest::newRow("keyword with an expression") << "gg 1+1" << QStringList{"google:1+1", "file"};
+        QTest::newRow("keyword with an expression")
+            << "gg 1+1" << QStringList{"google:1+1", "file"};
     }
     void specialRows()
     {
@@ -174,10 +180,11 @@ private slots:
         QTest::newRow("long") << QString(10000, QLatin1Char('7'));
         QTest::newRow("overflow") << QStringLiteral("9^9^9^9^9");
         QTest::newRow("long sum") << QStringLiteral("1+").repeated(5000) + QLatin1Char('1');
-        QTest::newRow("deep nesting") << QString(5000, QLatin1Char('(')) + QLatin1Char('1') +
-                                             QString(5000, QLatin1Char(')'));
+        QTest::newRow("deep nesting")
+            << QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
         QTest::newRow("control characters") << QStringLiteral("gg \x01\x02\x1b\t\n");
-        QTest::newRow("lone surrogate") << QStringLiteral("gg ") + QChar(0xdc00) + QStringLiteral("x");
+        QTest::newRow("lone surrogate")
+            << QStringLiteral("gg ") + QChar(0xdc00) + QStringLiteral("x");
         QTest::newRow("lone high surrogate") << QString(QChar(0xd83d)) + QStringLiteral(" bing");
     }
     void badQueries()

@@ -128,10 +128,7 @@ private slots:
 
     // The add tile's plus stands out in either theme, also when the theme
     // changes while the window exists.
-    void addTileStandsOut_data()
-    {
-        testsupport::addThemeChangeRows();
-    }
+    void addTileStandsOut_data() { testsupport::addThemeChangeRows(); }
     void addTileStandsOut()
     {
         QFETCH(bool, builtDark);
@@ -174,10 +171,12 @@ private slots:
         QStringList entries;
         for (QAction* action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries, (QStringList{"Open", "Remove", "Open Path", "Add Favorite", "Remove All"}));
+        QCOMPARE(entries,
+                 (QStringList{"Open", "Remove", "Open Path", "Add Favorite", "Remove All"}));
         window.moveFavorite(0, 99);
         menu->actions().at(1)->trigger();
-        QCOMPARE(pathsOf(window.favoriteAdaptor->favorites), (QStringList{m_paths[1], m_paths[2], "+"}));
+        QCOMPARE(pathsOf(window.favoriteAdaptor->favorites),
+                 (QStringList{m_paths[1], m_paths[2], "+"}));
         testsupport::closeMenus<AppMenu>(tile);
         window.hide();
     }
@@ -258,7 +257,8 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<int>("count");
         QTest::newRow("not an array") << QByteArray(R"({"favoriteList":{"a":1}})") << 1;
-        QTest::newRow("numbers and nulls") << QByteArray(R"({"favoriteList":[1,null,"/tmp",[]]})") << 2;
+        QTest::newRow("numbers and nulls")
+            << QByteArray(R"({"favoriteList":[1,null,"/tmp",[]]})") << 2;
         QTest::newRow("not JSON") << QByteArray("favoriteList") << 1;
         QTest::newRow("empty strings") << QByteArray(R"({"favoriteList":["",""]})") << 1;
     }

@@ -63,10 +63,12 @@ public:
     bool search(const QString& text)
     {
         window->queryLine->setText(text);
-        return QTest::qWaitFor([this] {
-            return window->countLabel->text() ==
-                   QString::number(window->resultAdaptor->itemCount());
-        }, 5000);
+        return QTest::qWaitFor(
+            [this] {
+                return window->countLabel->text() ==
+                       QString::number(window->resultAdaptor->itemCount());
+            },
+            5000);
     }
 
     // The scope's folder is a result too, and the default name ("Brimlet-"
@@ -123,9 +125,12 @@ private slots:
                                         << "&lt;b&gt;" + green.arg("x") + "&lt;i&gt;";
         QTest::newRow("markup in the query") << "/d/a&b" << 3 << "&"
                                              << "a" + green.arg("&amp;") + "b";
-        QTest::newRow("favourite") << "/d/notes" << 0 << "" << "notes" + star;
-        QTest::newRow("installed tool") << "/d/notes" << 1 << "" << "notes" + hollow;
-        QTest::newRow("launcher item") << "/d/notes" << 2 << "zz" << "notes" + hollow;
+        QTest::newRow("favourite") << "/d/notes" << 0 << ""
+                                   << "notes" + star;
+        QTest::newRow("installed tool") << "/d/notes" << 1 << ""
+                                        << "notes" + hollow;
+        QTest::newRow("launcher item") << "/d/notes" << 2 << "zz"
+                                       << "notes" + hollow;
     }
     void titles()
     {

@@ -174,7 +174,8 @@ private slots:
             QCOMPARE(f.find<QPlainTextEdit>("ignoreFileTypes")->toPlainText(),
                      QStringLiteral(".class  .o"));
             f.find<QPlainTextEdit>("ignoreFileTypes")->setPlainText(QStringLiteral("*.log; .tmp"));
-            f.find<QPlainTextEdit>("ignoreDirTypes")->setPlainText(QStringLiteral("\"My Folder\"  a\\b"));
+            f.find<QPlainTextEdit>("ignoreDirTypes")
+                ->setPlainText(QStringLiteral("\"My Folder\"  a\\b"));
             f.page->addScope(dir.path());
             f.page->apply();
         }

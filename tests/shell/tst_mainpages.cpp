@@ -1,8 +1,8 @@
-#include "core/runtime/appshortcut.h"
-#include "core/runtime/globalconfig.h"
 #include "core/data/globals.h"
 #include "core/data/paths.h"
 #include "core/data/translations.h"
+#include "core/runtime/appshortcut.h"
+#include "core/runtime/globalconfig.h"
 #include "shell/mainpages.h"
 #include "shell/update.h"
 #include "support/capturedmessages.h"
@@ -68,7 +68,9 @@ private slots:
     void versionLine()
     {
         const QString line = aboutVersionLine();
-        QCOMPARE(line, QString("Ver: 1.2 (Build 6) #%1 %2").arg(buildDate).arg(QSysInfo::buildCpuArchitecture()));
+        QCOMPARE(line, QString("Ver: 1.2 (Build 6) #%1 %2")
+                           .arg(buildDate)
+                           .arg(QSysInfo::buildCpuArchitecture()));
     }
 
     // Up to date, or a newer build offered behind a button and a dialog.
@@ -90,7 +92,8 @@ private slots:
         auto* page = new AboutPage(host());
         m_host->show();
         QCOMPARE(page->findChild<QLabel*>("version")->text(), aboutVersionLine());
-        QVERIFY(page->findChild<QTextBrowser*>("statement")->toPlainText().contains("Terms of use"));
+        QVERIFY(
+            page->findChild<QTextBrowser*>("statement")->toPlainText().contains("Terms of use"));
         QCOMPARE(page->findChild<QWidget*>("updateResult")->isVisible(), upToDate);
         QAbstractButton* update = button(page, "updateButton");
         QCOMPARE(update->isVisible(), !upToDate);
@@ -294,8 +297,8 @@ private slots:
             QTest::qWait(500);
             for (const QString& section : {"General", "Appearance", "Shortcuts"}) {
                 buttonWithText(settings, section)->click();
-                QVERIFY(settings->grab().save(QDir::tempPath() + "/brimlet-settings-" + section.toLower() +
-                                              "-" + suffix + ".png"));
+                QVERIFY(settings->grab().save(QDir::tempPath() + "/brimlet-settings-" +
+                                              section.toLower() + "-" + suffix + ".png"));
             }
             m_host.reset();
         }

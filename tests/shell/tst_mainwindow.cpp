@@ -271,10 +271,7 @@ private slots:
     // The menu button is the only way to the settings and about pages: its
     // plus stands out in either theme, also when the theme changes after
     // the window was built.
-    void menuButtonStandsOut_data()
-    {
-        testsupport::addThemeChangeRows();
-    }
+    void menuButtonStandsOut_data() { testsupport::addThemeChangeRows(); }
     void menuButtonStandsOut()
     {
         QFETCH(bool, builtDark);

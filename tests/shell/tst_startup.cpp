@@ -154,9 +154,10 @@ private slots:
                            installRecord("committed")}
             << newFiles << false;
         // Nothing kept aside goes without a record that says so.
-        const QStringList damaged{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
-                                  ".brimlet-update/new/lib/b=added",
-                                  ".brimlet-update/record=brimlet install record 1\ninstalling\nfile 1 a"};
+        const QStringList damaged{
+            "a=new", "brimlet=program", ".brimlet-update/old/a=old",
+            ".brimlet-update/new/lib/b=added",
+            ".brimlet-update/record=brimlet install record 1\ninstalling\nfile 1 a"};
         QTest::newRow("record cut short: left as found") << damaged << damaged << false;
     }
     void interruptedUpdate()

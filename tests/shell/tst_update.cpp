@@ -1,11 +1,10 @@
 #include "catalog/catalogloader.h"
 #include "core/data/codec.h"
 #include "core/data/globals.h"
-#include "core/runtime/hosts.h"
 #include "core/data/paths.h"
-#include "core/runtime/seams.h"
-#include "support/fixturehttpserver.h"
 #include "core/data/translations.h"
+#include "core/runtime/hosts.h"
+#include "core/runtime/seams.h"
 #include "shell/mainapplication.h"
 #include "shell/mainwindow.h"
 #include "shell/update.h"
@@ -177,29 +176,43 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("prompt");
         QTest::addColumn<int>("kind");
-        QTest::newRow("own build at index 0") << statementWith({6, 5}) << true << true << 6 << false << 2;
-        QTest::newRow("own build after a newer") << statementWith({7, 6}) << true << true << 6 << false << 2;
-        QTest::newRow("newer at index 0") << statementWith({7, 5}) << true << true << 7 << true << 2;
-        QTest::newRow("cache pass never offers") << statementWith({7, 5}) << false << true << 7 << false << 2;
+        QTest::newRow("own build at index 0")
+            << statementWith({6, 5}) << true << true << 6 << false << 2;
+        QTest::newRow("own build after a newer")
+            << statementWith({7, 6}) << true << true << 6 << false << 2;
+        QTest::newRow("newer at index 0")
+            << statementWith({7, 5}) << true << true << 7 << true << 2;
+        QTest::newRow("cache pass never offers")
+            << statementWith({7, 5}) << false << true << 7 << false << 2;
         QTest::newRow("older only") << statementWith({5}) << true << true << 5 << false << 2;
         QTest::newRow("empty list") << statementWith({}) << true << false << 0 << false << 0;
-        QTest::newRow("no platforms") << QByteArray(R"({"statement":"x"})") << true << false << 0 << false << 0;
-        QTest::newRow("platforms not an array") << QByteArray(R"({"ver":{"ver":[]}})") << true << false << 0 << false << 0;
-        QTest::newRow("versions not an array") << QByteArray(R"({"ver":[{"ver":"7"}]})") << true << false << 0 << false << 0;
-        QTest::newRow("entry not an object") << QByteArray(R"({"ver":[{"ver":[7]}]})") << true << false << 0 << false << 0;
+        QTest::newRow("no platforms")
+            << QByteArray(R"({"statement":"x"})") << true << false << 0 << false << 0;
+        QTest::newRow("platforms not an array")
+            << QByteArray(R"({"ver":{"ver":[]}})") << true << false << 0 << false << 0;
+        QTest::newRow("versions not an array")
+            << QByteArray(R"({"ver":[{"ver":"7"}]})") << true << false << 0 << false << 0;
+        QTest::newRow("entry not an object")
+            << QByteArray(R"({"ver":[{"ver":[7]}]})") << true << false << 0 << false << 0;
         QTest::newRow("last platform refused")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"url":"a.zip"}]},{"match1":"@mac","ver":[{"ver":9}]}]})")
+            << QByteArray(
+                   R"({"ver":[{"ver":[{"ver":8,"url":"a.zip"}]},{"match1":"@mac","ver":[{"ver":9}]}]})")
             << true << true << 8 << true << 2;
         QTest::newRow("upper-case EXE opens a page")
-            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.EXE\"}]}]}") << true << true << 8 << true << 0;
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.EXE\"}]}]}") << true
+            << true << 8 << true << 0;
         QTest::newRow("act wins over the URL")
-            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.zip\",\"act\":0}]}]}") << true << true << 8 << true << 0;
-        QTest::newRow("act out of range")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":8,"act":99}]}]})") << true << true << 8 << true << 0;
+            << QByteArray(
+                   "{\"ver\":[{\"ver\":[{\"ver\":8,\"url\":\"https://x/b.zip\",\"act\":0}]}]}")
+            << true << true << 8 << true << 0;
+        QTest::newRow("act out of range") << QByteArray(R"({"ver":[{"ver":[{"ver":8,"act":99}]}]})")
+                                          << true << true << 8 << true << 0;
         QTest::newRow("wrong types")
-            << QByteArray(R"({"ver":[{"ver":[{"ver":"x","name":3,"url":[]}]}]})") << true << true << 0 << false << 0;
+            << QByteArray(R"({"ver":[{"ver":[{"ver":"x","name":3,"url":[]}]}]})") << true << true
+            << 0 << false << 0;
         QTest::newRow("number as text")
-            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":\"8\",\"url\":\"https://x/b.zip\"}]}]}") << true << true << 8 << true << 2;
+            << QByteArray("{\"ver\":[{\"ver\":[{\"ver\":\"8\",\"url\":\"https://x/b.zip\"}]}]}")
+            << true << true << 8 << true << 2;
         QTest::newRow("negative code") << statementWith({-5}) << true << true << -5 << false << 2;
         // Read in 32 bits, as every number of the statements.
         QTest::newRow("huge code") << QByteArray(R"({"ver":[{"ver":[{"ver":99999999999999}]}]})")
@@ -208,7 +221,8 @@ private slots:
         QList<int> codes;
         for (int i = 0; i < 5000; ++i)
             codes << 1000 + i;
-        QTest::newRow("thousands of entries") << statementWith(codes) << true << true << 1000 << true << 2;
+        QTest::newRow("thousands of entries")
+            << statementWith(codes) << true << true << 1000 << true << 2;
     }
     void choosesVersion()
     {
@@ -244,7 +258,8 @@ private slots:
         const qint64 day = 86400000;
         JSON config;
         config.put("lastRefuseVer", refusedCode);
-        config.put("lastRefuseTime", daysAgo < 0 ? now / 1000000 + 100 : (now - daysAgo * day) / 1000000);
+        config.put("lastRefuseTime",
+                   daysAgo < 0 ? now / 1000000 + 100 : (now - daysAgo * day) / 1000000);
         QTEST(refusalHolds(config, 7, next, now), "holds");
     }
 
@@ -252,8 +267,10 @@ private slots:
     void statementStoresValues()
     {
         const qint64 before = lastUpdateCheckTime;
-        const JSON ext(QByteArray("{\"home\":\"https://home.example\",\"minSize\":100,\"sleep\":999999}"));
-        onVersionStatement(nullptr, JSON(statementWith({7, 5}, ",\"desc\":\"better\"")), false, ext);
+        const JSON ext(
+            QByteArray("{\"home\":\"https://home.example\",\"minSize\":100,\"sleep\":999999}"));
+        onVersionStatement(nullptr, JSON(statementWith({7, 5}, ",\"desc\":\"better\"")), false,
+                           ext);
         QCOMPARE(statementText, QString("terms"));
         QCOMPARE(versionCode, 7);
         QCOMPARE(versionName, QString("v7"));
@@ -280,7 +297,8 @@ private slots:
         QTest::newRow("skip for now") << 3 << 0 << three << "Skip For Now" << true << false;
         QTest::newRow("remind me later") << 3 << 0 << three << "Remind Me Later" << false << false;
         QTest::newRow("install, next 0: two buttons")
-            << 0 << 0 << QStringList{"Install Update", "Remind Me Later"} << "Install Update" << false << true;
+            << 0 << 0 << QStringList{"Install Update", "Remind Me Later"} << "Install Update"
+            << false << true;
         QTest::newRow("auto: no dialog") << 3 << 1 << QStringList() << QString() << false << true;
     }
     void offer()
@@ -296,12 +314,16 @@ private slots:
         testsupport::FixtureCatalogue catalogue(server);
         catalogue.serve();
         server.setRoute("/b.zip", FixtureResponse::ok(QByteArray(40000, 'z'), "application/zip"));
-        QJsonObject build{{"ver", 7}, {"name", "1.3"}, {"desc", "Faster start"},
-                          {"url", server.url("/b.zip")}, {"next", next}};
-        catalogue.setDocument("v1/ext/en.edb",
-                              QJsonObject{{"id", 5},
-                                          {"statement", "terms"},
-                                          {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
+        QJsonObject build{{"ver", 7},
+                          {"name", "1.3"},
+                          {"desc", "Faster start"},
+                          {"url", server.url("/b.zip")},
+                          {"next", next}};
+        catalogue.setDocument(
+            "v1/ext/en.edb",
+            QJsonObject{{"id", 5},
+                        {"statement", "terms"},
+                        {"ver", QJsonArray{QJsonObject{{"ver", QJsonArray{build}}}}}});
         const ServiceInUse service(catalogue.hosts());
         const int hostCount = int(catalogue.hosts().size());
         minUpdateSize = 16384;
@@ -496,8 +518,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("opened");
         QTest::newRow("page") << "https://brimlet.example/1.3" << int(UpdateOpenPage) << true;
-        QTest::newRow("installer") << "https://brimlet.example/b.exe" << int(UpdateInstaller) << true;
-        QTest::newRow("zipped installer") << "http://brimlet.example/b.zip" << int(UpdateZippedInstaller) << true;
+        QTest::newRow("installer")
+            << "https://brimlet.example/b.exe" << int(UpdateInstaller) << true;
+        QTest::newRow("zipped installer")
+            << "http://brimlet.example/b.zip" << int(UpdateZippedInstaller) << true;
         QTest::newRow("local file") << "file:///usr/bin/xterm" << int(UpdateOpenPage) << false;
         QTest::newRow("other scheme") << "ssh://brimlet.example" << int(UpdateInstaller) << false;
     }
@@ -636,8 +660,9 @@ private slots:
     void screenshots()
     {
         FixtureHttpServer server;
-        server.setRoute("/b.zip", FixtureResponse::rawHeld("HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" +
-                                                            QByteArray(15000, 'z')));
+        server.setRoute(
+            "/b.zip", FixtureResponse::rawHeld("HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n" +
+                                               QByteArray(15000, 'z')));
         const QString savedBase = baseUrl;
         baseUrl = server.baseUrl();
         versionName = "1.3";
@@ -648,7 +673,8 @@ private slots:
             AppDialog* offer = showCheckedUpdateOffer(nullptr, 3, [] {});
             QVERIFY(offer);
             QTest::qWait(300);
-            QVERIFY(offer->grab().save(QDir::tempPath() + "/brimlet-update-offer-" + suffix + ".png"));
+            QVERIFY(
+                offer->grab().save(QDir::tempPath() + "/brimlet-update-offer-" + suffix + ".png"));
             offer->finish(AppDialog::Cancel);
 
             QVERIFY(startUpdateDownload(nullptr, server.url("/b.zip"), UpdatePatch));
@@ -656,7 +682,8 @@ private slots:
             QTest::qWait(500);
             AppDialog* progress = testsupport::shownDialog();
             QVERIFY(progress);
-            QVERIFY(progress->grab().save(QDir::tempPath() + "/brimlet-update-progress-" + suffix + ".png"));
+            QVERIFY(progress->grab().save(QDir::tempPath() + "/brimlet-update-progress-" + suffix +
+                                          ".png"));
             testsupport::clickDialogButton(progress, "Cancel");
             QVERIFY(waitUntil([] { return testsupport::shownDialogs().size() == 2; }));
             for (AppDialog* d : testsupport::shownDialogs())

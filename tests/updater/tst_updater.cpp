@@ -80,7 +80,8 @@ QByteArray fileBytes(const QByteArray& path)
 void addContents(const QByteArray& root, const QByteArray& relative,
                  QMap<QString, QByteArray>* entries)
 {
-    for (const QByteArray& name : folderEntries(relative.isEmpty() ? root : root + '/' + relative)) {
+    for (const QByteArray& name :
+         folderEntries(relative.isEmpty() ? root : root + '/' + relative)) {
         const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
         const QByteArray path = root + '/' + child;
         struct stat info;
@@ -119,9 +120,9 @@ bool linkTree(const QByteArray& from, const QByteArray& to)
         struct stat info;
         if (::lstat((from + '/' + name).constData(), &info) != 0)
             return false;
-        const bool ok = S_ISDIR(info.st_mode)
-                            ? linkTree(from + '/' + name, to + '/' + name)
-                            : ::link((from + '/' + name).constData(), (to + '/' + name).constData()) == 0;
+        const bool ok = S_ISDIR(info.st_mode) ? linkTree(from + '/' + name, to + '/' + name)
+                                              : ::link((from + '/' + name).constData(),
+                                                       (to + '/' + name).constData()) == 0;
         if (!ok)
             return false;
     }
@@ -198,10 +199,13 @@ private:
 
     QStringList arguments(qint64 pid) const
     {
-        return {QStringLiteral("--waitPid=%1").arg(pid), "--updateSleep=0",
-                "--updatePathSource=" + m_patch, "--updatePathTarget=" + m_install,
+        return {QStringLiteral("--waitPid=%1").arg(pid),
+                "--updateSleep=0",
+                "--updatePathSource=" + m_patch,
+                "--updatePathTarget=" + m_install,
                 "--runProgramOnFinish=" + m_install + "/brimlet",
-                "--deleteDirOnFinish=" + m_work, "--logFile=" + m_dir.path() + "/data/log/updater.log"};
+                "--deleteDirOnFinish=" + m_work,
+                "--logFile=" + m_dir.path() + "/data/log/updater.log"};
     }
 
 private slots:
@@ -307,11 +311,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("link to a file outside") << "file link" << "link in the update";
-        QTest::newRow("link to a folder outside") << "folder link" << "link in the update";
-        QTest::newRow("dangling link") << "dangling link" << "link in the update";
-        QTest::newRow("named pipe") << "pipe" << "not a plain file";
-        QTest::newRow("the install's own folder") << "staging" << "may not hold";
+        QTest::newRow("link to a file outside") << "file link"
+                                                << "link in the update";
+        QTest::newRow("link to a folder outside") << "folder link"
+                                                  << "link in the update";
+        QTest::newRow("dangling link") << "dangling link"
+                                       << "link in the update";
+        QTest::newRow("named pipe") << "pipe"
+                                    << "not a plain file";
+        QTest::newRow("the install's own folder") << "staging"
+                                                  << "may not hold";
     }
     void refusedUpdates()
     {

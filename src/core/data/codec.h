@@ -27,7 +27,8 @@ bool decodeEdb(QByteArray& data, quint32 maxSize);
 
 // The decoded payload of a container file; empty when the file is missing,
 // unreadable or does not decode. A file an in-place write left incomplete
-// gives the content kept aside before that write (core/data/fileutil.h). With `resourceAware` a path starting with
+// gives the content kept aside before that write (core/data/fileutil.h). With `resourceAware` a
+// path starting with
 // ":res/" is returned as read (the resources are stored plain).
 QByteArray readEdbFile(const QString& path, bool resourceAware = true);
 // The same for content the caller expects to be at most `maxSize` bytes.

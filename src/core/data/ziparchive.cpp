@@ -19,7 +19,8 @@ bool unsafeName(const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
         return true;
-    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))
+    const QStringList parts = QString(name)
+                                  .replace(QLatin1Char('\\'), QLatin1Char('/'))
                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return parts.contains(QStringLiteral(".."));
 }
@@ -252,7 +253,8 @@ bool zipHeadersConsistent(const QString& zipPath, QString* error)
     return true;
 }
 
-bool extractZipChecked(const QString& zipPath, const QString& folder, QString* error, qint64 maxBytes)
+bool extractZipChecked(const QString& zipPath, const QString& folder, QString* error,
+                       qint64 maxBytes)
 {
     // The library walks whatever lengths the headers give, slowly when they
     // point past the file: they are checked first.

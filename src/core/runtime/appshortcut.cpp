@@ -5,8 +5,8 @@
 #include "core/data/globals.h"
 #include "core/data/json.h"
 #include "core/data/paths.h"
-#include "core/runtime/seams.h"
 #include "core/data/settingsfile.h"
+#include "core/runtime/seams.h"
 
 #include <QDebug>
 
@@ -122,9 +122,8 @@ void loadShortcuts()
         shortcut->nativeKey = quint32(entry.getInt64("native", 0));
         const int code = entry.getInt("code", 0);
         const QString key = entry.getString(QStringLiteral("key"), QString());
-        shortcut->setShortcut(code != 0 ? QKeySequence(code)
-                                        : QKeySequence(key, QKeySequence::NativeText),
-                              true);
+        shortcut->setShortcut(
+            code != 0 ? QKeySequence(code) : QKeySequence(key, QKeySequence::NativeText), true);
     }
 
     for (const DefaultShortcut& fallback : defaultShortcuts()) {

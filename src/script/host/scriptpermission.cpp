@@ -28,8 +28,9 @@ bool askForTool(QObject* object, const char* messageKey, const QString& detail)
         qWarning("refused %s: no tool window to ask over", messageKey);
         return false;
     }
-    QString message = trWithArg(QString::fromLatin1(messageKey),
-                                QStringLiteral("<b>%1</b>").arg(window->appInfo.name.toHtmlEscaped()));
+    QString message =
+        trWithArg(QString::fromLatin1(messageKey),
+                  QStringLiteral("<b>%1</b>").arg(window->appInfo.name.toHtmlEscaped()));
     if (!detail.isEmpty())
         message += QStringLiteral("<br><br>") + detail.toHtmlEscaped();
     AppDialog* dialog = AppDialog::create(window, ::tr("Operation Confirm"), message);

@@ -4,8 +4,8 @@
 #include "core/data/fileutil.h"
 #include "core/runtime/programpath.h"
 #include "script/host/deletionhold_p.h"
-#include "script/objects/digest_p.h"
 #include "script/host/scriptpermission_p.h"
+#include "script/objects/digest_p.h"
 #include "widget/windows/appwindow.h"
 
 #include <QCoreApplication>

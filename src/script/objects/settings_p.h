@@ -17,8 +17,7 @@ public:
     Q_INVOKABLE Settings(const QString& fileName, int format, QObject* parent);
     Q_INVOKABLE Settings(const QString& fileName, int format);
     Q_INVOKABLE explicit Settings(const QString& fileName);
-    Q_INVOKABLE Settings(const QString& organization, const QString& application,
-                         QObject* parent);
+    Q_INVOKABLE Settings(const QString& organization, const QString& application, QObject* parent);
     Q_INVOKABLE Settings(const QString& organization, const QString& application);
     Q_INVOKABLE Settings(int scope, const QString& organization, const QString& application,
                          QObject* parent);

@@ -117,10 +117,9 @@ const QList<WebSearch>& webSearchTable()
         const QString github = QStringLiteral("/search?q=%1");
         const auto row = [](const char* keyword, const char* engine, const char* icon,
                             const QString& page) {
-            return WebSearch{QLatin1String(keyword), QLatin1String(engine),
-                             QStringLiteral(":res/svg/") + QLatin1String(icon) +
-                                 QStringLiteral(".svg"),
-                             page};
+            return WebSearch{
+                QLatin1String(keyword), QLatin1String(engine),
+                QStringLiteral(":res/svg/") + QLatin1String(icon) + QStringLiteral(".svg"), page};
         };
         return QList<WebSearch>{
             row("baidu", "Baidu", "baidu", baidu),
@@ -168,8 +167,7 @@ QString webSearchHost(const QString& engine)
     };
     const QString configured = globalConfig.get("webSearchHosts").getString(engine);
     // A host only: a configured value cannot add a path, a port or a user.
-    const QUrl check(QStringLiteral("https://") + configured + QLatin1Char('/'),
-                     QUrl::StrictMode);
+    const QUrl check(QStringLiteral("https://") + configured + QLatin1Char('/'), QUrl::StrictMode);
     if (!configured.isEmpty() && check.isValid() && check.host() == configured.toLower())
         return configured;
     return builtIn.value(engine);

@@ -89,9 +89,8 @@ QString FavoriteViewAdaptor::itemPath(int position) const
 RecyclerViewHolder* FavoriteViewAdaptor::onCreate(QWidget* parent, int)
 {
     auto* holder = new SearchResultViewHolder(parent, SearchResultViewHolder::Tile);
-    holder->setClickCallback([this, holder](QMouseEvent* event, bool) {
-        return showFavoriteMenu(holder, event);
-    });
+    holder->setClickCallback(
+        [this, holder](QMouseEvent* event, bool) { return showFavoriteMenu(holder, event); });
     return holder;
 }
 
@@ -174,9 +173,8 @@ bool FavoriteViewAdaptor::showFavoriteMenu(SearchResultViewHolder* holder, QMous
         connect(menu->addAction(::tr("Open New Window")), &QAction::triggered, window,
                 [window, id] { startAppById(window, id, LaunchFromView, true); });
     }
-    connect(menu->addAction(::tr("Remove")), &QAction::triggered, window, [this, window, path] {
-        window->removeFavoriteAt(indexOfPath(path));
-    });
+    connect(menu->addAction(::tr("Remove")), &QAction::triggered, window,
+            [this, window, path] { window->removeFavoriteAt(indexOfPath(path)); });
     if (entry.type == LauncherBean::File) {
         connect(menu->addAction(::tr("Open Path")), &QAction::triggered, window,
                 [this, window, entry, path] {
@@ -322,9 +320,8 @@ void QuickSearchWindow::showAddFavoriteChooser()
             paths.append(folder);
     });
     chooser->putExtra(::tr("Add File"));
-    connect(chooser, &AppDialog::onExtra, chooser, [&paths] {
-        paths = ViewHelper::getSelectFileNames();
-    });
+    connect(chooser, &AppDialog::onExtra, chooser,
+            [&paths] { paths = ViewHelper::getSelectFileNames(); });
     chooser->addCancel();
     auto* dropArea = new DropLabel(chooser);
     dropArea->setText(::tr("Drag File(Folder) Here"));

@@ -46,8 +46,7 @@ AppInfo quickSearchInfo()
     return info;
 }
 
-BaseLabel* iconButton(QWidget* parent, const QString& svg, const QString& color,
-                      const QString& tip)
+BaseLabel* iconButton(QWidget* parent, const QString& svg, const QString& color, const QString& tip)
 {
     auto* label = new BaseLabel(parent);
     label->setSize(24, 24, pt);
@@ -320,7 +319,8 @@ void QuickSearchWindow::checkDeactivatedLater()
 {
     QTimer::singleShot(handOverMs, this, [this] {
         QWidget* clipboard = clipboardWindow.window;
-        if ((!clipboard || !clipboard->isVisible()) && QGuiApplication::focusWindow() != windowHandle())
+        if ((!clipboard || !clipboard->isVisible()) &&
+            QGuiApplication::focusWindow() != windowHandle())
             hide();
     });
 }

@@ -156,9 +156,8 @@ void SearchResultAdaptor::setSource(const QString& path, int source)
 RecyclerViewHolder* SearchResultAdaptor::onCreate(QWidget* parent, int)
 {
     auto* holder = new SearchResultViewHolder(parent, SearchResultViewHolder::Row);
-    holder->setClickCallback([this, holder](QMouseEvent* event, bool) {
-        return showResultMenu(holder, event);
-    });
+    holder->setClickCallback(
+        [this, holder](QMouseEvent* event, bool) { return showResultMenu(holder, event); });
     return holder;
 }
 
@@ -169,7 +168,8 @@ void SearchResultAdaptor::onBind(RecyclerViewHolder* base, int, int position)
     result.resolve();
     const int iconSize = itemHeight(0) - 16;
     RecyclerView* view = recyclerView();
-    holder->hintLabel->setText(resultHint(holder->position, view ? view->firstVisiblePosition() : -1));
+    holder->hintLabel->setText(
+        resultHint(holder->position, view ? view->firstVisiblePosition() : -1));
 
     if (result.type == LauncherBean::Tool) {
         holder->dataId = result.appId;

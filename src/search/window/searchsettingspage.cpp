@@ -145,7 +145,8 @@ QString joinQuoted(const QStringList& list, const QString& separator)
 {
     QStringList parts;
     for (const QString& item : list)
-        parts << (item.contains(QLatin1Char(' ')) ? QLatin1Char('"') + item + QLatin1Char('"') : item);
+        parts << (item.contains(QLatin1Char(' ')) ? QLatin1Char('"') + item + QLatin1Char('"')
+                                                  : item);
     return parts.join(separator);
 }
 
@@ -175,7 +176,8 @@ SearchSettingsPage::SearchSettingsPage(QuickSearchWindow* window, QWidget* conte
         m_table->setHorizontalHeaderLabels({});
         fillAllScopes();
         m_table->setHorizontalHeaderLabels({::tr("Path"), ::tr("Path Depth"), ::tr("Type"),
-                                            ::tr("Index Count"), ::tr("Index Time"), ::tr("Enable")});
+                                            ::tr("Index Count"), ::tr("Index Time"),
+                                            ::tr("Enable")});
         m_table->resizeColumnsToContents();
         QHeaderView* header = m_table->horizontalHeader();
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -189,9 +191,8 @@ SearchSettingsPage::SearchSettingsPage(QuickSearchWindow* window, QWidget* conte
         m_table->setRightClickHandler([this] { return showTableMenu(); });
     }
     if (auto* add = content->findChild<BaseButton*>(QStringLiteral("add"))) {
-        connect(add, &QAbstractButton::clicked, this, [this] {
-            addScope(ViewHelper::getSelectDirName());
-        });
+        connect(add, &QAbstractButton::clicked, this,
+                [this] { addScope(ViewHelper::getSelectDirName()); });
     }
     if (auto* remove = content->findChild<BaseButton*>(QStringLiteral("remove")))
         connect(remove, &QAbstractButton::clicked, this, &SearchSettingsPage::removeSelectedScopes);
@@ -215,8 +216,7 @@ SearchSettingsPage::SearchSettingsPage(QuickSearchWindow* window, QWidget* conte
     m_checkDirDot = rules.ignoreDirDot;
     m_checkMeanless = rules.ignoreMeanless;
     m_checkFuzzy = settings.fuzzySearch;
-    const auto bindRule = [this, &engine](const char* name, bool* value,
-                                          bool IgnoreRules::*field) {
+    const auto bindRule = [this, &engine](const char* name, bool* value, bool IgnoreRules::*field) {
         auto* box = m_content->findChild<CheckBox*>(QLatin1String(name));
         bindCheckButton(box, value, [&engine, field](bool on) {
             IgnoreRules changed = *engine.index().ignoreRules();
@@ -281,7 +281,8 @@ void SearchSettingsPage::fillScopeTable(int row)
 
     TableViewItem* path = cell(m_table, row, PathColumn);
     path->setText(scope->path);
-    path->setIcon(QIcon(launcherPixmap(LauncherBean(scope->path), convertUnit(16, pt, px, m_table))));
+    path->setIcon(
+        QIcon(launcherPixmap(LauncherBean(scope->path), convertUnit(16, pt, px, m_table))));
     if (isDefault)
         path->setForeground(QColor(0x88, 0x88, 0x88));
     else
@@ -452,11 +453,10 @@ void SearchSettingsPage::apply()
     }
     engine.setIgnoreRules(rules);
 
-    const bool rulesChanged = toSet(rules.ignoreFileTypes) != m_fileTypes ||
-                              toSet(rules.ignoreDirNames) != m_dirNames ||
-                              rules.ignoreMeanless != m_ignoreMeanless ||
-                              rules.ignoreFileDot != m_ignoreFileDot ||
-                              rules.ignoreDirDot != m_ignoreDirDot;
+    const bool rulesChanged =
+        toSet(rules.ignoreFileTypes) != m_fileTypes || toSet(rules.ignoreDirNames) != m_dirNames ||
+        rules.ignoreMeanless != m_ignoreMeanless || rules.ignoreFileDot != m_ignoreFileDot ||
+        rules.ignoreDirDot != m_ignoreDirDot;
     FileIndex& index = engine.index();
     index.watchScopes();
     for (const ScopePtr& scope : index.scopes()) {

@@ -68,11 +68,10 @@ bool logFailure(const char* what, const std::function<void()>& operation)
 
 } // namespace
 
-ClipboardHistory::ClipboardHistory(const QString& databasePath,
-                                   const ClipboardSettings& settings, QObject* parent)
+ClipboardHistory::ClipboardHistory(const QString& databasePath, const ClipboardSettings& settings,
+                                   QObject* parent)
     : QObject(parent), settings(settings), m_storage(databasePath)
-{
-}
+{}
 
 // What the reader's thread made of one read.
 struct ClipboardHistory::ReadResult
@@ -205,9 +204,8 @@ bool ClipboardHistory::editRow(ClipboardStorage& storage, const RowKey& key,
 bool ClipboardHistory::loadHistory(const std::function<bool(ClipData*)>& callback)
 {
     try {
-        m_storage.loadHistory([&callback](const ClipData& row) {
-            callback(const_cast<ClipData*>(&row));
-        });
+        m_storage.loadHistory(
+            [&callback](const ClipData& row) { callback(const_cast<ClipData*>(&row)); });
     } catch (const std::exception& e) {
         // What was read stays; the rest of the table is not shown.
         qDebug("load failed %s", e.what());

@@ -1,13 +1,13 @@
 #include "tools/clipboard/clipboardwindow.h"
 
 #include "catalog/startupprompt.h"
-#include "core/runtime/appthread.h"
 #include "core/data/apptime.h"
 #include "core/data/globals.h"
 #include "core/data/keyboardwindows.h"
+#include "core/data/translations.h"
+#include "core/runtime/appthread.h"
 #include "core/runtime/screens.h"
 #include "core/style/svg.h"
-#include "core/data/translations.h"
 #include "core/style/units.h"
 #include "platform/keysimulation.h"
 #include "platform/windowlayer.h"
@@ -39,7 +39,8 @@
 
 namespace {
 
-const QString hoverStyle = QStringLiteral("QWidget#id:hover{background:#30888888;border-radius:8px}");
+const QString hoverStyle =
+    QStringLiteral("QWidget#id:hover{background:#30888888;border-radius:8px}");
 
 QPixmap icon(const QString& path, const QString& color, QWidget* view)
 {
@@ -65,8 +66,7 @@ AppInfo clipboardAppInfo()
 
 } // namespace
 
-Clipboard::Clipboard(const QString& databasePath)
-    : FloatWindow(clipboardAppInfo(), nullptr, 16, 8)
+Clipboard::Clipboard(const QString& databasePath) : FloatWindow(clipboardAppInfo(), nullptr, 16, 8)
 {
     setObjectName(QStringLiteral("Clipboard"));
     setWindowTitle(clipboardToolName());
@@ -79,9 +79,8 @@ Clipboard::Clipboard(const QString& databasePath)
     platform::setStayOnTop(this, true);
     clipboardWindow.window = this;
 
-    history = new ClipboardHistory(
-        databasePath.isEmpty() ? appDatabasePath(appId) : databasePath,
-        readClipboardSettings(config), this);
+    history = new ClipboardHistory(databasePath.isEmpty() ? appDatabasePath(appId) : databasePath,
+                                   readClipboardSettings(config), this);
     restoreSizeOnly = true;
     setMinWidth(160, pt);
     setMinHeight(160, pt);
@@ -130,10 +129,10 @@ void Clipboard::buildViews()
 void Clipboard::buildList(QBoxLayout* layout)
 {
     recyclerView = new RecyclerView(rootWidget(), 0);
-    adaptor = new ClipboardViewAdaptor(recyclerView, history,
-                                       [this](int position, QMouseEvent* event) {
-                                           onItemMouse(position, event);
-                                       });
+    adaptor =
+        new ClipboardViewAdaptor(recyclerView, history, [this](int position, QMouseEvent* event) {
+            onItemMouse(position, event);
+        });
     recyclerView->setAdapter(adaptor);
     recyclerView->setItemSize({pt, 320}, {pt, 36});
     recyclerView->setWidthMode(1);

@@ -48,7 +48,8 @@ QList<ClipFormat> splitFormats(const QByteArray& formats, const QByteArray& data
         // A negative size would read backwards: treat it as not fitting.
         if (size < 0 || offset + size > data.size())
             break;
-        out.append({object.value(QStringLiteral("key")).toString(), data.mid(int(offset), int(size))});
+        out.append(
+            {object.value(QStringLiteral("key")).toString(), data.mid(int(offset), int(size))});
         offset += size;
     }
     return out;

@@ -16,7 +16,9 @@ struct sqlite3_stmt;
 class StorageError final : public std::runtime_error
 {
 public:
-    StorageError(const QByteArray& what, int code) : std::runtime_error(what.toStdString()), code(code) {}
+    StorageError(const QByteArray& what, int code)
+        : std::runtime_error(what.toStdString()), code(code)
+    {}
     int code;
     // The file is no database or a damaged one.
     bool damaged() const;

@@ -152,8 +152,9 @@ int Nudge::step(qint64 now)
 
 QString colorText(const QColor& color, bool hex, bool upperHex, bool hideSharp)
 {
-    QString text = hex ? QString::asprintf("#%02x%02x%02x", color.red(), color.green(), color.blue())
-                       : QString::asprintf("(%d, %d, %d)", color.red(), color.green(), color.blue());
+    QString text =
+        hex ? QString::asprintf("#%02x%02x%02x", color.red(), color.green(), color.blue())
+            : QString::asprintf("(%d, %d, %d)", color.red(), color.green(), color.blue());
     text = upperHex ? text.toUpper() : text.toLower();
     if (hideSharp)
         text.remove(QLatin1Char('#'));

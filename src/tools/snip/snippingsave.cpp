@@ -44,8 +44,8 @@ void SnippingTool::saveSelection()
     const QPixmap picture = croppedSelection();
     if (picture.isNull())
         return;
-    const QString name = saveNameFor(
-        settings.saveName, QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()));
+    const QString name =
+        saveNameFor(settings.saveName, QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()));
     snippingBusy = true;
     // Over the overlay, which stays on top of every other window.
     const QString path =

@@ -145,9 +145,9 @@ bool SnippingTool::isBusing()
 
 void SnippingTool::toggleTheme()
 {
-    applyStyleSheet(toolbar, QStringLiteral("QWidget#id{background:%1}")
-                                 .arg(darkTheme ? QStringLiteral("#202020")
-                                                : QStringLiteral("#ffffff")));
+    applyStyleSheet(toolbar,
+                    QStringLiteral("QWidget#id{background:%1}")
+                        .arg(darkTheme ? QStringLiteral("#202020") : QStringLiteral("#ffffff")));
     // A new theme sheet for the program gives the panel's labels the theme's
     // text colour again, over this sheet's: it is set anew with each theme.
     applyStyleSheet(magnifierPanel, QStringLiteral("QWidget#id{background:#d0000000;border:1px "
@@ -465,8 +465,8 @@ bool SnippingTool::handleKey(QKeyEvent* e)
     }
     if (dx || dy) {
         const int step = nudge.step(currentMSecsSinceEpoch());
-        const bool areaKey = key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_W ||
-                             key == Qt::Key_S;
+        const bool areaKey =
+            key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_W || key == Qt::Key_S;
         if (areaKey && selection.isValid())
             nudgeSelection(dx * step, dy * step);
         else
@@ -533,8 +533,8 @@ void SnippingTool::copySelection()
 void SnippingTool::paintOverlay()
 {
     QPainter painter(overlay);
-    const QRegion dimmed = QRegion(0, 0, desktopRect.width(), desktopRect.height())
-                               .subtracted(QRegion(selection));
+    const QRegion dimmed =
+        QRegion(0, 0, desktopRect.width(), desktopRect.height()).subtracted(QRegion(selection));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 128));
     for (const QRect& r : dimmed)

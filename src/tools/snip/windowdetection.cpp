@@ -81,9 +81,7 @@ QList<WindowRect> enumerateWindows(platform::WindowTree& tree,
                                    const std::function<void(const QList<WindowRect>&)>& publish,
                                    const std::atomic_bool* abort)
 {
-    const auto stopped = [&] {
-        return (abort && abort->load()) || elapsedMs() > limits.budgetMs;
-    };
+    const auto stopped = [&] { return (abort && abort->load()) || elapsedMs() > limits.budgetMs; };
     QVector<Node> nodes;
     QVector<int> topLevel;
     const QVector<Handle> tops = tree.topLevelWindows();

@@ -180,5 +180,7 @@ void ImageView::savePicture()
     }
     if (!bytes.isEmpty() && writeFile(bytes, path))
         return;
-    AppDialog::create(window(), ::tr("Save Failed"), path.toHtmlEscaped())->addConfirm()->make(false);
+    AppDialog::create(window(), ::tr("Save Failed"), path.toHtmlEscaped())
+        ->addConfirm()
+        ->make(false);
 }

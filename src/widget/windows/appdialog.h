@@ -123,7 +123,7 @@ private:
 
     Result m_result = Cancel;
     std::function<void()> m_cancelCallback; // run by cancel() before it finishes
-    QPointer<AppWindow> m_window; // the window whose dialog slot holds this one
+    QPointer<AppWindow> m_window;           // the window whose dialog slot holds this one
     QPointer<QWidget> m_overlayParent;
 };
 

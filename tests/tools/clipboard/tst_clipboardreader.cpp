@@ -190,7 +190,8 @@ void ClipboardReaderTest::sameRecordAsQtReads_data()
     QTest::newRow("Latin-1 text only")
         << QStringList{"--offer", "STRING=@0"} << QList<QByteArray>{"caf\xe9"};
     QTest::newRow("UTF-8 MIME text only") << QStringList{"--offer", "text/plain;charset=utf-8=@0"}
-                                          << QList<QByteArray>{"\xc3\xbcn\xc3\xaf" "code"};
+                                          << QList<QByteArray>{"\xc3\xbcn\xc3\xaf"
+                                                               "code"};
     QTest::newRow("UTF-8 before Latin-1")
         << QStringList{"--offer", "STRING=@0", "--offer", "UTF8_STRING=@1"}
         << QList<QByteArray>{"latin", "utf \xe2\x82\xac"};
@@ -263,8 +264,7 @@ void ClipboardReaderTest::sameRecordAsQtReads()
         qt->ok = history.captureMimeData(&qt->record, &qt->image);
         const bool qtGaveUp = !qt->ok && qtTime.elapsed() >= 4500;
 
-        const std::unique_ptr<platform::ClipboardReader> reader =
-            platform::createClipboardReader();
+        const std::unique_ptr<platform::ClipboardReader> reader = platform::createClipboardReader();
         QVERIFY(reader);
         std::mutex mutex;
         std::unique_ptr<platform::ClipboardSnapshot> snapshot;

@@ -121,10 +121,7 @@ private:
     {
         return m_window->findChild<QWidget*>(QLatin1String(name));
     }
-    RecyclerViewHolder* row(int position)
-    {
-        return m_window->recyclerView->holderAt(position);
-    }
+    RecyclerViewHolder* row(int position) { return m_window->recyclerView->holderAt(position); }
     void showWindow()
     {
         m_window->resize(360, 420);
@@ -527,7 +524,8 @@ void ClipboardWindowTest::settingsRoundTrip()
         auto* current = dialog->findChild<TableView*>("currentTypes");
         auto* support = dialog->findChild<TableView*>("supportTypes");
         QCOMPARE(support->rowCount(), 5);
-        QList<QTableWidgetItem*> extra = current->findItems("application/x-extra", Qt::MatchExactly);
+        QList<QTableWidgetItem*> extra =
+            current->findItems("application/x-extra", Qt::MatchExactly);
         QCOMPARE(extra.size(), 1);
         // Nothing selected: a toast.
         QTest::mouseClick(dialog->findChild<BaseButton*>("add"), Qt::LeftButton);
@@ -616,8 +614,8 @@ void ClipboardWindowTest::currentTypeRows_data()
 {
     QTest::addColumn<QStringList>("formats");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("plain and html") << QStringList{"text/plain", "TEXT/HTML"}
-                                    << QStringList{"text/plain", "text/html"};
+    QTest::newRow("plain and html")
+        << QStringList{"text/plain", "TEXT/HTML"} << QStringList{"text/plain", "text/html"};
     QTest::newRow("quoted windows name")
         << QStringList{"application/x-qt-windows-mime;value=\"Rich Text Format\""}
         << QStringList{"rich text format"};

@@ -208,9 +208,9 @@ void ClipCaptureTest::contentAndHash_data()
         << QStringList{"text/rtf"} << QList<QByteArray>{"{\\rtf1}"} << QString() << true
         << QByteArray(R"([{"key":"text/rtf","size":7}])")
         << qint64(quint64(ClipData::hashBytes("{\\rtf1}")) * 32u);
-    QTest::newRow("format not in types") << QStringList{"application/x-thing"}
-                                         << QList<QByteArray>{"x"} << QString() << false
-                                         << QByteArray() << qint64(0);
+    QTest::newRow("format not in types")
+        << QStringList{"application/x-thing"} << QList<QByteArray>{"x"} << QString() << false
+        << QByteArray() << qint64(0);
     QTest::newRow("plain text variants are the text")
         << QStringList{"text/plain;charset=utf-8"} << QList<QByteArray>{"hi"} << "hi" << true
         << QByteArray() << ClipData::hashBytes("hi");
@@ -222,8 +222,8 @@ void ClipCaptureTest::contentAndHash_data()
                                 << ClipData::hashBytes("hunter2");
     QTest::newRow("nothing") << QStringList() << QList<QByteArray>() << QString() << false
                              << QByteArray() << qint64(0);
-    QTest::newRow("empty payload") << QStringList{"text/html"} << QList<QByteArray>{""}
-                                   << QString() << false << QByteArray() << qint64(0);
+    QTest::newRow("empty payload") << QStringList{"text/html"} << QList<QByteArray>{""} << QString()
+                                   << false << QByteArray() << qint64(0);
 }
 
 void ClipCaptureTest::contentAndHash()
@@ -253,7 +253,7 @@ void ClipCaptureTest::payloadLimitSkipsLargeKeepsSmall()
     s.maxDataSize = 1;
     QMimeData mime;
     mime.setData("text/html", QByteArray(1048000, 'a'));
-    mime.setData("text/rtf", QByteArray(1000, 'b')); // does not fit after the first
+    mime.setData("text/rtf", QByteArray(1000, 'b'));     // does not fit after the first
     mime.setData("text/uri-list", QByteArray(574, 'c')); // fits exactly, with its "\r\n"
     ClipData r;
     QVERIFY(readMimeContent(&mime, s, &r, nullptr));
@@ -299,9 +299,17 @@ void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded()
 void ClipCaptureTest::randomMimeData()
 {
     QRandomGenerator random(25);
-    const QStringList names{"text/html", "text/plain", "text/uri-list", "image/png",
-                            "application/x-qt-image", "text/rtf", "x-kde-passwordManagerHint",
-                            "image/bmp", "text/plain;charset=utf-8", "weird/\xff", ""};
+    const QStringList names{"text/html",
+                            "text/plain",
+                            "text/uri-list",
+                            "image/png",
+                            "application/x-qt-image",
+                            "text/rtf",
+                            "x-kde-passwordManagerHint",
+                            "image/bmp",
+                            "text/plain;charset=utf-8",
+                            "weird/\xff",
+                            ""};
     ClipboardSettings s = defaultSettings();
     s.maxDataSize = 1;
     for (int round = 0; round < 300; ++round) {
@@ -333,11 +341,16 @@ void ClipCaptureTest::mimeRule_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("type");
-    QTest::newRow("html") << "text/html" << "text/html";
-    QTest::newRow("case") << "TEXT/HTML" << "text/html";
-    QTest::newRow("rtf by its windows name") << "text/rtf" << "rich text format";
-    QTest::newRow("windows name itself") << "Rich Text Format" << "rich text format";
-    QTest::newRow("none") << "application/pdf" << "";
+    QTest::newRow("html") << "text/html"
+                          << "text/html";
+    QTest::newRow("case") << "TEXT/HTML"
+                          << "text/html";
+    QTest::newRow("rtf by its windows name") << "text/rtf"
+                                             << "rich text format";
+    QTest::newRow("windows name itself") << "Rich Text Format"
+                                         << "rich text format";
+    QTest::newRow("none") << "application/pdf"
+                          << "";
 }
 
 void ClipCaptureTest::mimeRule()

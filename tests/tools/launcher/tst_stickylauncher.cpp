@@ -302,8 +302,7 @@ void StickyLauncherTest::dropWithoutMarkerAndKeptMarker()
     // No gap again: where the marker stood last.
     dropAt(m_files[4], nowhere, &marker);
     QCOMPARE(marker, 3);
-    QCOMPARE(paths(),
-             (QStringList{m_files[2], m_files[0], m_files[1], m_files[4], m_files[3]}));
+    QCOMPARE(paths(), (QStringList{m_files[2], m_files[0], m_files[1], m_files[4], m_files[3]}));
     QCOMPARE(storedPaths(), paths());
 }
 
@@ -879,7 +878,8 @@ void StickyLauncherTest::longNamesElided_data()
     QTest::addColumn<QString>("kept"); // the end the cut name keeps
     QTest::newRow("file: the extension stays") << "quarterly-report-2026-final.txt"
                                                << ".txt";
-    QTest::newRow("no extension") << "A tool with a rather long name" << "me";
+    QTest::newRow("no extension") << "A tool with a rather long name"
+                                  << "me";
     QTest::newRow("a dot that is no extension") << "version 2.0 of the long notes file"
                                                 << "le";
 }

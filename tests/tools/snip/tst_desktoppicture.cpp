@@ -35,9 +35,9 @@ class DesktopPictureTest : public QObject
 private slots:
     void screensArePlacedByTheirGeometry()
     {
-        const DesktopPicture desktop({{QRect(0, 0, 100, 80), screenPicture({100, 80}, 1, Qt::red)},
-                                      {QRect(100, 20, 50, 40),
-                                       screenPicture({50, 40}, 1, Qt::blue)}});
+        const DesktopPicture desktop(
+            {{QRect(0, 0, 100, 80), screenPicture({100, 80}, 1, Qt::red)},
+             {QRect(100, 20, 50, 40), screenPicture({50, 40}, 1, Qt::blue)}});
         QCOMPARE(desktop.rect(), QRect(0, 0, 150, 80));
         QCOMPARE(desktop.pixmap().size(), QSize(150, 80));
         QCOMPARE(desktop.ratio(), 1.0f);
@@ -48,8 +48,8 @@ private slots:
 
     void theOriginStaysInsideTheDesktop()
     {
-        const DesktopPicture desktop({{QRect(-200, 50, 200, 100),
-                                       screenPicture({200, 100}, 1, Qt::green)}});
+        const DesktopPicture desktop(
+            {{QRect(-200, 50, 200, 100), screenPicture({200, 100}, 1, Qt::green)}});
         QCOMPARE(desktop.rect(), QRect(-200, 0, 200, 150));
     }
 

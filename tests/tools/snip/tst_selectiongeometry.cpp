@@ -66,20 +66,20 @@ private slots:
         QTest::newRow("inside") << QPoint(200, 150) << int(Qt::SizeAllCursor) << QPoint(-1, -1);
         QTest::newRow("top left") << QPoint(105, 105) << int(Qt::SizeFDiagCursor)
                                   << QPoint(299, 199);
-        QTest::newRow("bottom left") << QPoint(105, 195) << int(Qt::SizeBDiagCursor)
-                                     << QPoint(299, 100);
+        QTest::newRow("bottom left")
+            << QPoint(105, 195) << int(Qt::SizeBDiagCursor) << QPoint(299, 100);
         QTest::newRow("left") << QPoint(105, 150) << int(Qt::SizeHorCursor) << QPoint(299, 100);
-        QTest::newRow("top right") << QPoint(295, 105) << int(Qt::SizeBDiagCursor)
-                                   << QPoint(100, 199);
-        QTest::newRow("bottom right") << QPoint(295, 195) << int(Qt::SizeFDiagCursor)
-                                      << QPoint(100, 100);
+        QTest::newRow("top right")
+            << QPoint(295, 105) << int(Qt::SizeBDiagCursor) << QPoint(100, 199);
+        QTest::newRow("bottom right")
+            << QPoint(295, 195) << int(Qt::SizeFDiagCursor) << QPoint(100, 100);
         QTest::newRow("right") << QPoint(295, 150) << int(Qt::SizeHorCursor) << QPoint(100, 100);
         QTest::newRow("top") << QPoint(200, 105) << int(Qt::SizeVerCursor) << QPoint(299, 199);
         QTest::newRow("bottom") << QPoint(200, 195) << int(Qt::SizeVerCursor) << QPoint(100, 100);
-        QTest::newRow("far away to the left") << QPoint(5, 150) << int(Qt::SizeHorCursor)
-                                              << QPoint(299, 100);
-        QTest::newRow("on the inner edge") << QPoint(116, 116) << int(Qt::SizeAllCursor)
-                                           << QPoint(-1, -1);
+        QTest::newRow("far away to the left")
+            << QPoint(5, 150) << int(Qt::SizeHorCursor) << QPoint(299, 100);
+        QTest::newRow("on the inner edge")
+            << QPoint(116, 116) << int(Qt::SizeAllCursor) << QPoint(-1, -1);
     }
 
     void edgeGrip()
@@ -100,18 +100,18 @@ private slots:
         QTest::addColumn<QPoint>("anchor");
         QTest::addColumn<QRect>("result");
         const int arrow = int(Qt::ArrowCursor);
-        QTest::newRow("new, right and down") << arrow << false << QPoint(200, 150)
-                                             << QPoint(100, 100)
-                                             << QRect(QPoint(100, 100), QPoint(200, 150));
+        QTest::newRow("new, right and down")
+            << arrow << false << QPoint(200, 150) << QPoint(100, 100)
+            << QRect(QPoint(100, 100), QPoint(200, 150));
         QTest::newRow("new, right to left, bottom to top")
             << arrow << false << QPoint(50, 60) << QPoint(100, 100)
             << QRect(QPoint(50, 60), QPoint(100, 100));
         QTest::newRow("left edge past the right one")
             << int(Qt::SizeHorCursor) << true << QPoint(400, 150) << QPoint(299, 100)
             << QRect(QPoint(299, 100), QPoint(400, 199));
-        QTest::newRow("bottom edge") << int(Qt::SizeVerCursor) << true << QPoint(10, 260)
-                                     << QPoint(100, 100)
-                                     << QRect(QPoint(100, 100), QPoint(299, 260));
+        QTest::newRow("bottom edge")
+            << int(Qt::SizeVerCursor) << true << QPoint(10, 260) << QPoint(100, 100)
+            << QRect(QPoint(100, 100), QPoint(299, 260));
         QTest::newRow("corner") << int(Qt::SizeFDiagCursor) << true << QPoint(350, 250)
                                 << QPoint(100, 100) << QRect(QPoint(100, 100), QPoint(350, 250));
         QTest::newRow("another shape changes nothing")
@@ -136,24 +136,23 @@ private slots:
         QTest::addColumn<QRect>("selection"); // or the cursor at its top-left
         QTest::addColumn<QPoint>("position");
         // A 120 x 30 px label, toolbar or panel on the 1280 x 1024 screen.
-        QTest::newRow("size label above") << "size" << QRect(100, 100, 200, 100)
-                                          << QPoint(100, 62);
+        QTest::newRow("size label above") << "size" << QRect(100, 100, 200, 100) << QPoint(100, 62);
         QTest::newRow("size label at the right edge")
             << "size" << QRect(1200, 100, 60, 100) << QPoint(1160, 62);
         QTest::newRow("size label below when no room above")
             << "size" << QRect(100, 10, 200, 100) << QPoint(100, 117);
         QTest::newRow("size label inside for a full-height selection")
             << "size" << QRect(100, 0, 200, 1024) << QPoint(100, 0);
-        QTest::newRow("toolbar below") << "toolbar" << QRect(100, 100, 200, 100)
-                                       << QPoint(180, 207);
+        QTest::newRow("toolbar below")
+            << "toolbar" << QRect(100, 100, 200, 100) << QPoint(180, 207);
         QTest::newRow("toolbar kept right of the left edge")
             << "toolbar" << QRect(0, 100, 50, 100) << QPoint(0, 207);
         QTest::newRow("toolbar flips above near the bottom")
             << "toolbar" << QRect(100, 900, 200, 100) << QPoint(180, 862);
         QTest::newRow("toolbar inside a full-height selection")
             << "toolbar" << QRect(100, 0, 200, 1024) << QPoint(180, 994);
-        QTest::newRow("magnifier right and below") << "magnifier" << QRect(100, 100, 1, 1)
-                                                   << QPoint(132, 132);
+        QTest::newRow("magnifier right and below")
+            << "magnifier" << QRect(100, 100, 1, 1) << QPoint(132, 132);
         QTest::newRow("magnifier left near the right edge")
             << "magnifier" << QRect(1200, 100, 1, 1) << QPoint(1048, 132);
         QTest::newRow("magnifier above near the bottom")
@@ -220,8 +219,8 @@ private slots:
         QTest::newRow("no sharp") << orange << true << false << true << "fa8b0c";
         QTest::newRow("red, all set") << QColor(Qt::red) << true << true << true << "FF0000";
         QTest::newRow("decimal") << orange << false << false << false << "(250, 139, 12)";
-        QTest::newRow("decimal ignores the rest") << orange << false << true << true
-                                                  << "(250, 139, 12)";
+        QTest::newRow("decimal ignores the rest")
+            << orange << false << true << true << "(250, 139, 12)";
         QTest::newRow("black") << QColor(Qt::black) << true << false << false << "#000000";
     }
 
@@ -245,9 +244,8 @@ private slots:
                                << "shot$.png";
         QTest::newRow("none") << "shot.png"
                               << "shot.png";
-        QTest::newRow("three $: the middle one is in the format")
-            << "a$yyyy$MM$b.png"
-            << "a2021$10b.png";
+        QTest::newRow("three $: the middle one is in the format") << "a$yyyy$MM$b.png"
+                                                                  << "a2021$10b.png";
         QTest::newRow("only a date") << "$HHmm$"
                                      << "1403";
     }

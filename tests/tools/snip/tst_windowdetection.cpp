@@ -16,7 +16,8 @@ using Handle = platform::WindowTree::Handle;
 
 QList<WindowRect> enumerate(FakeWindowTree& tree, const WindowEnumerationLimits& limits = {})
 {
-    return enumerateWindows(tree, [] { return qint64(0); }, limits);
+    return enumerateWindows(
+        tree, [] { return qint64(0); }, limits);
 }
 
 QString describe(const QList<WindowRect>& list)
@@ -93,8 +94,7 @@ private slots:
         // listed); one elsewhere does.
         tree.add({100, 130, 400, 300}, window);
         tree.add({96, 101, 408, 333}, window);
-        QCOMPARE(describe(enumerate(tree)),
-                 QStringLiteral("1:100,130 400x300 | 0:95,100 410x335"));
+        QCOMPARE(describe(enumerate(tree)), QStringLiteral("1:100,130 400x300 | 0:95,100 410x335"));
     }
 
     void theOneInsideRuleNeedsAnEarlierEntry()
@@ -169,8 +169,8 @@ private slots:
         const Handle window = tree.add({0, 0, 500, 500});
         tree.add({10, 10, 100, 100}, window);
         std::atomic_bool abort{true};
-        const QList<WindowRect> list =
-            enumerateWindows(tree, [] { return qint64(0); }, {}, {}, &abort);
+        const QList<WindowRect> list = enumerateWindows(
+            tree, [] { return qint64(0); }, {}, {}, &abort);
         QCOMPARE(describe(list), QStringLiteral("0:0,0 500x500"));
         QVERIFY(!tree.calls.contains(QStringLiteral("children 1")));
     }
@@ -222,26 +222,25 @@ private slots:
                                           {1, {110, 130, 200, 150}},
                                           {0, {100, 100, 400, 300}},
                                           {0, {0, 0, 1280, 1024}}};
-        QTest::newRow("innermost child") << nested << QPoint(130, 150) << true
-                                         << QRect(120, 140, 80, 24);
-        QTest::newRow("top level only") << nested << QPoint(130, 150) << false
-                                        << QRect(100, 100, 400, 300);
+        QTest::newRow("innermost child")
+            << nested << QPoint(130, 150) << true << QRect(120, 140, 80, 24);
+        QTest::newRow("top level only")
+            << nested << QPoint(130, 150) << false << QRect(100, 100, 400, 300);
         QTest::newRow("on the child's far border")
             << nested << QPoint(199, 163) << true << QRect(120, 140, 80, 24);
         QTest::newRow("just past the border")
             << nested << QPoint(200, 163) << true << QRect(110, 130, 200, 150);
-        QTest::newRow("the window below") << nested << QPoint(50, 50) << true
-                                          << QRect(0, 0, 1280, 1024);
+        QTest::newRow("the window below")
+            << nested << QPoint(50, 50) << true << QRect(0, 0, 1280, 1024);
         QTest::newRow("bare desktop") << nested << QPoint(1300, 10) << true << QRect();
 
         const QList<WindowRect> overlapping = {{0, {200, 200, 300, 300}},
                                                {0, {100, 100, 300, 300}}};
         QTest::newRow("the topmost of overlapping windows")
             << overlapping << QPoint(250, 250) << false << QRect(200, 200, 300, 300);
-        QTest::newRow("only the lower one") << overlapping << QPoint(150, 150) << false
-                                            << QRect(100, 100, 300, 300);
-        QTest::newRow("nothing listed") << QList<WindowRect>() << QPoint(0, 0) << true
-                                        << QRect();
+        QTest::newRow("only the lower one")
+            << overlapping << QPoint(150, 150) << false << QRect(100, 100, 300, 300);
+        QTest::newRow("nothing listed") << QList<WindowRect>() << QPoint(0, 0) << true << QRect();
     }
 
     void thePick()
