@@ -23,6 +23,7 @@ packages=(
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (only
   # recommended by clang, and recommends are not installed), lld to link them.
   clang libclang-rt-14-dev lld
+  clang-format  # the format check
 )
 if [ "${1:-}" = "--peers" ]; then
   # copyq-plugins: without its image plugin CopyQ keeps no images
