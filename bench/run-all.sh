@@ -85,6 +85,7 @@ run documents "$b/bench_documents"
 run launcher "$b/bench_launcher"
 run startup "$b/bench_startup"
 run hotkey "$b/bench_hotkey_latency"
+run showfocus "$b/bench_showfocus" --tries 50
 run clipboard "$b/bench_clipboard"
 run memory python3 bench/memory.py "$build/src/app/brimlet"
 run snip "$b/bench_snip"
