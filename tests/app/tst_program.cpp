@@ -186,7 +186,15 @@ private slots:
                                  10000);
         typeText(QStringLiteral("2*3"));
         QVERIFY(pressReturnUntil([] { return clipboardText() == QLatin1String("6"); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
+        // What the program and the X server say, for a window that stays.
+        const auto shownState = [&] {
+            return QStringLiteral("active %1, viewable %2; program output:\n%3")
+                .arg(activeWindow())
+                .arg(xWindowState(window).viewable)
+                .arg(first.output().right(4000));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!visibleWindowIds().contains(window), qPrintable(shownState()),
+                                  10000);
 
         // A Return that comes before the file search has posted its rows
         // opens the row that is first then (a web search) and hides the
