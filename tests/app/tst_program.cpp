@@ -185,16 +185,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(window = activeWindow()).isEmpty() && windowPid(window) == pid,
                                  10000);
         typeText(QStringLiteral("2*3"));
-        QVERIFY(pressReturnUntil([] { return clipboardText() == QLatin1String("6"); }));
-        // What the program and the X server say, for a window that stays.
+        // What the program and the X server say, for a step that fails.
         const auto shownState = [&] {
-            return QStringLiteral("active %1, viewable %2; program output:\n%3")
-                .arg(activeWindow())
+            return QStringLiteral("clipboard \"%1\", active %2, viewable %3; program output:\n%4")
+                .arg(clipboardText(), activeWindow())
                 .arg(xWindowState(window).viewable)
                 .arg(first.output().right(4000));
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(!visibleWindowIds().contains(window), qPrintable(shownState()),
-                                  10000);
+        if (!pressReturnUntil([] { return clipboardText() == QLatin1String("6"); }))
+            QFAIL(qPrintable(QStringLiteral("no \"6\" copied; ") + shownState()));
+        if (!QTest::qWaitFor([&] { return !visibleWindowIds().contains(window); }, 10000))
+            QFAIL(qPrintable(QStringLiteral("still shown; ") + shownState()));
 
         // A Return that comes before the file search has posted its rows
         // opens the row that is first then (a web search) and hides the
