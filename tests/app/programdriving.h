@@ -129,6 +129,26 @@ inline QStringList visibleWindowIds()
         .split('\n', Qt::SkipEmptyParts);
 }
 
+// The sticky launcher, which a fresh start shows, is up. A test waits for it
+// before it presses a hotkey: mapped late by a loaded window manager, it
+// would take the keyboard from the window the hotkey shows, or be taken for
+// it.
+inline bool waitForStartWindows()
+{
+    return QTest::qWaitFor(
+        [] { return !visibleWindows(QStringLiteral("StickyLauncher")).isEmpty(); }, 30000);
+}
+
+// The program's active window if it is not one of `before`: the window a
+// hotkey pressed after `before` was taken brought up.
+inline QString newActiveWindow(const QString& pid, const QStringList& before)
+{
+    const QString active = activeWindow();
+    if (active.isEmpty() || before.contains(active) || windowPid(active) != pid)
+        return {};
+    return active;
+}
+
 inline void typeText(const QString& text)
 {
     QProcess xdotool;

@@ -178,12 +178,13 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QCOMPARE(first.count(QStringLiteral("built-in tool 1002")), 0);
+        QVERIFY(waitForStartWindows());
 
+        const QStringList before = visibleWindowIds();
         testsupport::pressKeys({QStringLiteral("ctrl+space")});
         QString window;
         const QString pid = QString::number(first.process().processId());
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = activeWindow()).isEmpty() && windowPid(window) == pid,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = newActiveWindow(pid, before)).isEmpty(), 10000);
         typeText(QStringLiteral("2*3"));
         // What the program and the X server say, for a step that fails.
         const auto shownState = [&] {
@@ -233,6 +234,8 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        QVERIFY(waitForStartWindows());
+        const QStringList before = visibleWindowIds();
         const QString pid = QString::number(first.process().processId());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QList<QPoint> pointers = {{screen.right() - 4, 4}, screen.center(),
@@ -257,8 +260,7 @@ private slots:
                                QString::number(pointers[round].y())});
             testsupport::pressKeys({QStringLiteral("ctrl+space")});
             QString active;
-            QTRY_VERIFY2_WITH_TIMEOUT(!(active = activeWindow()).isEmpty() &&
-                                          windowPid(active) == pid,
+            QTRY_VERIFY2_WITH_TIMEOUT(!(active = newActiveWindow(pid, before)).isEmpty(),
                                       qPrintable(where), 10000);
             if (window.isEmpty())
                 window = active;
@@ -307,6 +309,8 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        QVERIFY(waitForStartWindows());
+        const QStringList before = visibleWindowIds();
         const QString pid = QString::number(first.process().processId());
 
         QProcess owner;
@@ -320,8 +324,7 @@ private slots:
             clock.start();
             testsupport::pressKeys({QStringLiteral("ctrl+space")});
             QString window;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !(window = activeWindow()).isEmpty() && windowPid(window) == pid, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!(window = newActiveWindow(pid, before)).isEmpty(), 10000);
             latencies << clock.elapsed();
             testsupport::pressKeys({QStringLiteral("Escape")});
             QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
@@ -367,6 +370,7 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        QVERIFY(waitForStartWindows());
 
         testsupport::FocusWatcher watcher;
         QVERIFY(watcher.isOpen());
