@@ -102,6 +102,19 @@ std::optional<QRect> placedGeometry(QWidget* window)
     return QRect(*origin, window->size());
 }
 
+bool adoptPlacedPosition(QWidget* window)
+{
+    const std::optional<QRect> placed = placedGeometry(window);
+    if (!placed)
+        return false;
+    const QPoint believed = window->geometry().topLeft();
+    if (placed->topLeft() == believed)
+        return false;
+    // move() places the frame: keep Qt's offset between frame and client.
+    window->move(placed->topLeft() + (window->pos() - believed));
+    return true;
+}
+
 bool hasCompositor()
 {
     return isX11() ? x11::compositorRunning() : true;

@@ -29,6 +29,13 @@ void setStayOnTop(QWidget* window, bool on = true);
 // on other platforms.
 std::optional<QRect> placedGeometry(QWidget* window);
 
+// Makes Qt's idea of a shown window's position the window system's (see
+// placedGeometry): a window manager's report read while its new frame still
+// sat at 0,0 leaves Qt believing the window is there, and every later resize
+// would send that corner to the server. Nothing while the window is not
+// viewable or Qt already agrees; true when the window was moved.
+bool adoptPlacedPosition(QWidget* window);
+
 // Whether translucent windows are composited. Without a compositor a
 // translucent band is drawn black, so shadows are left out. True on
 // platforms other than X11, which compose by themselves.

@@ -91,17 +91,21 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
                                   QPoint(main ? main->width() : 0, 0));
         break;
     }
-    case QuickSearchAppId:
-        if (show)
-            showWindow(window, true, true);
-        window->fitToResults(true);
-        if (window->getLastRect().isNull()) {
-            const QRect area = screenUnderCursorGeometry(true);
+    case QuickSearchAppId: {
+        // Centred before it first shows: a window mapped before it has a
+        // place goes where the window manager puts it (often the top-left
+        // corner) and jumps afterwards. No screen, no centre: 0,0 is none.
+        const QRect area = screenUnderCursorGeometry(true);
+        if (window->getLastRect().isNull() && !area.isEmpty()) {
             QRect frame = window->geometry();
             frame.moveCenter(area.center());
             window->move(frame.topLeft());
         }
+        if (show)
+            showWindow(window, true, true);
+        window->fitToResults(true);
         break;
+    }
     case ClipboardAppId: {
         if (show)
             showWindow(window, true, true);

@@ -133,9 +133,10 @@ private slots:
             dark ? QStringLiteral("dark") : QStringLiteral("light"), locale.left(2));
         QDir(dataDirPath()).removeRecursively();
         // The theme chosen in the settings; start with the system already on,
-        // so that its offer does not cover the windows.
+        // so that its offer does not cover the windows. Flags are stored as
+        // 0 and 1: JSON true and false read as their setting's default.
         QVERIFY(writeEdbFile(
-            QStringLiteral(R"({"theme":%1,"runAtStartup":true})").arg(dark ? 2 : 1).toUtf8(),
+            QStringLiteral(R"({"theme":%1,"runAtStartup":1})").arg(dark ? 2 : 1).toUtf8(),
             globalConfigPath(), true));
         const QByteArray name = locale.toLatin1() + ".UTF-8";
         qputenv("LC_ALL", name);
@@ -258,7 +259,7 @@ private slots:
     void startupPrompt_data() { variants_data(); }
     void startupPrompt()
     {
-        QVERIFY(writeEdbFile(QStringLiteral(R"({"theme":%1,"runAtStartup":false})")
+        QVERIFY(writeEdbFile(QStringLiteral(R"({"theme":%1,"runAtStartup":0})")
                                  .arg(m_variant.startsWith(QLatin1String("dark")) ? 2 : 1)
                                  .toUtf8(),
                              globalConfigPath(), true));

@@ -57,6 +57,18 @@ private slots:
             << Target(QPoint(1920, 211));
         QTest::newRow("wider only: centred horizontally")
             << QRect(10, 10, 2500, 400) << Screens{full} << 0 << 0 << 0 << Target(QPoint(0, 319));
+        // An empty area's centre is the corner 0,0: never a place to go to.
+        // (ownScreen -1: the window has no screen.)
+        QTest::newRow("no screen at all: left where it is")
+            << QRect(500, 400, 300, 200) << Screens{} << -1 << 0 << 0 << Target();
+        QTest::newRow("only an empty area: left where it is")
+            << QRect(-500, 400, 300, 200) << Screens{QRect()} << 0 << 0 << 0 << Target();
+        QTest::newRow("its own area empty: centred on the first usable screen")
+            << QRect(100, 100, 3000, 2000) << Screens{QRect(), right} << 0 << 0 << 0
+            << Target(QPoint(1920, 0));
+        QTest::newRow("without a screen of its own: pulled onto one")
+            << QRect(-500, 400, 300, 200) << Screens{full} << -1 << 0 << 0
+            << Target(QPoint(0, 400));
     }
 
     void fitRect()
@@ -67,8 +79,8 @@ private slots:
         QFETCH(int, visible);
         QFETCH(int, margin);
         QFETCH(Target, expected);
-        const Target target =
-            fitRectToScreens(window, screens, screens[ownScreen], visible, margin);
+        const Target target = fitRectToScreens(
+            window, screens, ownScreen < 0 ? QRect() : screens[ownScreen], visible, margin);
         QCOMPARE(target.has_value(), expected.has_value());
         if (expected)
             QCOMPARE(*target, *expected);

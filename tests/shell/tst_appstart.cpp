@@ -4,6 +4,7 @@
 #include "core/data/json.h"
 #include "core/data/translations.h"
 #include "core/runtime/hosts.h"
+#include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
 #include "shell/appstart.h"
 #include "shell/packagedownload_p.h"
@@ -56,11 +57,20 @@ public:
 
     bool busy = false;
     int fits = 0;
+    std::optional<QPoint> firstShownAt; // where it was when it first showed
 
 public slots:
     bool needShowDefault() override { return m_showDefault; }
     bool isBusing() override { return busy; }
     void fitToResults(bool) override { ++fits; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !firstShownAt)
+            firstShownAt = pos();
+        return AppWindow::event(e);
+    }
 
 private:
     bool m_showDefault = false;
@@ -304,6 +314,23 @@ private slots:
             QVERIFY(window->geometrySaving);
         }
         QCOMPARE(toolWindow(1002)->fits, 1);
+    }
+
+    // Made by its hotkey with nothing saved: centred on the screen under the
+    // pointer before it first shows, never shown where a new window starts
+    // (0,0) and moved afterwards.
+    void quickSearchIsCentredBeforeItShows()
+    {
+        QVERIFY(startAppById(nullptr, 1002, LaunchFromHotkey, false));
+        ToolWindow* window = toolWindow(1002);
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->getLastRect().isNull());
+        QRect centred(QPoint(), window->size());
+        centred.moveCenter(screenUnderCursor()->availableGeometry().center());
+        QVERIFY(centred.topLeft() != QPoint(0, 0));
+        QVERIFY(window->firstShownAt);
+        QCOMPARE(*window->firstShownAt, centred.topLeft());
+        QCOMPARE(window->pos(), centred.topLeft());
     }
 
     void startsReuseOneWindow_data()

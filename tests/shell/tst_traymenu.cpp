@@ -3,9 +3,11 @@
 #include "shell/mainapplication.h"
 #include "shell/traymenu.h"
 #include "shelltesting.h"
+#include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/shownmenus.h"
 #include "support/startrecorder.h"
+#include "widget/containers/appmenu.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -31,6 +33,36 @@ QStringList entries(const QMenu* menu)
                           action->shortcut().toString(QKeySequence::PortableText));
     }
     return out;
+}
+
+void fillChoices(QMenu* menu)
+{
+    for (const char* text : {"One", "Two"}) {
+        QAction* action = menu->addAction(QLatin1String(text));
+        action->setCheckable(true);
+        action->setChecked(text[0] == 'O');
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Three"))->setEnabled(false);
+}
+
+// Where a menu filled by `fill` has its rows, shown in the light or the dark
+// theme, and last its own size; nothing when it did not show.
+QList<QRect> shownRows(bool dark, void (*fill)(QMenu*))
+{
+    testsupport::ScopedTheme theme(dark);
+    AppMenu menu;
+    menu.setAttribute(Qt::WA_DeleteOnClose, false);
+    fill(&menu);
+    menu.QMenu::popup(QPoint(40, 40));
+    if (!QTest::qWaitForWindowExposed(&menu))
+        return {};
+    QList<QRect> rows;
+    for (QAction* action : menu.actions())
+        rows << menu.actionGeometry(action);
+    rows << menu.rect();
+    menu.hide();
+    return rows;
 }
 
 } // namespace
@@ -95,6 +127,25 @@ private slots:
         }
         menuEntry(&menu, "Show")->trigger();
         QVERIFY(main.isVisible());
+    }
+
+    // The dark theme gives menus its colours, nothing else: the rows lie
+    // where the light theme has them, as high and as far in.
+    void themesShareTheRows_data()
+    {
+        QTest::addColumn<bool>("choices");
+        QTest::newRow("tray menu") << false;
+        QTest::newRow("checkable and disabled entries") << true;
+    }
+
+    void themesShareTheRows()
+    {
+        QFETCH(bool, choices);
+        const auto fill = choices ? &fillChoices : &buildTrayMenu;
+        const QList<QRect> light = shownRows(false, fill);
+        const QList<QRect> dark = shownRows(true, fill);
+        QVERIFY(!light.isEmpty());
+        QCOMPARE(dark, light);
     }
 
     void quitEndsTheProgram()

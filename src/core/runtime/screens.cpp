@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -26,12 +27,22 @@ std::optional<QPoint> fitRectToScreens(const QRect& window, const QVector<QRect>
             return std::nullopt;
     }
 
+    // An empty area (no screen, or one whose whole area panels took) is
+    // no place for a window: its centre is the corner 0,0.
+    QRect own = ownScreen;
+    if (own.isEmpty()) {
+        const auto usable = std::find_if(screens.begin(), screens.end(),
+                                         [](const QRect& s) { return !s.isEmpty(); });
+        if (usable == screens.end())
+            return std::nullopt;
+        own = *usable;
+    }
     const int w = window.width();
     const int h = window.height();
     const int x = window.x();
     const int y = window.y();
-    const QPoint centre = ownScreen.center();
-    QPoint target(qMax(centre.x() - w / 2, ownScreen.x()), qMax(centre.y() - h / 2, ownScreen.y()));
+    const QPoint centre = own.center();
+    QPoint target(qMax(centre.x() - w / 2, own.x()), qMax(centre.y() - h / 2, own.y()));
 
     qint64 best = std::numeric_limits<qint64>::max();
     for (const QRect& screen : screens) {

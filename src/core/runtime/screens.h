@@ -12,7 +12,9 @@ class QWidget;
 // Where a window of geometry `window` must go so that it lies on one of the
 // `screens` (available geometries, in screen order); `ownScreen` is the
 // available geometry of the window's own screen, used when no candidate
-// fits. Empty when the window already lies on a screen and stays.
+// fits (the first non-empty one of `screens` when it is empty). Empty when
+// the window already lies on a screen and stays, or when no screen has an
+// area to put it in.
 // With `visible` not 0, `visible` pixels of the window must stay on a screen;
 // otherwise the whole window must, `margin` pixels inside the screen's edges.
 std::optional<QPoint> fitRectToScreens(const QRect& window, const QVector<QRect>& screens,

@@ -226,10 +226,23 @@ void QuickSearchWindow::fitToResults(bool finished)
         countLabel->setText(finished ? QString::number(count) : ::tr("dot3"));
     }
     total += margins;
+    // A resize sends Qt's position along with the size: the window system's
+    // first, so that a wrong report of where the window is cannot move it.
+    if (total != height() && isVisible())
+        platform::adoptPlacedPosition(this);
     setFixedHeight(total);
     setMaximumHeight(total);
     if (isVisible())
         fitWindowToScreen(this);
+}
+
+void QuickSearchWindow::setVisible(bool visible)
+{
+    // Hiding empties the query and so resizes the window after it is gone
+    // from the screen: ask where it is while it is still there.
+    if (!visible && isVisible())
+        platform::adoptPlacedPosition(this);
+    FloatWindow::setVisible(visible);
 }
 
 void QuickSearchWindow::searchTextChanged(const QString& text)

@@ -58,6 +58,10 @@ public:
     void saveSearchSettings();
     void showSearchSettings();
 
+    // Not a slot: hiding first takes the window system's word for where the
+    // window is (see fitToResults).
+    void setVisible(bool visible) override;
+
     // Favourites (the grid's and the result rows' actions).
     void loadFavorites();
     void addFavorite(const LauncherBean& result);
