@@ -19,6 +19,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_clipboard
 
 #include "core/data/globals.h"
+#include "ownxserver.h"
 #include "platform/clipboardreader.h"
 #include "support/homefolders.h"
 #include "tools/clipboard/clipboardhistory.h"
@@ -213,14 +214,10 @@ public:
         if (QStandardPaths::findExecutable("copyq").isEmpty() ||
             QStandardPaths::findExecutable("Xvfb").isEmpty())
             return false;
-        int number = 0;
-        for (int n = 140 + int(getpid() % 50); n < 240 && !number; ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                number = n;
-        }
-        m_display = ":" + QByteArray::number(number);
-        m_xvfb.start(QStringLiteral("Xvfb"), {QString::fromLatin1(m_display), "-screen", "0",
-                                              "1280x1024x24", "-nolisten", "tcp"});
+        m_server = std::make_unique<OwnXServer>();
+        if (m_server->display().isEmpty())
+            return false;
+        m_display = m_server->display();
         QDir(m_home.path()).mkpath(QStringLiteral(".config"));
         QDir(m_home.path()).mkpath(QStringLiteral(".local/share"));
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
@@ -236,9 +233,6 @@ public:
         env.insert("QT_QPA_PLATFORM", "xcb");
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-               waited.elapsed() < 10000)
-            QThread::msleep(20);
         m_copyq.setProcessEnvironment(env);
         m_copyq.setStandardOutputFile(QProcess::nullDevice());
         m_copyq.setStandardErrorFile(QProcess::nullDevice());
@@ -267,10 +261,6 @@ public:
                 m_copyq.waitForFinished(5000);
             }
         }
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
-        }
     }
     bool run(const QStringList& args)
     {
@@ -287,8 +277,9 @@ public:
 
 private:
     QTemporaryDir m_home;
+    // Started with the peer, ended after it (members end in reverse order).
+    std::unique_ptr<OwnXServer> m_server;
     QByteArray m_display;
-    QProcess m_xvfb;
     QProcess m_copyq;
 };
 
