@@ -8,6 +8,7 @@
 #include "tools/clipboard/clipsettings.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,6 +184,18 @@ void ClipStorageTest::hashBytes_data()
     for (int i = 0; i < 40; ++i)
         h = qint64(quint64(h) * 31u + quint64('z'));
     QTest::newRow("wraps") << long40 << h;
+    // Every length around the blocks the hash takes at once, and a long
+    // run, against the definition step by step.
+    QRandomGenerator random(30);
+    for (const int length : {1, 7, 8, 9, 15, 16, 17, 23, 1048579}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        quint64 stepwise = 0;
+        for (const char c : bytes)
+            stepwise = stepwise * 31u + quint64(qint64(static_cast<signed char>(c)));
+        QTest::addRow("%d random bytes", length) << bytes << qint64(stepwise);
+    }
 }
 
 void ClipStorageTest::hashBytes()
