@@ -82,7 +82,20 @@ ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats)
         if (!size.isValid() || qint64(size.width()) * size.height() >= maxImagePixels)
             return {};
         const bool png = reader.format() == "png";
-        out.image = reader.read();
+        // Pixels up to about a 4K screen go into a buffer this thread keeps:
+        // fresh memory for them costs thousands of page faults per capture,
+        // which took longer than the decoding itself on a busy machine. A
+        // buffer someone still holds is not written over.
+        thread_local QImage kept;
+        constexpr qint64 keptBytes = 40 * 1024 * 1024;
+        if (qint64(size.width()) * size.height() * 4 <= keptBytes) {
+            if (!kept.isDetached())
+                kept = QImage();
+            if (reader.read(&kept))
+                out.image = kept;
+        } else {
+            out.image = reader.read();
+        }
         if (!out.image.isNull() && png)
             out.png = bytes;
     } else {

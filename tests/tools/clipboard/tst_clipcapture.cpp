@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <thread>
@@ -121,6 +122,7 @@ private slots:
     void payloadLimitSkipsLargeKeepsSmall();
     void imagesBeyondTheLimitAreNotDecoded_data();
     void imagesBeyondTheLimitAreNotDecoded();
+    void picturesDecodeIntoKeptMemory();
     void randomMimeData();
     void readTextIsWhatQtDecodes_data();
     void readTextIsWhatQtDecodes();
@@ -296,6 +298,42 @@ void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded()
         QCOMPARE(r.hash, ClipData::hashBytes(r.thumbnail));
         QVERIFY(r.formats.isEmpty()); // image/png is the image, not a further format
     }
+}
+
+// A picture's pixels are decoded into memory its thread keeps, not into
+// fresh memory each time: fresh pages cost a page fault each, which on a
+// busy machine took longer than decoding a 4K picture. Counted on a thread
+// of its own; the last of three like pictures may touch a few pages, not
+// the 8 MB of its pixels.
+void ClipCaptureTest::picturesDecodeIntoKeptMemory()
+{
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    QList<QByteArray> pictures;
+    for (const QColor colour : {Qt::red, Qt::green, Qt::blue})
+        pictures << png(filledImage(1920, 1080, colour));
+    const qint64 pixelPages = 1920 * 1080 * 4 / 4096;
+    qint64 lastFaults = -1;
+    QSize lastSize;
+    std::thread reader([&] {
+        for (const QByteArray& bytes : pictures) {
+            QMimeData mime;
+            mime.setData("image/png", bytes);
+            ClipData r;
+            ClipImage full;
+            const qint64 before = faults();
+            readMimeContent(&mime, defaultSettings(), &r, &full);
+            lastFaults = faults() - before;
+            lastSize = full.image.size();
+        }
+    });
+    reader.join();
+    QCOMPARE(lastSize, QSize(1920, 1080));
+    QVERIFY2(lastFaults < pixelPages / 4,
+             qPrintable(QStringLiteral("%1 page faults").arg(lastFaults)));
 }
 
 void ClipCaptureTest::randomMimeData()
