@@ -6,6 +6,10 @@
 // and the load of 4,999 stored rows into the history window. Prints
 // min / median / max in ms.
 //
+// Each round also times a bare xcb client that reads the same content right
+// at the owner change (its targets, then the text or PNG): the floor that
+// the owner's answers and the transfer set, without quiet time or table.
+//
 // Where CopyQ is installed it runs beside, on an X server of its own (Xvfb),
 // with a home of its own, each round right after Brimlet's: its time is
 // from the owner change to its tab file written, with its save delay after
@@ -19,6 +23,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/bench_clipboard
 
 #include "core/data/globals.h"
+#include "ownxserver.h"
 #include "platform/clipboardreader.h"
 #include "support/homefolders.h"
 #include "tools/clipboard/clipboardhistory.h"
@@ -49,6 +54,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -94,8 +101,20 @@ QByteArray loadAverage()
     return load.readAll().trimmed();
 }
 
+// The steady clock's time (ns) of an X server time: the server counts ms on
+// the same monotonic clock, in 32 bits. Up to 1 ms early, never late, where
+// the moment this thread gets to the event can be late by a loaded
+// machine's wait.
+qint64 serverTimeNs(xcb_timestamp_t time)
+{
+    const qint64 nowMs = steadyNs() / 1000000;
+    const auto behind = quint32(quint32(nowMs) - time);
+    return (nowMs - qint64(behind)) * 1000000;
+}
+
 // Notes when the X server of `display` reports a new owner of CLIPBOARD, on
-// a connection and thread of its own: the clock of the figures starts there.
+// a connection and thread of its own, by the server's time of the change:
+// the clock of the figures starts there.
 class OwnerObserver
 {
 public:
@@ -117,7 +136,9 @@ public:
                 poll(&fd, 1, 50);
                 while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
                     if ((e->response_type & 0x7f) == m_event + XCB_XFIXES_SELECTION_NOTIFY)
-                        m_last = steadyNs();
+                        m_last = serverTimeNs(
+                            reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(e)
+                                ->timestamp);
                     std::free(e);
                 }
             }
@@ -137,6 +158,154 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_last{0};
     std::thread m_thread;
+};
+
+// The floor of a read: a bare xcb client that, as soon as the X server
+// reports a new owner, asks for its targets and then for one of them, and
+// takes it whole (also in pieces). No quiet time, no record, no table: what
+// the owner's answers and the transfer cost alone.
+class BareReader
+{
+public:
+    BareReader()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_clipboard = atom("CLIPBOARD");
+        m_targets = atom("TARGETS");
+        m_incr = atom("INCR");
+        m_property = atom("BENCH_FLOOR");
+        xcb_discard_reply(m_c, xcb_xfixes_query_version(m_c, 1, 0).sequence);
+        m_event = xcb_get_extension_data(m_c, &xcb_xfixes_id)->first_event;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_xfixes_select_selection_input(m_c, m_window, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        xcb_flush(m_c);
+    }
+    ~BareReader() { xcb_disconnect(m_c); }
+
+    // Drops what came before.
+    void drain()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_c))
+            std::free(e);
+    }
+
+    // Waits for the next owner change, then reads `target` whole: the time
+    // (steadyNs) the last byte was in hand, or 0 when it failed.
+    qint64 readOnNextChange(const QByteArray& target, int timeoutMs)
+    {
+        m_deadline = steadyNs() + qint64(timeoutMs) * 1000000;
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        if (!waitFor([&](const xcb_generic_event_t* e) {
+                if ((e->response_type & 0x7f) != m_event + XCB_XFIXES_SELECTION_NOTIFY)
+                    return false;
+                time = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(e)
+                           ->selection_timestamp;
+                return true;
+            }))
+            return 0;
+        QByteArray bytes;
+        if (!convert(m_targets, time, &bytes) || bytes.isEmpty())
+            return 0;
+        if (!convert(atom(target.constData()), time, &bytes) || bytes.isEmpty())
+            return 0;
+        return steadyNs();
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    bool waitFor(const std::function<bool(const xcb_generic_event_t*)>& wanted)
+    {
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+                const bool found = wanted(e);
+                std::free(e);
+                if (found)
+                    return true;
+            }
+            const qint64 left = (m_deadline - steadyNs()) / 1000000;
+            if (left <= 0 || xcb_connection_has_error(m_c))
+                return false;
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            poll(&fd, 1, int(left));
+        }
+    }
+
+    // Reads the whole property, deleting it (which asks for the next piece).
+    bool take(QByteArray* out, xcb_atom_t* type)
+    {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(m_c,
+                                   xcb_get_property(m_c, 1, m_window, m_property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                                   nullptr);
+        if (!r)
+            return false;
+        *type = r->type;
+        out->append(static_cast<const char*>(xcb_get_property_value(r)),
+                    xcb_get_property_value_length(r));
+        std::free(r);
+        return true;
+    }
+
+    bool convert(xcb_atom_t target, xcb_timestamp_t time, QByteArray* out)
+    {
+        out->clear();
+        xcb_convert_selection(m_c, m_window, m_clipboard, target, m_property, time);
+        xcb_flush(m_c);
+        bool refused = false;
+        if (!waitFor([&](const xcb_generic_event_t* e) {
+                if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                    return false;
+                refused = reinterpret_cast<const xcb_selection_notify_event_t*>(e)->property ==
+                          XCB_ATOM_NONE;
+                return true;
+            }) ||
+            refused)
+            return false;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        if (!take(out, &type))
+            return false;
+        if (type != m_incr)
+            return true;
+        out->clear();
+        for (;;) {
+            if (!waitFor([&](const xcb_generic_event_t* e) {
+                    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                        return false;
+                    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                    return p->atom == m_property && p->state == XCB_PROPERTY_NEW_VALUE;
+                }))
+                return false;
+            const int before = out->size();
+            if (!take(out, &type))
+                return false;
+            if (out->size() == before)
+                return true;
+        }
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_clipboard = 0;
+    xcb_atom_t m_targets = 0;
+    xcb_atom_t m_incr = 0;
+    xcb_atom_t m_property = 0;
+    uint8_t m_event = 0;
+    qint64 m_deadline = 0;
 };
 
 // Notes when a file whose name starts with `prefix` is written whole into
@@ -213,14 +382,10 @@ public:
         if (QStandardPaths::findExecutable("copyq").isEmpty() ||
             QStandardPaths::findExecutable("Xvfb").isEmpty())
             return false;
-        int number = 0;
-        for (int n = 140 + int(getpid() % 50); n < 240 && !number; ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                number = n;
-        }
-        m_display = ":" + QByteArray::number(number);
-        m_xvfb.start(QStringLiteral("Xvfb"), {QString::fromLatin1(m_display), "-screen", "0",
-                                              "1280x1024x24", "-nolisten", "tcp"});
+        m_server = std::make_unique<OwnXServer>();
+        if (m_server->display().isEmpty())
+            return false;
+        m_display = m_server->display();
         QDir(m_home.path()).mkpath(QStringLiteral(".config"));
         QDir(m_home.path()).mkpath(QStringLiteral(".local/share"));
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
@@ -236,9 +401,6 @@ public:
         env.insert("QT_QPA_PLATFORM", "xcb");
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-               waited.elapsed() < 10000)
-            QThread::msleep(20);
         m_copyq.setProcessEnvironment(env);
         m_copyq.setStandardOutputFile(QProcess::nullDevice());
         m_copyq.setStandardErrorFile(QProcess::nullDevice());
@@ -267,10 +429,6 @@ public:
                 m_copyq.waitForFinished(5000);
             }
         }
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
-        }
     }
     bool run(const QStringList& args)
     {
@@ -287,8 +445,9 @@ public:
 
 private:
     QTemporaryDir m_home;
+    // Started with the peer, ended after it (members end in reverse order).
+    std::unique_ptr<OwnXServer> m_server;
     QByteArray m_display;
-    QProcess m_xvfb;
     QProcess m_copyq;
 };
 
@@ -316,6 +475,7 @@ struct Kind
     Figures guiCpu;
     Figures guiWall;
     Figures peer;
+    Figures floor;
 };
 
 // One round of Brimlet: the owner change, the quiet time, the read, the row
@@ -371,6 +531,25 @@ void peerRound(Peer& peer, Kind& kind, const QString& file)
     kind.peer.ms.push_back((saved - owner) / 1e6);
 }
 
+// One round of the bare reader on the same content, with the history's
+// recording off so that nothing else asks the owner meanwhile.
+void floorRound(ClipboardHistory& history, BareReader& bare, const OwnerObserver& observer,
+                Kind& kind, const QString& file)
+{
+    spin(400);
+    history.settings.enabled = false;
+    bare.drain();
+    const qint64 seenBefore = observer.last();
+    if (xclipSet(file, kind.type)) {
+        const qint64 got = bare.readOnNextChange(
+            kind.type.isEmpty() ? "UTF8_STRING" : kind.type.toLatin1(), 20000);
+        if (got > 0 && observer.last() != seenBefore)
+            kind.floor.ms.push_back((got - observer.last()) / 1e6);
+    }
+    spin(50);
+    history.settings.enabled = true;
+}
+
 void row(const QString& figure, double brimlet, double other, const char* target, bool met)
 {
     std::printf("row\t%s\t%.1f\t%.1f\t%.2f\t%s\t%s\n", qPrintable(figure), brimlet, other,
@@ -402,11 +581,13 @@ int main(int argc, char* argv[])
          {},
          {},
          {},
+         {},
          {}},
         {QStringLiteral("1 MB text"),
          QString(),
          [](int i) { return QByteArray::number(i) + QByteArray(1024 * 1024, 'm'); },
          10,
+         {},
          {},
          {},
          {},
@@ -425,6 +606,7 @@ int main(int argc, char* argv[])
              return png;
          },
          5,
+         {},
          {},
          {},
          {},
@@ -448,12 +630,14 @@ int main(int argc, char* argv[])
             return 1;
         }
         const OwnerObserver observer;
+        BareReader bare;
         for (Kind& kind : kinds) {
             kind.stored.name = kind.name + QStringLiteral(": owner change -> committed");
             kind.beyond.name = kind.name + QStringLiteral(": beyond the 180 ms quiet time");
             kind.guiCpu.name = kind.name + QStringLiteral(": GUI thread per capture (CPU)");
             kind.guiWall.name = kind.name + QStringLiteral(": GUI thread per capture (clock)");
             kind.peer.name = kind.name + QStringLiteral(": CopyQ, owner change -> saved");
+            kind.floor.name = kind.name + QStringLiteral(": bare xcb read (floor, no quiet time)");
             // Brimlet and CopyQ in turn, on the same content.
             for (int i = 0; i < kind.rounds; ++i) {
                 const QString file = work.filePath(QStringLiteral("content"));
@@ -464,6 +648,7 @@ int main(int argc, char* argv[])
                 brimletRound(history, observer, kind, file);
                 if (withPeer)
                     peerRound(peer, kind, file);
+                floorRound(history, bare, observer, kind, file);
             }
             figures.push_back(kind.stored);
             figures.push_back(kind.beyond);
@@ -471,6 +656,7 @@ int main(int argc, char* argv[])
             figures.push_back(kind.guiWall);
             if (withPeer)
                 figures.push_back(kind.peer);
+            figures.push_back(kind.floor);
         }
     }
 

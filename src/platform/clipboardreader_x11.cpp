@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -288,7 +289,18 @@ private:
             return Fetch::Ok;
         }
         // In pieces: each new value of the property is the next one, until
-        // an empty one. Deleting what was read asks for the next.
+        // an empty one. Deleting what was read asks for the next. The INCR
+        // value is at least the whole size: room for it up front saves
+        // copies as the pieces come, within a bound a false claim cannot
+        // pass.
+        if (xcb_get_property_value_length(reply.get()) >= 4) {
+            quint32 claimed = 0;
+            std::memcpy(&claimed, xcb_get_property_value(reply.get()), 4);
+            qint64 room = std::min<qint64>(claimed, 64 * 1024 * 1024);
+            if (maxBytes >= 0)
+                room = std::min(room, maxBytes);
+            out->reserve(int(room));
+        }
         for (;;) {
             result = waitFor([this] { return m_newValues > 0; }, requestDeadline(), changes);
             if (result != Fetch::Ok)
@@ -302,8 +314,12 @@ private:
             if (!piece)
                 return Fetch::Refused;
             const int length = xcb_get_property_value_length(piece.get());
-            if (length == 0)
+            if (length == 0) {
+                // A claim above the size keeps no room it did not fill.
+                if (out->capacity() > out->size())
+                    out->squeeze();
                 return Fetch::Ok;
+            }
             *type = piece->type;
             if (maxBytes >= 0 && out->size() + qint64(length) > maxBytes) {
                 out->clear();

@@ -32,20 +32,22 @@ const char createTableSql[] = "CREATE TABLE \"clipboard\" ("
 const char* const columnNames[] = {"id",       "hash",  "createT",   "updateT",  "pinned",  "text",
                                    "hasImage", "image", "thumbnail", "hasExtra", "formats", "data"};
 
-// Binds every column but id from `record`, parameters 1 to 11 in declared order.
+// Binds every column but id from `record`, parameters 1 to 11 in declared
+// order. The payloads are read where they are: `record` outlives the
+// statement.
 void bindColumns(SqliteStatement& s, const ClipData& record)
 {
     s.bind(1, record.hash)
         .bind(2, record.createT)
         .bind(3, record.updateT)
         .bind(4, record.pinned ? 1 : 0)
-        .bindText(5, record.text)
+        .bindTextInPlace(5, record.text)
         .bind(6, record.hasImage ? 1 : 0)
-        .bindBlob(7, record.image)
-        .bindBlob(8, record.thumbnail)
+        .bindBlobInPlace(7, record.image)
+        .bindBlobInPlace(8, record.thumbnail)
         .bind(9, record.hasExtra ? 1 : 0)
-        .bindText(10, record.formats)
-        .bindBlob(11, record.data);
+        .bindTextInPlace(10, record.formats)
+        .bindBlobInPlace(11, record.data);
 }
 
 } // namespace
@@ -89,6 +91,17 @@ void ClipboardStorage::openAndSync()
     m_db.open(m_path);
     if (!m_startsAfresh)
         sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (m_deferCheckpoints) {
+        // Replaces the checkpoint SQLite runs inside a commit.
+        m_journalPages = 0;
+        sqlite3_wal_hook(
+            m_db.handle(),
+            [](void* self, sqlite3*, const char*, int pages) {
+                static_cast<ClipboardStorage*>(self)->m_journalPages = pages;
+                return SQLITE_OK;
+            },
+            this);
+    }
     if (m_interrupt) {
         sqlite3_progress_handler(
             m_db.handle(), 1000,
@@ -96,6 +109,20 @@ void ClipboardStorage::openAndSync()
             const_cast<std::atomic<bool>*>(m_interrupt));
     }
     createOrMigrate();
+}
+
+bool ClipboardStorage::checkpointIfDue(bool idle)
+{
+    constexpr int duePages = 1000;
+    if (!m_db.isOpen() || m_journalPages < (idle ? duePages : 4 * duePages))
+        return false;
+    m_journalPages = 0;
+    // Passive: what a reader still uses stays in the journal for the next.
+    const int rc = sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        qDebug("clipboard database: checkpoint failed: %s", sqlite3_errmsg(m_db.handle()));
+    return true;
 }
 
 void ClipboardStorage::leaveFileToWriter()

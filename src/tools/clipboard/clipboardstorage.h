@@ -35,6 +35,14 @@ public:
     // by then be the fresh file's.
     void leaveFileToWriter();
     void close() { m_db.close(); }
+    // This connection checkpoints the journal into the file only when
+    // checkpointIfDue() says so, never inside a commit: a change is done
+    // when its commit is. Set before syncSchema().
+    void deferCheckpoints() { m_deferCheckpoints = true; }
+    // Copies the journal into the file when it has grown past the bound
+    // (SQLite's own: 1,000 pages), or past four times that when `idle` is
+    // false. True when a checkpoint ran.
+    bool checkpointIfDue(bool idle);
 
     // Opens the file and makes the table the declared one: created when
     // missing, another shape rebuilt keeping the values of the columns both
@@ -90,4 +98,6 @@ private:
     bool m_startsAfresh = true;
     const std::atomic<bool>* m_interrupt = nullptr;
     bool m_freshUnproven = false;
+    bool m_deferCheckpoints = false;
+    int m_journalPages = 0; // in the journal after the last commit
 };

@@ -21,6 +21,9 @@ void ClipboardWriter::run(const QString& path,
 {
     ClipboardStorage storage(path);
     storage.setInterruptFlag(&m_interrupt);
+    // A change is handed back when its commit is done; the journal goes
+    // into the file after, while nothing waits.
+    storage.deferCheckpoints();
     storage.setStartedAfreshHandler([&storage, &startedAfresh] {
         if (startedAfresh)
             startedAfresh(storage.brokenPath());
@@ -45,6 +48,10 @@ void ClipboardWriter::run(const QString& path,
         // Its captures (payloads shared with the GUI thread) go before the
         // GUI thread hears that the queue ran empty.
         next.change = nullptr;
+        lock.lock();
+        const bool idle = m_queue.empty();
+        lock.unlock();
+        storage.checkpointIfDue(idle);
         lock.lock();
         m_running = false;
         if (m_queue.empty())

@@ -22,9 +22,27 @@ void ClipData::dropPayloads()
 
 qint64 ClipData::hashBytes(const QByteArray& bytes)
 {
+    // Eight steps of h * 31 + b at once: h * 31^8 plus the eight bytes times
+    // falling powers. The same value (the ring of 64-bit words), but only one
+    // multiplication in eight waits for the one before.
+    constexpr quint64 p1 = 31;
+    constexpr quint64 p2 = p1 * 31;
+    constexpr quint64 p3 = p2 * 31;
+    constexpr quint64 p4 = p3 * 31;
+    constexpr quint64 p5 = p4 * 31;
+    constexpr quint64 p6 = p5 * 31;
+    constexpr quint64 p7 = p6 * 31;
+    constexpr quint64 p8 = p7 * 31;
+    const auto* s = reinterpret_cast<const signed char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const auto at = [s](qsizetype i) { return quint64(qint64(s[i])); };
     quint64 h = 0;
-    for (const char c : bytes)
-        h = h * 31u + quint64(qint64(static_cast<signed char>(c)));
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        h = h * p8 + (at(i) * p7 + at(i + 1) * p6 + at(i + 2) * p5 + at(i + 3) * p4) +
+            (at(i + 4) * p3 + at(i + 5) * p2 + at(i + 6) * p1 + at(i + 7));
+    for (; i < n; ++i)
+        h = h * 31u + at(i);
     return qint64(h);
 }
 

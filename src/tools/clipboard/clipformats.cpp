@@ -7,6 +7,9 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <cstring>
+#include <functional>
+
 bool isPlainTextFormat(const QString& format)
 {
     static const QStringList atoms{QStringLiteral("UTF8_STRING"), QStringLiteral("STRING"),
@@ -79,7 +82,20 @@ ClipImage boundedClipImage(const QMimeData* mime, const QStringList& formats)
         if (!size.isValid() || qint64(size.width()) * size.height() >= maxImagePixels)
             return {};
         const bool png = reader.format() == "png";
-        out.image = reader.read();
+        // Pixels up to about a 4K screen go into a buffer this thread keeps:
+        // fresh memory for them costs thousands of page faults per capture,
+        // which took longer than the decoding itself on a busy machine. A
+        // buffer someone still holds is not written over.
+        thread_local QImage kept;
+        constexpr qint64 keptBytes = 40 * 1024 * 1024;
+        if (qint64(size.width()) * size.height() * 4 <= keptBytes) {
+            if (!kept.isDetached())
+                kept = QImage();
+            if (reader.read(&kept))
+                out.image = kept;
+        } else {
+            out.image = reader.read();
+        }
         if (!out.image.isNull() && png)
             out.png = bytes;
     } else {
@@ -102,8 +118,77 @@ QByteArray thumbnailPng(const QImage& image)
     return png;
 }
 
-bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
-                     ClipImage* fullImage, QStringList formats)
+namespace {
+
+// True when `bytes` are UTF-8 that QMimeData's decoding keeps as they are:
+// shortest forms of scalar values, no noncharacter and no leading byte order
+// mark, which Qt may treat otherwise. Other bytes take Qt's own way.
+bool keptAsUtf8(const QByteArray& bytes)
+{
+    const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && s[0] == 0xef && s[1] == 0xbb && s[2] == 0xbf)
+        return false;
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time: text is mostly ASCII.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uchar b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t cp = 0;
+        char32_t least = 0;
+        if (b >= 0xc2 && b <= 0xdf) {
+            length = 2;
+            cp = b & 0x1f;
+            least = 0x80;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            length = 3;
+            cp = b & 0x0f;
+            least = 0x800;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            length = 4;
+            cp = b & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const uchar c = s[i + k];
+            if ((c & 0xc0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) ||
+            (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The clipboard's text as UTF-8, as QMimeData::text() and QString::toUtf8()
+// give it.
+QByteArray mimeTextUtf8(const QMimeData* mime)
+{
+    return mime->text().toUtf8();
+}
+
+bool fillRecord(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
+                ClipImage* fullImage, QStringList formats,
+                const std::function<QByteArray()>& textUtf8)
 {
     r->hash = 0;
     if (formats.isEmpty())
@@ -131,7 +216,7 @@ bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, C
         buffer.append(payload);
     }
 
-    r->text = mime->text().toUtf8();
+    r->text = textUtf8();
     if (!r->text.isEmpty())
         r->hash = wrapMulAdd(r->hash, 31, ClipData::hashBytes(r->text));
 
@@ -155,6 +240,24 @@ bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, C
         r->hash = wrapMulAdd(r->hash, 31, ClipData::hashBytes(r->data));
     }
     return r->hash != 0;
+}
+
+} // namespace
+
+QByteArray plainTextAsUtf8(const QByteArray& bytes)
+{
+    if (keptAsUtf8(bytes))
+        return bytes;
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/plain"), bytes);
+    return mimeTextUtf8(&mime);
+}
+
+bool readMimeContent(const QMimeData* mime, const ClipboardSettings& settings, ClipData* r,
+                     ClipImage* fullImage, QStringList formats)
+{
+    return fillRecord(mime, settings, r, fullImage, std::move(formats),
+                      [mime] { return mimeTextUtf8(mime); });
 }
 
 QList<platform::ClipboardWant> wantedFormats(const QStringList& formats,
@@ -191,5 +294,13 @@ bool readSnapshotContent(const platform::ClipboardSnapshot& snapshot,
     QMimeData mime;
     for (auto it = snapshot.payloads.cbegin(); it != snapshot.payloads.cend(); ++it)
         mime.setData(it.key(), it.value());
-    return readMimeContent(&mime, settings, r, fullImage, snapshot.formats);
+    // The reader hands the text over as UTF-8 under "text/plain" alone: most
+    // of it needs no decoding and encoding again to be what Qt makes of it.
+    const QString utf8Name = QStringLiteral("text/plain;charset=utf-8");
+    const QString plainName = QStringLiteral("text/plain");
+    if (snapshot.payloads.contains(utf8Name) || !snapshot.payloads.contains(plainName))
+        return readMimeContent(&mime, settings, r, fullImage, snapshot.formats);
+    const QByteArray plain = snapshot.payloads.value(plainName);
+    return fillRecord(&mime, settings, r, fullImage, snapshot.formats,
+                      [&plain] { return plainTextAsUtf8(plain); });
 }

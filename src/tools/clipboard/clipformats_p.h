@@ -59,6 +59,10 @@ QByteArray thumbnailPng(const QImage& image);
 // of the owner.
 QList<platform::ClipboardWant> wantedFormats(const QStringList& formats,
                                              const ClipboardSettings& settings);
+// The UTF-8 text of `bytes` stored as "text/plain": what QMimeData::text()
+// decodes, encoded again. Well-formed UTF-8 comes back unchanged without
+// that round trip.
+QByteArray plainTextAsUtf8(const QByteArray& bytes);
 // readMimeContent over what such a read found.
 bool readSnapshotContent(const platform::ClipboardSnapshot& snapshot,
                          const ClipboardSettings& settings, ClipData* r, ClipImage* fullImage);

@@ -41,20 +41,41 @@ SqliteStatement& SqliteStatement::bind(int index, qint64 value)
 
 SqliteStatement& SqliteStatement::bindText(int index, const QByteArray& utf8)
 {
+    return bindText(index, utf8, SQLITE_TRANSIENT);
+}
+
+SqliteStatement& SqliteStatement::bindBlob(int index, const QByteArray& bytes)
+{
+    return bindBlob(index, bytes, SQLITE_TRANSIENT);
+}
+
+SqliteStatement& SqliteStatement::bindTextInPlace(int index, const QByteArray& utf8)
+{
+    return bindText(index, utf8, SQLITE_STATIC);
+}
+
+SqliteStatement& SqliteStatement::bindBlobInPlace(int index, const QByteArray& bytes)
+{
+    return bindBlob(index, bytes, SQLITE_STATIC);
+}
+
+SqliteStatement& SqliteStatement::bindText(int index, const QByteArray& utf8,
+                                           void (*lifetime)(void*))
+{
     // Empty text is still text, not NULL: the columns are NOT NULL.
     const int rc = sqlite3_bind_text64(m_stmt, index, utf8.constData() ? utf8.constData() : "",
-                                       sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                                       sqlite3_uint64(utf8.size()), lifetime, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
     return *this;
 }
 
-SqliteStatement& SqliteStatement::bindBlob(int index, const QByteArray& bytes)
+SqliteStatement& SqliteStatement::bindBlob(int index, const QByteArray& bytes,
+                                           void (*lifetime)(void*))
 {
-    const int rc = bytes.isEmpty()
-                       ? sqlite3_bind_zeroblob(m_stmt, index, 0)
-                       : sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
-                                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    const int rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(m_stmt, index, 0)
+                                   : sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                                         sqlite3_uint64(bytes.size()), lifetime);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
     return *this;

@@ -36,6 +36,11 @@ public:
     SqliteStatement& bind(int index, qint64 value);
     SqliteStatement& bindText(int index, const QByteArray& utf8);
     SqliteStatement& bindBlob(int index, const QByteArray& bytes);
+    // As bindText and bindBlob, but SQLite reads the bytes where they are,
+    // without a copy of its own: they must stay as they are until the
+    // statement ends. For large payloads.
+    SqliteStatement& bindTextInPlace(int index, const QByteArray& utf8);
+    SqliteStatement& bindBlobInPlace(int index, const QByteArray& bytes);
 
     // Runs one step: true while a row is there to read.
     bool step();
@@ -49,6 +54,9 @@ public:
     bool isNull(int column) const;
 
 private:
+    SqliteStatement& bindText(int index, const QByteArray& utf8, void (*lifetime)(void*));
+    SqliteStatement& bindBlob(int index, const QByteArray& bytes, void (*lifetime)(void*));
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };

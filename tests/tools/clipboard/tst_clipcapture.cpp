@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <thread>
@@ -121,7 +122,10 @@ private slots:
     void payloadLimitSkipsLargeKeepsSmall();
     void imagesBeyondTheLimitAreNotDecoded_data();
     void imagesBeyondTheLimitAreNotDecoded();
+    void picturesDecodeIntoKeptMemory();
     void randomMimeData();
+    void readTextIsWhatQtDecodes_data();
+    void readTextIsWhatQtDecodes();
     void mimeRule_data();
     void mimeRule();
     void repeatMovesRecordToFront();
@@ -296,6 +300,42 @@ void ClipCaptureTest::imagesBeyondTheLimitAreNotDecoded()
     }
 }
 
+// A picture's pixels are decoded into memory its thread keeps, not into
+// fresh memory each time: fresh pages cost a page fault each, which on a
+// busy machine took longer than decoding a 4K picture. Counted on a thread
+// of its own; the last of three like pictures may touch a few pages, not
+// the 8 MB of its pixels.
+void ClipCaptureTest::picturesDecodeIntoKeptMemory()
+{
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    QList<QByteArray> pictures;
+    for (const QColor colour : {Qt::red, Qt::green, Qt::blue})
+        pictures << png(filledImage(1920, 1080, colour));
+    const qint64 pixelPages = 1920 * 1080 * 4 / 4096;
+    qint64 lastFaults = -1;
+    QSize lastSize;
+    std::thread reader([&] {
+        for (const QByteArray& bytes : pictures) {
+            QMimeData mime;
+            mime.setData("image/png", bytes);
+            ClipData r;
+            ClipImage full;
+            const qint64 before = faults();
+            readMimeContent(&mime, defaultSettings(), &r, &full);
+            lastFaults = faults() - before;
+            lastSize = full.image.size();
+        }
+    });
+    reader.join();
+    QCOMPARE(lastSize, QSize(1920, 1080));
+    QVERIFY2(lastFaults < pixelPages / 4,
+             qPrintable(QStringLiteral("%1 page faults").arg(lastFaults)));
+}
+
 void ClipCaptureTest::randomMimeData()
 {
     QRandomGenerator random(25);
@@ -335,6 +375,64 @@ void ClipCaptureTest::randomMimeData()
             QVERIFY(r.data.size() <= 1048576);
         }
     }
+}
+
+void ClipCaptureTest::readTextIsWhatQtDecodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("asItIs"); // well-formed: taken without a copy
+    const auto b = [](const char* s, int n) { return QByteArray(s, n); };
+    QTest::newRow("ASCII past a block") << QByteArray("seventeen letters") << true;
+    QTest::newRow("two, three, four bytes")
+        << QByteArray("\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\xe6\x96\x87") << true;
+    QTest::newRow("NUL inside") << b("a\0b\0", 4) << true;
+    QTest::newRow("byte order mark alone") << b("\xef\xbb\xbf", 3) << false;
+    QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbftext") << false;
+    QTest::newRow("byte order mark inside") << QByteArray("te\xef\xbb\xbfxt") << true;
+    QTest::newRow("lone continuation") << QByteArray("a\x80z") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("overlong three bytes") << b("\xe0\x80\x80", 3) << false;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80x") << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("cut off at the end") << QByteArray("abcdefgh\xe2\x82") << false;
+    QTest::newRow("noncharacter U+FFFE") << QByteArray("\xef\xbf\xbe") << false;
+    QTest::newRow("noncharacter U+FDD0") << QByteArray("\xef\xb7\x90") << false;
+    QTest::newRow("noncharacter U+1FFFF") << QByteArray("\xf0\x9f\xbf\xbf") << false;
+    QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9 cr\xe8me") << false;
+    QRandomGenerator random(31);
+    for (int i = 0; i < 40; ++i) {
+        // Mostly ASCII with high bytes among it, as broken text is.
+        QByteArray bytes(random.bounded(1, 64), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(4) == 0 ? 0x80 + random.bounded(128) : random.bounded(128));
+        QTest::addRow("random %d", i) << bytes << false;
+    }
+}
+
+// The reader's text reaches the record as Qt decodes it from "text/plain"
+// and encodes it again, byte for byte, also where the bytes are no UTF-8;
+// well-formed UTF-8 is taken as it is, without a copy.
+void ClipCaptureTest::readTextIsWhatQtDecodes()
+{
+    QFETCH(QByteArray, bytes);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/plain"), bytes);
+    const QByteArray qt = mime.text().toUtf8();
+    QCOMPARE(plainTextAsUtf8(bytes), qt);
+
+    platform::ClipboardSnapshot snapshot;
+    snapshot.status = platform::ClipboardSnapshot::Read;
+    snapshot.formats = QStringList{"text/plain"};
+    snapshot.payloads.insert("text/plain", bytes);
+    ClipData fromSnapshot;
+    ClipData fromMime;
+    QCOMPARE(readSnapshotContent(snapshot, defaultSettings(), &fromSnapshot, nullptr),
+             readMimeContent(&mime, defaultSettings(), &fromMime, nullptr));
+    QCOMPARE(fromSnapshot.text, fromMime.text);
+    QCOMPARE(fromSnapshot.hash, fromMime.hash);
+    QFETCH(bool, asItIs);
+    if (asItIs)
+        QCOMPARE(plainTextAsUtf8(bytes).constData(), bytes.constData());
 }
 
 void ClipCaptureTest::mimeRule_data()

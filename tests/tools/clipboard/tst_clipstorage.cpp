@@ -8,6 +8,7 @@
 #include "tools/clipboard/clipsettings.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +128,7 @@ private slots:
     void pendingChangesReachTheFileAtTheEnd();
     void largeRowCostsTheGuiThreadLittle();
     void writerEndsWithinItsBound();
+    void journalGoesIntoTheFileAfterTheCommit();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void damagedPagesAreKeptAside_data();
@@ -183,6 +185,18 @@ void ClipStorageTest::hashBytes_data()
     for (int i = 0; i < 40; ++i)
         h = qint64(quint64(h) * 31u + quint64('z'));
     QTest::newRow("wraps") << long40 << h;
+    // Every length around the blocks the hash takes at once, and a long
+    // run, against the definition step by step.
+    QRandomGenerator random(30);
+    for (const int length : {1, 7, 8, 9, 15, 16, 17, 23, 1048579}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        quint64 stepwise = 0;
+        for (const char c : bytes)
+            stepwise = stepwise * 31u + quint64(qint64(static_cast<signed char>(c)));
+        QTest::addRow("%d random bytes", length) << bytes << qint64(stepwise);
+    }
 }
 
 void ClipStorageTest::hashBytes()
@@ -471,6 +485,45 @@ void ClipStorageTest::writerEndsWithinItsBound()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("late not stored"));
     writer.post("late", [&queuedRan](ClipboardStorage&) { ++queuedRan; });
     QCOMPARE(queuedRan.load(), 0);
+}
+
+// A commit does not wait for the journal to be copied into the file (with
+// its syncs to disk): the writer hands the change back first and copies the
+// journal in once nothing is queued, so that the journal stays bounded.
+void ClipStorageTest::journalGoesIntoTheFileAfterTheCommit()
+{
+    // More than the 1,000 pages at which SQLite would copy within the commit.
+    const QByteArray big(6 * 1024 * 1024, 'j');
+    const auto fileSize = [this] { return QFileInfo(dbPath()).size(); };
+    {
+        ClipboardStorage storage(dbPath());
+        storage.deferCheckpoints();
+        QVERIFY(storage.syncSchema());
+        const qint64 empty = fileSize();
+        ClipData r;
+        r.text = big;
+        r.hash = ClipData::hashBytes(big);
+        r.createT = r.updateT = 1;
+        QVERIFY(storage.insertRow(r) > 0);
+        QCOMPARE(fileSize(), empty);
+        // With more changes queued it waits for a larger journal.
+        QVERIFY(!storage.checkpointIfDue(false));
+        QVERIFY(storage.checkpointIfDue(true));
+        QVERIFY(fileSize() > big.size());
+        QVERIFY(!storage.checkpointIfDue(true));
+    }
+    QFile::remove(dbPath());
+    QVERIFY(ClipboardStorage(dbPath()).syncSchema());
+    ClipboardWriter writer(dbPath(), nullptr);
+    writer.post("insert", [&big](ClipboardStorage& storage) {
+        ClipData r;
+        r.text = big;
+        r.hash = 2;
+        r.createT = r.updateT = 2;
+        storage.insertRow(r);
+    });
+    QVERIFY(writer.flush(60000));
+    QVERIFY(fileSize() > big.size());
 }
 
 void ClipStorageTest::damagedFileIsKeptAside_data()
