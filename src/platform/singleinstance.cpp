@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -87,6 +88,105 @@ QString cacheRuntimeFolder(const QString& name)
 quint32 readBigEndian(const QByteArray& bytes, int offset)
 {
     return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// The primary's socket, served on the listener thread: it checks each peer,
+// reads its frame, confirms it and hands the message to the instance on the
+// instance's own thread.
+class InstanceListener final : public QObject
+{
+public:
+    InstanceListener(const QString& socketPath, SingleInstance* instance)
+        : m_socketPath(socketPath), m_instance(instance)
+    {}
+
+    ~InstanceListener() override
+    {
+        if (m_server) {
+            m_server->close();
+            QLocalServer::removeServer(m_socketPath);
+        }
+    }
+
+    void listen()
+    {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        // We hold the lock, so a socket file there is what a dead primary left.
+        QLocalServer::removeServer(m_socketPath);
+        if (!m_server->listen(m_socketPath)) {
+            qCWarning(lcInstance) << "cannot listen on" << m_socketPath << m_server->errorString();
+            return;
+        }
+        connect(m_server, &QLocalServer::newConnection, this, &InstanceListener::onNewConnection);
+    }
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket* socket);
+    void dropPeer(QLocalSocket* socket);
+
+    QString m_socketPath;
+    SingleInstance* m_instance;
+    QLocalServer* m_server = nullptr;
+    QHash<QLocalSocket*, QByteArray> m_buffers;
+};
+
+void InstanceListener::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsOurUser(socket)) {
+            qCWarning(lcInstance) << "refused a peer of another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropPeer(socket); });
+        QTimer::singleShot(peerTimeoutMs, socket, [this, socket] {
+            if (m_buffers.contains(socket))
+                socket->abort();
+            dropPeer(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void InstanceListener::onReadyRead(QLocalSocket* socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return;
+    it->append(socket->readAll());
+    quint32 id = 0;
+    QByteArray message;
+    bool bad = false;
+    if (!readInstanceFrame(*it, LocalSingleInstance::maxMessageBytes, &id, &message, &bad)) {
+        if (bad) {
+            qCWarning(lcInstance) << "dropped a malformed or oversized message";
+            m_buffers.erase(it);
+            socket->abort();
+        }
+        return;
+    }
+    m_buffers.erase(it);
+    socket->putChar(ackByte);
+    socket->flush();
+    socket->disconnectFromServer();
+    // Queued on the instance's thread, also when the receiver opens dialogs
+    // with event loops of their own; dropped if the instance goes first.
+    SingleInstance* instance = m_instance;
+    QMetaObject::invokeMethod(
+        instance, [instance, id, message] { emit instance->receivedMessage(id, message); },
+        Qt::QueuedConnection);
+}
+
+void InstanceListener::dropPeer(QLocalSocket* socket)
+{
+    m_buffers.remove(socket);
+    socket->deleteLater();
 }
 
 } // namespace
@@ -172,9 +272,11 @@ LocalSingleInstance::LocalSingleInstance(const QString& name, QObject* parent,
 
 LocalSingleInstance::~LocalSingleInstance()
 {
-    if (m_server) {
-        m_server->close();
-        QLocalServer::removeServer(m_socketPath);
+    if (m_thread) {
+        // The listener closes its socket and removes the file as it goes,
+        // before the lock is let go.
+        m_thread->quit();
+        m_thread->wait();
     }
 }
 
@@ -182,15 +284,19 @@ void LocalSingleInstance::becomePrimary()
 {
     m_primary = true;
     m_instanceId = 0;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket file there is what a dead primary left.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-        qCWarning(lcInstance) << "cannot listen on" << m_socketPath << m_server->errorString();
-        return;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &LocalSingleInstance::onNewConnection);
+    // Later starts are answered on a thread of their own: a primary whose
+    // own thread is busy (its start, a long operation) still takes a
+    // command line at once, and hands it on when that thread is free.
+    auto* listener = new InstanceListener(m_socketPath, this);
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("instance listener"));
+    listener->moveToThread(m_thread.get());
+    QObject::connect(m_thread.get(), &QThread::finished, listener, &QObject::deleteLater);
+    m_thread->start();
+    // Listening before the constructor returns: a start right after this
+    // one must find the socket.
+    QMetaObject::invokeMethod(
+        listener, [listener] { listener->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 bool LocalSingleInstance::sendMessage(const QByteArray& message, int timeoutMs)
@@ -223,61 +329,6 @@ bool LocalSingleInstance::sendMessage(const QByteArray& message, int timeoutMs)
     }
     char ack = 0;
     return socket.getChar(&ack) && ack == ackByte;
-}
-
-void LocalSingleInstance::onNewConnection()
-{
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsOurUser(socket)) {
-            qCWarning(lcInstance) << "refused a peer of another user";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_buffers.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropPeer(socket); });
-        QTimer::singleShot(peerTimeoutMs, socket, [this, socket] {
-            if (m_buffers.contains(socket))
-                socket->abort();
-            dropPeer(socket);
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-void LocalSingleInstance::onReadyRead(QLocalSocket* socket)
-{
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
-        return;
-    it->append(socket->readAll());
-    quint32 id = 0;
-    QByteArray message;
-    bool bad = false;
-    if (!readInstanceFrame(*it, maxMessageBytes, &id, &message, &bad)) {
-        if (bad) {
-            qCWarning(lcInstance) << "dropped a malformed or oversized message";
-            m_buffers.erase(it);
-            socket->abort();
-        }
-        return;
-    }
-    m_buffers.erase(it);
-    socket->putChar(ackByte);
-    socket->flush();
-    socket->disconnectFromServer();
-    // Queued: the receiver may open dialogs with event loops of their own,
-    // which must not run inside this socket's signal.
-    QMetaObject::invokeMethod(
-        this, [this, id, message] { emit receivedMessage(id, message); }, Qt::QueuedConnection);
-}
-
-void LocalSingleInstance::dropPeer(QLocalSocket* socket)
-{
-    m_buffers.remove(socket);
-    socket->deleteLater();
 }
 
 } // namespace platform

@@ -3,15 +3,13 @@
 #include "platform/instanceprotocol.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+class QThread;
 
 namespace platform {
 
@@ -45,7 +43,9 @@ protected:
 // The real one: a lock file elects the primary, which listens on a local
 // socket; both live in a folder of the user's runtime folder (or cache
 // folder) that only the user may enter (mode 0700). A lock or socket left by a primary that died
-// is taken over, and the primary serves only peers of its own user.
+// is taken over, and the primary serves only peers of its own user. The
+// primary confirms a message from a thread of its own, and emits it on the
+// thread the instance lives in.
 class LocalSingleInstance final : public SingleInstance
 {
     Q_OBJECT
@@ -75,17 +75,14 @@ public:
 
 private:
     void becomePrimary();
-    void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
-    void dropPeer(QLocalSocket* socket);
 
     QString m_socketPath;
     QString m_lockPath;
     bool m_primary = false;
     quint32 m_instanceId = 0;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
-    QHash<QLocalSocket*, QByteArray> m_buffers;
+    // A primary's listener thread (see the source).
+    std::unique_ptr<QThread> m_thread;
 };
 
 // The frame a secondary sends: "BRIM", its instance id and the message

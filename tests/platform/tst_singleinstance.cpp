@@ -283,6 +283,26 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(received.value(2)), message);
     }
 
+    // A later start is answered while the primary's own thread is busy (its
+    // start, a long operation): only the message waits for that thread.
+    void busyPrimaryStillAnswers()
+    {
+        LocalSingleInstance primary(QStringLiteral("brimlet"), nullptr, folder());
+        QVERIFY(primary.isPrimary());
+        QSignalSpy received(&primary, &platform::SingleInstance::receivedMessage);
+
+        Peer secondary({folder(), QStringLiteral("while busy")});
+        // Blocks this thread, the primary's, without running its events
+        // until the secondary has ended.
+        QVERIFY(secondary.process().waitForFinished(60000));
+        QCOMPARE(secondary.line(), QByteArray("secondary"));
+        QCOMPARE(secondary.line(), QByteArray("sent 1"));
+
+        QVERIFY(received.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+        QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("while busy"));
+    }
+
     void killedPrimaryIsTakenOver()
     {
         {
