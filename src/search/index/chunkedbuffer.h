@@ -31,11 +31,20 @@ public:
     // where they start.
     quint32 append(const T* data, size_t count)
     {
-        reserveRecord(count);
-        const quint32 at = end();
-        std::copy_n(data, count, m_chunks.back().get() + m_used);
-        m_used += count;
+        quint32 at = 0;
+        std::copy_n(data, count, place(count, at));
         return at;
+    }
+    // Makes room for `count` elements in one piece (at most chunkSize), sets
+    // `at` to where they start and returns where to write them: a place
+    // that stays where it is while more is placed.
+    T* place(size_t count, quint32& at)
+    {
+        reserveRecord(count);
+        at = end();
+        T* to = m_chunks.back().get() + m_used;
+        m_used += count;
+        return to;
     }
     // Makes sure the next `count` elements will follow one another.
     void reserveRecord(size_t count)
@@ -116,6 +125,28 @@ public:
         m_chunks.back()[offset] = value;
         ++m_size;
     }
+    // Makes room for `count` more elements, left for the caller to write
+    // (slot); returns the index of the first.
+    size_t grow(size_t count)
+    {
+        const size_t first = m_size;
+        for (size_t left = count; left > 0;) {
+            const size_t offset = m_size & (chunkSize - 1);
+            if (m_size == m_chunks.size() * chunkSize) {
+                m_chunks.emplace_back(new T[chunkSize]);
+                m_capacity = chunkSize;
+            } else if (offset == m_capacity) {
+                chunked::resize(m_chunks.back(), offset, chunkSize);
+                m_capacity = chunkSize;
+            }
+            const size_t taken = std::min(left, chunkSize - offset);
+            m_size += taken;
+            left -= taken;
+        }
+        return first;
+    }
+    // An element's place; it stays where it is while the array grows.
+    T* slot(size_t i) { return &m_chunks[i >> ChunkBits][i & (chunkSize - 1)]; }
     const T& operator[](size_t i) const { return m_chunks[i >> ChunkBits][i & (chunkSize - 1)]; }
     size_t size() const { return m_size; }
 
