@@ -244,6 +244,22 @@ void IgnoreRulesTest::indexEntries_data()
     QTest::newRow("desktop entry words")
         << "monitor.desktop" << monitor << false << false << true << true << "System Monitor"
         << "" << QStringList{"SM"} << true;
+    // An entry is read in one piece when it fits 8 KiB: one that fills it
+    // exactly, one beyond it with its name at the end, and an empty file.
+    const auto padded = [](int size) {
+        const QByteArray head = "[Desktop Entry]\nType=Application\nExec=x\n";
+        const QByteArray tail = "Name=Far Away\n";
+        return head + "#" + QByteArray(size - head.size() - tail.size() - 2, 'c') + "\n" + tail;
+    };
+    QTest::newRow("desktop entry of 8 KiB")
+        << "full.desktop" << padded(8192) << false << false << true << true << "Far Away"
+        << "" << QStringList{"FA"} << true;
+    QTest::newRow("desktop entry beyond 8 KiB")
+        << "long.desktop" << padded(40000) << false << false << true << true << "Far Away"
+        << "" << QStringList{"FA"} << true;
+    QTest::newRow("empty desktop entry")
+        << "empty.desktop" << QByteArray() << false << false << true << true << ""
+        << "" << QStringList() << true;
     QTest::newRow("executable") << "run-me" << QByteArray("#!/bin/sh\n") << true << false << true
                                 << true << ""
                                 << "" << QStringList() << true;

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -140,6 +141,7 @@ private slots:
     void packedMatchingAgreesWithTheRules();
     void oneLetterQueriesBeyondAscii();
     void largeIndexSpansChunks();
+    void addsFromManyThreadsAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -514,6 +516,72 @@ void IndexTest::largeIndexSpansChunks()
     }
     // A small index keeps no more than it holds.
     QVERIFY(searchtest::indexOfNames({"one.txt", "two.txt"}, "/small")->memoryUse() < 4096);
+}
+
+void IndexTest::addsFromManyThreadsAtOnce()
+{
+    // Four threads add folders of entries at once, enough to fill several
+    // chunks: every entry reads back whole, lies in its own folder, and a
+    // folder's entries follow one another in their order.
+    constexpr int threads = 4;
+    constexpr int foldersEach = 110;
+    constexpr int perFolder = 40;
+    IndexBuilder builder({"/t"});
+    // Long enough names that the texts fill more than one chunk too.
+    const QString filler = QStringLiteral(" and a longer name that takes room");
+    QVector<QThread*> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers << QThread::create([&builder, &filler, t] {
+            for (int f = 0; f < foldersEach; ++f) {
+                const QString folder = QStringLiteral("/t/%1/%2").arg(t).arg(f);
+                IndexBatch batch;
+                for (int i = 0; i < perFolder; ++i) {
+                    IndexEntry entry;
+                    entry.name = QStringLiteral("%1-%2-%3%4")
+                                     .arg(t)
+                                     .arg(f)
+                                     .arg(i)
+                                     .arg(i % 4 == 0 ? QStringLiteral("地图") : filler);
+                    entry.pinyin = toPinyin(entry.name);
+                    entry.filePath = folder + QLatin1Char('/') + entry.name;
+                    entry.isApp = i % 25 == 0;
+                    batch.add(entry);
+                }
+                builder.add(batch, folder);
+            }
+        });
+        workers.last()->start();
+    }
+    for (QThread* worker : workers) {
+        QVERIFY(worker->wait(60000));
+        delete worker;
+    }
+    const IndexSnapshotPtr index = builder.finish();
+    QCOMPARE(index->size(), threads * foldersEach * perFolder);
+    QHash<QString, int> lastOfFolder; // the last non-program number read in each folder
+    for (int at = 0; at < index->size(); ++at) {
+        const QString name = index->name(at).toString();
+        const QStringList parts = name.section(' ', 0, 0).section(QChar(0x5730), 0, 0).split('-');
+        QCOMPARE(parts.size(), 3);
+        const QString folder = QStringLiteral("/t/%1/%2").arg(parts[0], parts[1]);
+        QCOMPARE(index->folder(at), folder);
+        QCOMPARE(index->filePath(at), folder + QLatin1Char('/') + name);
+        QCOMPARE(index->pinyin(at), toPinyin(name));
+        const int i = parts[2].toInt();
+        QCOMPARE(index->isApp(at), i % 25 == 0);
+        if (at % 7 == 0)
+            QVERIFY(index->matches(at, FoldedQuery(name), name, false));
+        if (index->isApp(at))
+            continue;
+        // Records of a folder come together and in order, whatever the
+        // other threads added meanwhile.
+        const auto last = lastOfFolder.constFind(folder);
+        if (last != lastOfFolder.constEnd()) {
+            QCOMPARE(i, *last + (*last % 25 == 24 ? 2 : 1));
+            QCOMPARE(index->folder(at - 1), folder);
+        }
+        lastOfFolder[folder] = i;
+    }
 }
 
 QObject* createIndexTest()

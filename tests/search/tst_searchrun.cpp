@@ -104,6 +104,7 @@ private slots:
     void highlighting_data();
     void highlighting();
     void firstPostThenTheFinalList();
+    void firstPostDueInsideAChunk();
     void refinement();
     void refinementPostsOnlyTestedResults();
     void stoppedByANewerQuery();
@@ -286,6 +287,39 @@ void SearchRunTest::firstPostThenTheFinalList()
     QCOMPARE(first.results.name(0), QStringLiteral("slow"));
     for (int i = 1; i < 32; ++i)
         QCOMPARE(first.results.name(i), QStringLiteral("file%1.txt").arg(i - 1));
+}
+
+void SearchRunTest::firstPostDueInsideAChunk()
+{
+    // One scan chunk scanned by the calling thread alone. Time is counted in
+    // checks for a newer query: the post falls due at the seventh, among the
+    // chunk's first few thousand entries, and comes at that check or the
+    // next with what the chunk found so far, not after the whole chunk.
+    const QVector<IndexSnapshotPtr> indexes = {
+        indexOfNames(numberedNames("file%1.txt", 30000), "/big")};
+    SearchRequest request;
+    request.query = "file";
+    int checks = 0;
+    const int due = 7;
+    QVector<std::pair<int, SearchResults>> posts;
+    SearchRun run(
+        request,
+        [&checks] {
+            ++checks;
+            return true;
+        },
+        [&](const SearchResults& batch, bool) {
+            posts.append({checks, batch});
+        });
+    run.setClock([&checks] { return checks >= due ? qint64(31) : qint64(0); });
+    QVERIFY(run.searchAll([&] { return indexes; }));
+    QCOMPARE(run.results().count(), 30000);
+    QCOMPARE(posts.size(), 1);
+    QVERIFY2(posts.first().first <= due + 1, qPrintable(QString::number(posts.first().first)));
+    const SearchResults& first = posts.first().second;
+    QCOMPARE(first.count(), 32);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(first.name(i), QStringLiteral("file%1.txt").arg(i));
 }
 
 void SearchRunTest::refinement()

@@ -193,15 +193,16 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
     const QSet<QString> programPaths(programs.cbegin(), programs.cend());
 
     const IgnoreRulesPtr rules = ignoreRules();
-    QMutex visitLock;
     const WalkFilter filter = [&s, &rules](const WalkItem& item) {
         if (s.indexCount > s.limit || s.pending)
             return false;
         return !isIgnoredItem(item, *rules);
     };
     const WalkVisitor visitor = [&](const std::vector<WalkItem>& items) {
-        // A folder's entries are made outside the lock: only adding them is shared.
-        IndexBatch batch;
+        // Each worker makes a folder's entries in a batch of its own, reused
+        // from one folder to the next.
+        thread_local IndexBatch batch;
+        batch.clear();
         for (const WalkItem& item : items) {
             if (s.indexCount > s.limit || s.pending)
                 break;
@@ -210,7 +211,6 @@ void FileIndex::indexScope(const ScopePtr& scope, const QStringList& folders)
                 continue;
             addWalkedEntry(batch, item, rules->ignoreMeanless);
         }
-        QMutexLocker locker(&visitLock);
         builder.add(batch, *items.front().folder);
     };
     for (const QString& folder : folders)

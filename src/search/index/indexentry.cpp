@@ -7,6 +7,7 @@
 #include "search/index/walkdirectory_p.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,21 +65,32 @@ QString desktopEntryName(const WalkItem& item)
     const int fd = ::openat(item.folderFd, item.bytes, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return QString();
-    // One byte more than allowed, so that a file too large is refused.
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    // Most entries fit one read. A read of a regular file that comes back
+    // short has met its end: no second read is needed to learn it.
+    char first[8192];
+    const ssize_t got = ::read(fd, first, sizeof first);
+    if (got <= 0)
+        return QString();
     QByteArray text;
-    qint64 length = 0;
-    const qint64 most = maxDesktopEntrySize + 1;
-    text.resize(4096);
-    while (length < most) {
-        if (length == text.size())
-            text.resize(int(std::min<qint64>(most, qint64(text.size()) * 4)));
-        const ssize_t got = ::read(fd, text.data() + length, size_t(text.size() - length));
-        if (got <= 0)
-            break;
-        length += got;
+    if (size_t(got) < sizeof first) {
+        text = QByteArray::fromRawData(first, int(got));
+    } else {
+        // One byte more than allowed, so that a file too large is refused.
+        const qint64 most = maxDesktopEntrySize + 1;
+        qint64 length = got;
+        text.resize(int(sizeof first) * 4);
+        std::memcpy(text.data(), first, size_t(got));
+        while (length < most) {
+            if (length == text.size())
+                text.resize(int(std::min<qint64>(most, qint64(text.size()) * 4)));
+            const ssize_t more = ::read(fd, text.data() + length, size_t(text.size() - length));
+            if (more <= 0)
+                break;
+            length += more;
+        }
+        text.resize(int(length));
     }
-    ::close(fd);
-    text.resize(int(length));
     // Without its group line a file is no desktop entry; most are skipped here.
     static const char group[] = "[Desktop Entry]";
     if (!memmem(text.constData(), size_t(text.size()), group, sizeof(group) - 1))

@@ -302,32 +302,66 @@ void IndexBuilder::add(const IndexBatch& batch, const QString& folder)
     if (batch.isEmpty())
         return;
     IndexSnapshot& s = *m_snapshot;
-    auto folderId = m_folderIds.constFind(folder);
-    if (folderId == m_folderIds.constEnd()) {
-        folderId = m_folderIds.insert(folder, quint32(s.m_folders.size()));
-        s.m_folders.append(folder);
-    }
-    for (size_t i = 0; i < batch.m_packed.size(); ++i) {
-        if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
-            size_t(s.size()) >= maxBuffer) {
-            if (!m_full)
-                qWarning() << "index too large, entries left out below" << folder;
-            m_full = true;
-            return;
+    // Where each entry's texts and record go, settled under the lock.
+    struct Placed
+    {
+        char16_t* text;
+        char* folded;
+        IndexSnapshot::Packed* record; // null for a program (placed already)
+    };
+    thread_local std::vector<Placed> placed;
+    thread_local std::vector<IndexSnapshot::Packed> records;
+    placed.clear();
+    records.clear();
+    {
+        QMutexLocker locker(&m_lock);
+        auto folderId = m_folderIds.constFind(folder);
+        if (folderId == m_folderIds.constEnd()) {
+            folderId = m_folderIds.insert(folder, quint32(s.m_folders.size()));
+            s.m_folders.append(folder);
         }
-        IndexSnapshot::Packed e = batch.m_packed[i];
-        e.folder = *folderId;
-        // The texts of one entry lie together, and so does its folded record.
+        size_t others = 0;
+        for (size_t i = 0; i < batch.m_packed.size(); ++i) {
+            if (size_t(s.m_text.end()) > maxBuffer || size_t(s.m_folded.end()) > maxBuffer ||
+                size_t(s.size()) + others >= maxBuffer) {
+                if (!m_full)
+                    qWarning() << "index too large, entries left out below" << folder;
+                m_full = true;
+                break;
+            }
+            IndexSnapshot::Packed e = batch.m_packed[i];
+            e.folder = *folderId;
+            // The texts of one entry lie together, and so does its folded record.
+            const size_t textEnd =
+                i + 1 < batch.m_packed.size() ? batch.m_packed[i + 1].text : batch.m_text.size();
+            Placed p{};
+            p.text = s.m_text.place(textEnd - e.text, e.text);
+            const quint32 length = e.foldedEnd - e.foldedBegin;
+            p.folded = s.m_folded.place(length, e.foldedBegin);
+            e.foldedEnd = e.foldedBegin + length;
+            if (e.flags & IndexSnapshot::App)
+                s.m_apps.push_back(e);
+            else
+                ++others;
+            placed.push_back(p);
+            records.push_back(e);
+        }
+        size_t slot = s.m_others.grow(others);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (!(records[i].flags & IndexSnapshot::App))
+                placed[i].record = s.m_others.slot(slot++);
+        }
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const IndexSnapshot::Packed& from = batch.m_packed[i];
+        const IndexSnapshot::Packed& e = records[i];
         const size_t textEnd =
             i + 1 < batch.m_packed.size() ? batch.m_packed[i + 1].text : batch.m_text.size();
-        e.text = s.m_text.append(batch.m_text.data() + e.text, textEnd - e.text);
-        const quint32 length = e.foldedEnd - e.foldedBegin;
-        e.foldedBegin = s.m_folded.append(batch.m_folded.data() + e.foldedBegin, length);
-        e.foldedEnd = e.foldedBegin + length;
-        if (e.flags & IndexSnapshot::App)
-            s.m_apps.push_back(e);
-        else
-            s.m_others.push_back(e);
+        std::copy_n(batch.m_text.data() + from.text, textEnd - from.text, placed[i].text);
+        std::copy_n(batch.m_folded.data() + from.foldedBegin, e.foldedEnd - e.foldedBegin,
+                    placed[i].folded);
+        if (placed[i].record)
+            *placed[i].record = e;
     }
 }
 

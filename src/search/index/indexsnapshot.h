@@ -4,6 +4,7 @@
 #include "search/index/indexentry.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -140,9 +141,11 @@ private:
     std::string m_folded;
 };
 
-// Collects the entries of one indexing run. Not thread-safe: the run adds
-// under its visitor lock, and makes each folder's entries ready (a batch)
-// before it takes the lock.
+// Collects the entries of one indexing run. add() may be called from many
+// threads at once: each folder's entries are made ready outside (a batch),
+// get their places under the builder's lock, and are written after it, so
+// that the index's new memory is written by all threads at once, not one
+// by one. The rest is not thread-safe.
 class IndexBuilder final
 {
 public:
@@ -158,6 +161,7 @@ public:
 
 private:
     std::unique_ptr<IndexSnapshot> m_snapshot;
+    QMutex m_lock; // guards the places in m_snapshot, m_folderIds, m_full
     QHash<QString, quint32> m_folderIds;
     bool m_full = false;
 };

@@ -27,13 +27,37 @@
 
 namespace {
 
+// An open folder that the folders queued under it are opened from.
+struct OpenFolder
+{
+    OpenFolder(int fd, std::atomic<int>& count) : fd(fd), count(count) { ++count; }
+    ~OpenFolder()
+    {
+        ::close(fd);
+        --count;
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    const int fd;
+    std::atomic<int>& count;
+};
+
 // A folder waiting to be listed.
 struct Folder
 {
     int depth = 0;
     QString path;     // "/" separators
     QByteArray bytes; // as the file system has it
+    // Where it lies, when still open: it is opened by its name there, which
+    // spares the system a lookup of the whole path.
+    std::shared_ptr<OpenFolder> parent;
+    int nameAt = 0; // where its name starts in `bytes`
 };
+
+// Open folders kept for those queued under them; beyond this many, queued
+// folders are opened by their whole path (descriptors are limited).
+constexpr int mostKeptOpen = 128;
 
 // What one walk's workers share.
 struct Walk
@@ -52,8 +76,10 @@ struct Walk
     const std::atomic<bool>* const stop;
     QThreadPool* const pool;
 
-    QMutex lock; // guards everything below
+    std::atomic<int> keptOpen{0};
+    QMutex lock; // guards the queue and the unreadable count
     std::deque<Folder> queue;
+    QMutex listedLock;
     QSet<std::pair<quint64, quint64>> listed; // device and inode of listed folders
     int unreadable = 0;
     QString firstUnreadable;
@@ -90,6 +116,7 @@ struct Scratch
     std::vector<Child> children;
     std::vector<quint32> order;
     std::vector<WalkItem> batch;
+    std::vector<Folder> subfolders;
 };
 
 // Whether the folder is listed for the first time in this walk; false for a
@@ -100,11 +127,10 @@ bool firstListing(Walk& walk, int fd)
     if (::fstat(fd, &info) != 0)
         return false;
     const std::pair<quint64, quint64> id(quint64(info.st_dev), quint64(info.st_ino));
-    QMutexLocker locker(&walk.lock);
-    if (walk.listed.contains(id))
-        return false;
+    QMutexLocker locker(&walk.listedLock);
+    const int before = walk.listed.size();
     walk.listed.insert(id);
-    return true;
+    return walk.listed.size() != before;
 }
 
 void noteUnreadable(Walk& walk, const QString& path)
@@ -236,15 +262,25 @@ QByteArray childBytes(const QByteArray& folder, const char* name)
     return bytes;
 }
 
-void listFolder(Walk& walk, Scratch& s, const Folder& folder)
+void listFolder(Walk& walk, Scratch& s, Folder& folder)
 {
-    const int fd = ::open(folder.bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+    const int fd =
+        folder.parent ? ::openat(folder.parent->fd, folder.bytes.constData() + folder.nameAt, flags)
+                      : ::open(folder.bytes.constData(), flags);
+    folder.parent.reset();
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM)
             noteUnreadable(walk, folder.path);
         return;
     }
-    const auto closeFolder = qScopeGuard([fd] { ::close(fd); });
+    // Closed once listed, or once every folder queued under it is open.
+    std::shared_ptr<OpenFolder> open;
+    auto closeFolder = qScopeGuard([fd] { ::close(fd); });
+    if (walk.keptOpen.load(std::memory_order_relaxed) < mostKeptOpen) {
+        closeFolder.dismiss();
+        open = std::make_shared<OpenFolder>(fd, walk.keptOpen);
+    }
     if (!firstListing(walk, fd))
         return;
     if (!readChildren(fd, s)) {
@@ -272,6 +308,7 @@ void listFolder(Walk& walk, Scratch& s, const Folder& folder)
     });
 
     s.batch.clear();
+    s.subfolders.clear();
     for (const quint32 at : s.order) {
         if (walk.stopped())
             break;
@@ -295,14 +332,23 @@ void listFolder(Walk& walk, Scratch& s, const Folder& folder)
             s.batch.push_back(item);
         if (folder.depth == walk.maxDepth)
             continue;
+        s.subfolders.push_back({folder.depth + 1, childPath(folder.path, item.name),
+                                childBytes(folder.bytes, item.bytes), open,
+                                folder.bytes.size() + (folder.bytes.endsWith('/') ? 0 : 1)});
+    }
+    // Queued before this folder's entries are made, so that other workers
+    // can list them meanwhile; at most one new worker per folder queued,
+    // while the pool has room.
+    if (!s.subfolders.empty()) {
         {
             QMutexLocker locker(&walk.lock);
-            walk.queue.push_back({folder.depth + 1, childPath(folder.path, item.name),
-                                  childBytes(folder.bytes, item.bytes)});
+            for (Folder& subfolder : s.subfolders)
+                walk.queue.push_back(std::move(subfolder));
         }
-        // At most one new worker per queued folder, while the pool has room.
-        if (walk.pool->activeThreadCount() < walk.pool->maxThreadCount())
+        const int room = walk.pool->maxThreadCount() - walk.pool->activeThreadCount();
+        for (int k = 0; k < std::min(room, int(s.subfolders.size())); ++k)
             startWorker(walk);
+        s.subfolders.clear();
     }
     if (!s.batch.empty())
         walk.visitor(s.batch);
@@ -364,7 +410,7 @@ void walkDirectory(const QString& path, bool onlyFile, bool onlyFolder, int maxD
 
     QThreadPool pool;
     Walk walk(onlyFile, onlyFolder, maxDepth, visitor, filter, stop, &pool);
-    walk.queue.push_back({0, path, rootBytes});
+    walk.queue.push_back({0, path, rootBytes, nullptr, 0});
     startWorker(walk);
     pool.waitForDone();
     if (walk.unreadable > 0) {

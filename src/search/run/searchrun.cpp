@@ -55,7 +55,7 @@ void SearchRun::postEarly(int ready, int counted)
 {
     if (m_posted >= earlyPostSize || counted <= m_posted)
         return;
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_now ? m_now() : m_clock.elapsed();
     if (now - m_lastPost <= postIntervalMs)
         return;
     m_posted = counted;
@@ -136,15 +136,15 @@ bool SearchRun::searchIndexes(const QVector<IndexSnapshotPtr>& indexes, QSet<QSt
         bool comparePaths = anyUnder(seen, index.roots());
         for (int j = 0; j < indexes.size() && !comparePaths; ++j)
             comparePaths = j != k && rootsOverlap(index.roots(), indexes[j]->roots());
-        const auto consume = [&](const std::vector<ScanHit>& hits) {
-            for (const ScanHit& hit : hits) {
+        const auto consume = [&](const ScanHit* hits, size_t count) {
+            for (const ScanHit* hit = hits; hit != hits + count; ++hit) {
                 if (comparePaths) {
-                    const QString path = index.filePath(int(hit.entry));
+                    const QString path = index.filePath(int(hit->entry));
                     if (seen.contains(path))
                         continue;
                     seen.insert(path);
                 }
-                append({slot, hit.entry}, hit.group);
+                append({slot, hit->entry}, hit->group);
             }
             postEarly(m_results.count(), m_results.count());
             return isCurrent();

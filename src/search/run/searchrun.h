@@ -59,6 +59,9 @@ public:
 
     const SearchResults& results() const { return m_results; }
 
+    // What the run reads as the time in ms since its start; tests set it.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+
 private:
     using Item = SearchResults::Item;
 
@@ -83,6 +86,7 @@ private:
     // noGroup for results of other sources.
     std::vector<quint8> m_groups;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_now; // null: m_clock
     qint64 m_lastPost = 0;
     int m_posted = 0;
 };
