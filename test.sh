@@ -22,7 +22,8 @@ cmake --build --preset sanitize -j"$jobs"
 # last line. A crash fails the run after the tests.
 fuzz_status=0
 if command -v clang++ >/dev/null 2>&1; then
-  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_UNITY_BUILD=ON \
+    "${launcher[@]}" >/dev/null
   cmake --build build-fuzz -j"$jobs"
   fuzz/run.sh build-fuzz "${BRIMLET_FUZZ_SECONDS:-12}" || fuzz_status=$?
 else

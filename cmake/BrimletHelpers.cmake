@@ -37,6 +37,21 @@ function(brimlet_use_pch target)
   endif()
 endfunction()
 
+# Unity builds (BRIMLET_UNITY_BUILD): each library of src/ is compiled in
+# batches of BRIMLET_UNITY_BATCH sources, so that Qt's headers are read once a
+# batch instead of once a source. A source that cannot share a batch is marked
+# SKIP_UNITY_BUILD_INCLUSION beside its reason. The dev preset builds source
+# by source and so still catches a source that leans on another's includes.
+option(BRIMLET_UNITY_BUILD "Compile the libraries in batches of sources" OFF)
+set(BRIMLET_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+function(brimlet_unity target)
+  if(BRIMLET_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIMLET_UNITY_BATCH})
+  endif()
+endfunction()
+
 # brimlet_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # One static library per subsystem. PUBLIC and PRIVATE name every library of
 # src/ and every package whose headers it includes itself, nothing it only
@@ -53,6 +68,7 @@ function(brimlet_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   brimlet_warnings(${name})
   brimlet_use_pch(${name} ${ARG_PUBLIC} ${ARG_PRIVATE})
+  brimlet_unity(${name})
 endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
