@@ -34,7 +34,28 @@ function(brimlet_use_pch target)
     target_precompile_headers(${target} REUSE_FROM brimlet_pch)
     # A header compiled with other flags is skipped in silence otherwise.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
+    brimlet_empty_moc_without_pch(${target})
   endif()
+endfunction()
+
+# The moc file of a target whose listed headers declare no Q_OBJECT, Q_GADGET
+# or Q_NAMESPACE holds nothing (a test's own .moc is included by its source),
+# yet loading the precompiled header for it costs seconds: it compiles without.
+# Should moc find something after all, it is only compiled slower.
+function(brimlet_empty_moc_without_pch target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+      file(STRINGS ${source} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(declares)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_source_files_properties(
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Unity builds (BRIMLET_UNITY_BUILD): each library of src/ is compiled in
