@@ -64,7 +64,9 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION beside its reason. The dev preset builds source
 # by source and so still catches a source that leans on another's includes.
 option(BRIMLET_UNITY_BUILD "Compile the libraries in batches of sources" OFF)
-set(BRIMLET_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+# 16: the widget library's 55 sources took 51 s on two cores (90 s of CPU),
+# 65 s (107) in batches of 8 and 187 s (341) one by one, with the sanitizers.
+set(BRIMLET_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
 
 function(brimlet_unity target)
   if(BRIMLET_UNITY_BUILD)
