@@ -12,7 +12,14 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake --preset sanitize "${launcher[@]}" >/dev/null
+# The trees are made by Ninja; one that another generator made is configured
+# afresh (its cache names the other generator, which CMake will not switch).
+fresh() {
+  if [ -f "$1/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$1/CMakeCache.txt"; then
+    echo --fresh
+  fi
+}
+cmake --preset sanitize $(fresh build-test) "${launcher[@]}" >/dev/null
 # BRIMLET_JOBS caps parallel compiles and tests on a shared machine.
 jobs="${BRIMLET_JOBS:-$(nproc)}"
 cmake --build --preset sanitize -j"$jobs"
@@ -22,7 +29,8 @@ cmake --build --preset sanitize -j"$jobs"
 # last line. A crash fails the run after the tests.
 fuzz_status=0
 if command -v clang++ >/dev/null 2>&1; then
-  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+  cmake -S fuzz -B build-fuzz -G Ninja $(fresh build-fuzz) -DCMAKE_CXX_COMPILER=clang++ \
+    -DBRIMLET_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
   cmake --build build-fuzz -j"$jobs"
   fuzz/run.sh build-fuzz "${BRIMLET_FUZZ_SECONDS:-12}" || fuzz_status=$?
 else

@@ -34,6 +34,44 @@ function(brimlet_use_pch target)
     target_precompile_headers(${target} REUSE_FROM brimlet_pch)
     # A header compiled with other flags is skipped in silence otherwise.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
+    brimlet_empty_moc_without_pch(${target})
+  endif()
+endfunction()
+
+# The moc file of a target whose listed headers declare no Q_OBJECT, Q_GADGET
+# or Q_NAMESPACE holds nothing (a test's own .moc is included by its source),
+# yet loading the precompiled header for it costs seconds: it compiles without.
+# Should moc find something after all, it is only compiled slower.
+function(brimlet_empty_moc_without_pch target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+      file(STRINGS ${source} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(declares)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_source_files_properties(
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Unity builds (BRIMLET_UNITY_BUILD): each library of src/ is compiled in
+# batches of BRIMLET_UNITY_BATCH sources, so that Qt's headers are read once a
+# batch instead of once a source. A source that cannot share a batch is marked
+# SKIP_UNITY_BUILD_INCLUSION beside its reason. The dev preset builds source
+# by source and so still catches a source that leans on another's includes.
+option(BRIMLET_UNITY_BUILD "Compile the libraries in batches of sources" OFF)
+# 16: the widget library's 55 sources took 51 s on two cores (90 s of CPU),
+# 65 s (107) in batches of 8 and 187 s (341) one by one, with the sanitizers.
+set(BRIMLET_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
+
+function(brimlet_unity target)
+  if(BRIMLET_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIMLET_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -53,6 +91,7 @@ function(brimlet_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   brimlet_warnings(${name})
   brimlet_use_pch(${name} ${ARG_PUBLIC} ${ARG_PRIVATE})
+  brimlet_unity(${name})
 endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
@@ -100,4 +139,7 @@ function(brimlet_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  if(DEFINED BRIMLET_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${BRIMLET_TEST_COST_${name}})
+  endif()
 endfunction()

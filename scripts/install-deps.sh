@@ -9,6 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3 ccache
+  ninja-build  # the sanitizer and fuzz trees' generator: it keeps every job busy
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev libqt5svg5-dev libqt5x11extras5-dev
   rapidjson-dev libsqlite3-dev zlib1g-dev libqzxing-dev libquazip1-qt5-dev
   libx11-dev libxtst-dev qttranslations5-l10n

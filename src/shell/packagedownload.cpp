@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int downloadAttempts = 3;
-constexpr int retryDelayMs = 1800;
+constexpr int packageRetryDelayMs = 1800;
 
 // The dialogs of the downloads under way, by app id.
 QHash<int, QPointer<AppDialog>> runningDownloads;
@@ -79,7 +79,8 @@ PackageDownload downloadPackage(QWidget* parent, const AppInfo& info, const QStr
     const auto why = std::make_shared<QString>();
     const QString remotePath = QStringLiteral("app/%1.bpak").arg(info.id);
     NetHelper* download = NetHelper::get(
-        remotePath, GetOptions().attempts(downloadAttempts).retryDelay(retryDelayMs).deferred(),
+        remotePath,
+        GetOptions().attempts(downloadAttempts).retryDelay(packageRetryDelayMs).deferred(),
         [guard, owner, path, appId, failed, why, remotePath](NetHelper* request, int code,
                                                              QByteArray& body) {
             bool written = false;

@@ -35,7 +35,7 @@ QString updateProgramPath;
 namespace {
 
 constexpr qint64 msPerDay = 86400000;
-constexpr int retryDelayMs = 180;
+constexpr int updateRetryDelayMs = 180;
 
 QPointer<AppDialog> downloadDialog;
 // The offer on screen: every service that answers a check brings the same
@@ -68,7 +68,7 @@ void showDownloadFailed(QWidget* over, QWidget* parent, const QString& url, int 
     dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
     dialog->addCancel(tr("Retry"));
     QObject::connect(dialog, &AppDialog::canceled, [owner, url, kind] {
-        QTimer::singleShot(retryDelayMs,
+        QTimer::singleShot(updateRetryDelayMs,
                            [owner, url, kind] { startUpdateDownload(owner, url, kind); });
     });
     dialog->make(false);
