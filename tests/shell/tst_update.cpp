@@ -363,10 +363,14 @@ private slots:
             QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
         }
 
-        // A download starts with the answer, or with the statement itself.
-        QCOMPARE(updateDownloadRunning() || handOvers == 1, downloads);
+        // A download starts with the answer, or with the statement itself,
+        // and ends handed over. Between its end and the hand-over nothing
+        // runs while "Download Finished" is answered: only the hand-over
+        // tells that it ran.
         if (downloads)
             QVERIFY(waitUntil([&handOvers] { return handOvers == 1; }, 60000));
+        else
+            QVERIFY(!updateDownloadRunning() && handOvers == 0);
         QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
 
         const JSON stored(readEdbFile(appConfigPath(1)));
