@@ -4,12 +4,13 @@
 set -euo pipefail
 format=$1
 cd "$2"
-status=0
-while IFS= read -r -d '' file; do
+mapfile -d '' files < <(find src tests bench fuzz \
+  \( -name '*.cpp' -o -name '*.h' \) -type f -print0 | sort -z)
+# One formatter for all files; only when it objects, one per file to name them.
+"$format" --dry-run -Werror "${files[@]}" >/dev/null 2>&1 && exit 0
+for file in "${files[@]}"; do
   if ! "$format" --dry-run -Werror "$file" >/dev/null 2>&1; then
     echo "not formatted: $file (run: $format -i $file)"
-    status=1
   fi
-done < <(find src tests bench fuzz \
-  \( -name '*.cpp' -o -name '*.h' \) -type f -print0 | sort -z)
-exit $status
+done
+exit 1
