@@ -314,9 +314,7 @@ void TestLangTables::everyKeyTheProgramLooksUpExists()
     QStringList missing;
     int scanned = 0;
 
-    const QString root = QFileInfo(QStringLiteral(__FILE__))
-                             .absoluteDir()
-                             .absoluteFilePath(QStringLiteral("../../src"));
+    const QString root = QStringLiteral(BRIMLET_SRC_DIR);
     QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
     QDirIterator sources(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                          QDirIterator::Subdirectories);
