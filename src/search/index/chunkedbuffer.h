@@ -153,15 +153,7 @@ public:
 
     void push_back(const T& value)
     {
-        const size_t offset = m_size & (chunkSize - 1);
-        if (m_size == m_chunks.size() * chunkSize) {
-            m_chunks.push_back(chunked::allocate<T>(chunkSize, !m_chunks.empty()));
-            m_capacity = chunkSize;
-        } else if (offset == m_capacity) {
-            // The last chunk was squeezed: it grows back to full size.
-            chunked::resize(m_chunks.back(), offset, chunkSize);
-            m_capacity = chunkSize;
-        }
+        const size_t offset = roomAtEnd();
         m_chunks.back()[offset] = value;
         ++m_size;
     }
@@ -171,14 +163,7 @@ public:
     {
         const size_t first = m_size;
         for (size_t left = count; left > 0;) {
-            const size_t offset = m_size & (chunkSize - 1);
-            if (m_size == m_chunks.size() * chunkSize) {
-                m_chunks.push_back(chunked::allocate<T>(chunkSize, !m_chunks.empty()));
-                m_capacity = chunkSize;
-            } else if (offset == m_capacity) {
-                chunked::resize(m_chunks.back(), offset, chunkSize);
-                m_capacity = chunkSize;
-            }
+            const size_t offset = roomAtEnd();
             const size_t taken = std::min(left, chunkSize - offset);
             m_size += taken;
             left -= taken;
@@ -208,6 +193,22 @@ public:
     }
 
 private:
+    // Makes the slot at m_size writable: a new chunk when the last is full,
+    // or the last grown back to full size when it was squeezed. Returns the
+    // slot's offset in the last chunk.
+    size_t roomAtEnd()
+    {
+        const size_t offset = m_size & (chunkSize - 1);
+        if (m_size == m_chunks.size() * chunkSize) {
+            m_chunks.push_back(chunked::allocate<T>(chunkSize, !m_chunks.empty()));
+            m_capacity = chunkSize;
+        } else if (offset == m_capacity) {
+            chunked::resize(m_chunks.back(), offset, chunkSize);
+            m_capacity = chunkSize;
+        }
+        return offset;
+    }
+
     std::vector<chunked::Chunk<T>> m_chunks;
     size_t m_size = 0;
     size_t m_capacity = 0; // of the last chunk
