@@ -25,13 +25,11 @@
 
 bool snippingBusy = false;
 
-namespace {
+QPoint SnippingTool::lastReleasePos;
+qint64 SnippingTool::lastReleaseTime = 0;
+Nudge SnippingTool::nudge;
 
-// Kept across shows, like the toolkit's own click state: the double click
-// that copies, and the speed of held nudge keys.
-QPoint lastReleasePos;
-qint64 lastReleaseTime = 0;
-Nudge nudge;
+namespace {
 
 const QColor borderColor(0x43, 0xae, 0x3c);
 

@@ -135,5 +135,11 @@ private:
     void copyText(const QString& text);
     void adjustPanels();
 
+    // Kept across shows, like the toolkit's own click state: the double click
+    // that copies, and the speed of held nudge keys.
+    static QPoint lastReleasePos;
+    static qint64 lastReleaseTime;
+    static Nudge nudge;
+
     DesktopPicture m_desktop;
 };
