@@ -74,6 +74,10 @@ def archives():
     write("ziparchive", "climbs-out.zip", zip_bytes([("a/../../evil", b"x", 0o100644)]))
     write("ziparchive", "link.zip", zip_bytes([("link", b"/etc/passwd", 0o120777)]))
     write("ziparchive", "duplicate.zip", zip_bytes([("a/b", b"1", 0o100644), ("a//b", b"2", 0o100644)]))
+    # Qt reads a path that begins with ':' as a resource, taken as absolute.
+    write("ziparchive", "resource-folder.zip", zip_bytes([(":made-by-update/", b"", 0o40755)]))
+    write("ziparchive", "resource-file.zip", zip_bytes([(":in/payload.txt", b"x", 0o100644)]))
+    write("ziparchive", "resource-after-dot.zip", zip_bytes([("./:x/", b"", 0o40755)]))
 
 
 def calculator():

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdlib>
 
@@ -26,6 +27,27 @@ void removeWorkFolder()
     QDir(workFolder()).removeRecursively();
 }
 
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The process's current folder and what it held at the start: a name Qt
+// reads as a path of its own (":x" is a resource, taken as absolute) lands
+// there.
+QString& currentFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QSet<QString>& currentAtStart()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -35,6 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         QStringLiteral("brimlet-fuzz-zip-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(workFolder());
     std::atexit(removeWorkFolder);
+    currentFolder() = QDir::currentPath();
+    const QStringList names = entriesOf(currentFolder());
+    currentAtStart() = QSet<QString>(names.begin(), names.end());
     return 0;
 }
 
@@ -53,13 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const bool unpacked = extractZipChecked(zipPath, folder, &error, 64 * 1024);
 
-    // Nothing lands beside the folder, nothing in it is a link, and a refused
-    // archive leaves no file behind.
-    const QStringList beside =
-        work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : beside)
+    // Nothing lands beside the folder or in the current folder, nothing in
+    // it is a link, and a refused archive leaves no file behind.
+    for (const QString& name : entriesOf(workFolder()))
         FUZZ_CHECK(name == QLatin1String("update.zip") || name == QLatin1String("unpacked"),
                    QStringLiteral("unpacked beside the folder: ") + name);
+    for (const QString& name : entriesOf(currentFolder()))
+        FUZZ_CHECK(
+            currentAtStart().contains(name),
+            QStringLiteral("unpacked into the current folder %1: %2").arg(currentFolder(), name));
     qint64 total = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

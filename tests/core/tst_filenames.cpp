@@ -37,6 +37,14 @@ private slots:
         QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
                                                       "b")
                                         << QStringLiteral("a\uFFFD\uFFFDb");
+        // Decoded, an overlong form would name another file, or a folder.
+        QTest::newRow("overlong slash, three bytes") << QByteArray("a\xe0\x80\xaf"
+                                                                   "b")
+                                                     << QStringLiteral("a\uFFFD\uFFFD\uFFFDb");
+        QTest::newRow("overlong U+07FF, three bytes")
+            << QByteArray("\xe0\x9f\xbf") << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("overlong U+FFFF, four bytes")
+            << QByteArray("\xf0\x8f\xbf\xbf") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
         QTest::newRow("encoded surrogate")
             << QByteArray("\xed\xb3\xbf") << QStringLiteral("\uFFFD\uFFFD\uFFFD");
         QTest::newRow("past U+10FFFF")

@@ -123,6 +123,8 @@ private slots:
         QTest::newRow("file deleted") << "delete";
         QTest::newRow("file damaged") << "garbage";
         QTest::newRow("file truncated") << "truncate";
+        // Not kept aside (it holds nothing to lose): the backup is copied over it.
+        QTest::newRow("file emptied") << "empty";
         QTest::newRow("foreign content") << "foreign";
         QTest::newRow("file intact") << "none";
     }
@@ -139,10 +141,12 @@ private slots:
             writeBytes(path, "this is not a settings container at all");
         else if (damage == "truncate")
             writeBytes(path, intact.left(intact.size() / 2));
+        else if (damage == "empty")
+            writeBytes(path, QByteArray());
         else if (damage == "foreign")
             QVERIFY(writeEdbFile(QByteArray("[1,2,3]"), path, true));
 
-        if (damage == "garbage" || damage == "truncate" || damage == "foreign")
+        if (damage == "garbage" || damage == "truncate" || damage == "foreign" || damage == "empty")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("restored from its backup"));
         initGlobalConfig();
 

@@ -5,6 +5,7 @@
 #include "core/data/settingsfile.h"
 #include "core/runtime/appshortcut.h"
 #include "core/runtime/globalconfig.h"
+#include "platform/filewrite.h"
 #include "platform/systemtheme.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
@@ -122,6 +123,36 @@ public:
 
 private:
     std::vector<std::unique_ptr<testsupport::TmpfsMount>> m_mounts;
+};
+
+// A file in a folder that takes no new file (for root too, while a
+// NoPermissionOverride lives), so that it is written in place; the folder is
+// writable again when the object goes.
+class LockedFile final
+{
+public:
+    explicit LockedFile(const QByteArray& content)
+        : m_folder(m_dir.filePath(QStringLiteral("locked"))),
+          m_path(m_folder + QStringLiteral("/notes.txt"))
+    {
+        m_ok = testsupport::writeBytes(m_path, content) &&
+               QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~LockedFile()
+    {
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_path;
+    bool m_ok = false;
 };
 
 QString settingsFolder()
@@ -243,6 +274,64 @@ private slots:
             return isGeneration(payload);
         });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Shorter content written in place leaves nothing of the old behind.
+    void inPlaceShorterContent()
+    {
+        const LockedFile locked(QByteArray(4000, 'a'));
+        QVERIFY(locked.ok());
+        const testsupport::NoPermissionOverride asUser;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" written in place"));
+        QCOMPARE(platform::writeFileSafely(locked.path(), [] { return QByteArray("short"); }),
+                 platform::FileWrite::InPlace);
+        QCOMPARE(readBytes(locked.path()), QByteArray("short"));
+        QCOMPARE(platform::readKeptFile(locked.path()), QByteArray());
+    }
+
+    // A write in place killed half-way leaves the file cut short and its last
+    // whole content kept aside. The next write keeps that copy, not the cut
+    // file, until it is done: killed again, the whole content is still there.
+    void cutShortWriteKeepsItsCopy()
+    {
+        const QByteArray whole = generation('a');
+        const LockedFile locked(whole);
+        QVERIFY(locked.ok());
+        const QString path = locked.path();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const testsupport::NoPermissionOverride asUser;
+            platform::writeFileSafely(path, [&path]() -> QByteArray {
+                // Half the new bytes are written when the kill comes.
+                QFile file(path);
+                const bool cut =
+                    file.open(QIODevice::ReadWrite) && file.write("half") == 4 && file.resize(4);
+                _exit(cut ? 0 : 1);
+            });
+            _exit(2);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readBytes(path), QByteArray("half"));
+        QCOMPARE(platform::readKeptFile(path), whole);
+
+        QByteArray keptDuringWrite;
+        {
+            const testsupport::NoPermissionOverride asUser;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" written in place"));
+            QCOMPARE(platform::writeFileSafely(path,
+                                               [&] {
+                                                   keptDuringWrite = platform::readKeptFile(path);
+                                                   return generation('b');
+                                               }),
+                     platform::FileWrite::InPlace);
+        }
+        QCOMPARE(keptDuringWrite, whole);
+        QCOMPARE(readBytes(path), generation('b'));
+        QCOMPARE(platform::readKeptFile(path), QByteArray());
     }
 
     // Text that does not parse back is never written over a settings file.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -153,6 +154,11 @@ private slots:
         QTest::newRow("drive") << Entries{good, {"C:/evil", "x"}};
         QTest::newRow("parent") << Entries{good, {"lib/../../evil", "x"}};
         QTest::newRow("backslash parent") << Entries{good, {"..\\evil", "x"}};
+        // Qt reads a path that begins with ':' as a resource and takes it as
+        // absolute; cleaning the name drops a leading "./".
+        QTest::newRow("resource folder") << Entries{good, {":made-by-update/", {}, 040755}};
+        QTest::newRow("resource file") << Entries{good, {":in/payload.txt", "x"}};
+        QTest::newRow("resource after ./") << Entries{good, {"./:x/", {}, 040755}};
         QTest::newRow("link") << Entries{good, {"lib.so", "/etc/passwd", 0120777}};
         QTest::newRow("duplicate") << Entries{good, {"a", "1"}, {"./a", "2"}};
         // Over the limit the test sets (2 MB) once unpacked, by declared size.
@@ -164,12 +170,35 @@ private slots:
         QTemporaryDir dir;
         const QString zip = dir.filePath("patch.zip");
         QVERIFY(writeZip(zip, entries));
+        // A name read as a path of its own lands in the current folder.
+        const QTemporaryDir current;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
         QString error;
         QVERIFY(!extractZipChecked(zip, dir.filePath("out"), &error, 2 << 20));
         QVERIFY(!error.isEmpty());
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"patch.zip"});
+        QCOMPARE(
+            QDir(current.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
+    // Qt opens a path only up to a NUL in it: the entry would be written under
+    // another name than its own, past the check for duplicates.
+    void refusesNulInName()
+    {
+        QTemporaryDir dir;
+        const QString path = writeBytes(
+            dir, rawZip({{"a.so", "1", {}}, {QByteArray("a.so\0.txt", 9), "2", {}}}).bytes);
+        QString error;
+        QVERIFY(!extractZipChecked(path, dir.filePath("out"), &error));
+        QVERIFY2(error.startsWith(QLatin1String("unsafe entry name")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(dir.filePath("out")));
-        QVERIFY(!QFileInfo::exists(dir.filePath("etc/evil")));
-        QVERIFY(!QFileInfo::exists(dir.filePath("evil")));
     }
 
     void refusesDamagedFile_data()

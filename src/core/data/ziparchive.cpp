@@ -16,13 +16,17 @@ namespace {
 
 bool unsafeName(const QString& name)
 {
+    // A file is opened by its name up to a NUL: it would be written under
+    // another name than the one checked.
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
-        (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+        (name.size() >= 2 && name.at(1) == QLatin1Char(':')) || name.contains(QChar(0)))
         return true;
-    const QStringList parts = QString(name)
-                                  .replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                  .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.contains(QStringLiteral(".."));
+    const QString slashed = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Qt takes a path that begins with ':' for a resource, and so for
+    // absolute; cleaning drops a leading "./" and can bring one to the front.
+    if (QDir::cleanPath(slashed).startsWith(QLatin1Char(':')))
+        return true;
+    return slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts).contains(QStringLiteral(".."));
 }
 
 bool isLink(const QuaZipFileInfo64& info)
@@ -300,7 +304,8 @@ bool extractZipChecked(const QString& zipPath, const QString& folder, QString* e
         return false;
     }
 
-    const QDir root(folder);
+    // Joined by hand: QDir would take a name it reads as absolute as it is.
+    const QString root = QDir(folder).absolutePath() + QLatin1Char('/');
     const auto fail = [&](const QString& text) {
         *error = text;
         QDir(folder).removeRecursively();
@@ -310,7 +315,7 @@ bool extractZipChecked(const QString& zipPath, const QString& folder, QString* e
         return fail(QStringLiteral("cannot create %1").arg(folder));
     qint64 written = 0;
     for (const QuaZipFileInfo64& info : entries) {
-        const QString to = root.absoluteFilePath(QDir::cleanPath(info.name));
+        const QString to = root + QDir::cleanPath(info.name);
         if (info.name.endsWith(QLatin1Char('/'))) {
             if (!QDir().mkpath(to))
                 return fail(QStringLiteral("cannot create %1").arg(to));
