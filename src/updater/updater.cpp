@@ -1,6 +1,7 @@
 #include "updater/updater_p.h"
 
 #include "updater/installation.h"
+#include "updater/invoker_p.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,22 +12,23 @@
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-QString logPath;
+int logFd = -1;
 
 void logLine(const QString& text)
 {
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
-                         text + QLatin1Char('\n');
+                         escapeControls(text) + QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
-    if (logPath.isEmpty())
+    if (logFd < 0)
         return;
-    QDir().mkpath(QFileInfo(logPath).absolutePath());
-    QFile file(logPath);
-    if (file.open(QIODevice::Append | QIODevice::Text))
-        file.write(line.toUtf8());
+    const QByteArray bytes = line.toUtf8();
+    // One write: the file is opened for appending, so a line stays whole.
+    if (::write(logFd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        std::fputs("cannot write the log\n", stderr);
 }
 
 // The value of a "--name=value" argument, without the quotes a command line
@@ -114,9 +116,93 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs)
     return true;
 }
 
+QString escapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (c == QLatin1Char('\\'))
+            escaped += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            escaped += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            escaped += QStringLiteral("\\t");
+        else if (code < 0x20 || (code >= 0x7f && code <= 0x9f))
+            escaped += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else if (code == 0x2028 || code == 0x2029) // line and paragraph separators
+            escaped += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+namespace {
+
+// The update put in place. Elevated, from a copy in a folder only root can
+// change, made with the user's rights: the user's folder may be swapped or
+// changed while we read it, and the install's own checks then run on what
+// was copied, which nobody else can change any more.
+bool install(const UpdaterOptions& options, const Invoker* invoker, QString* error)
+{
+    if (!invoker)
+        return installFiles(options.source, options.target, error);
+    const QString staging = makeStaging(error);
+    if (staging.isEmpty())
+        return false;
+    logLine(QStringLiteral("copying the update to %1").arg(staging));
+    const bool installed = copyUpdateAsUser(*invoker, options.source, staging, error) &&
+                           installFiles(staging, options.target, error);
+    QString why;
+    if (!removeTree(staging, &why))
+        logLine(why);
+    return installed;
+}
+
+void restart(const UpdaterOptions& options, const Invoker* invoker)
+{
+    QString error;
+    if (invoker) {
+        if (!startAsUser(*invoker, options.program, options.target, &error))
+            logLine(error);
+    } else if (!QProcess::startDetached(options.program, {}, options.target)) {
+        logLine(QStringLiteral("cannot start %1").arg(options.program));
+    }
+}
+
+void removeWorkFolder(const UpdaterOptions& options, const Invoker* invoker)
+{
+    QString error;
+    if (invoker) {
+        if (!removeTreeAsUser(*invoker, options.deleteDir, &error))
+            logLine(error);
+    } else if (!QDir(options.deleteDir).removeRecursively()) {
+        logLine(QStringLiteral("cannot delete %1").arg(options.deleteDir));
+    }
+}
+
+} // namespace
+
 int runUpdater(const UpdaterOptions& options)
 {
-    logPath = options.logFile;
+    Invoker user;
+    QString error;
+    const Elevation elevation = findInvoker(options.source, &user, &error);
+    const Invoker* invoker = elevation == Elevation::ForUser ? &user : nullptr;
+    if (elevation == Elevation::UnknownUser) {
+        // Nothing of the user's can be touched safely: their log neither.
+        logLine(error);
+        return 1;
+    }
+    if (!options.logFile.isEmpty()) {
+        logFd = invoker ? openLogAsUser(*invoker, options.logFile, &error)
+                        : openLog(options.logFile, &error);
+        if (logFd < 0)
+            logLine(error);
+    }
     logLine(QStringLiteral("update from %1 into %2").arg(options.source, options.target));
     if (!waitForProcessEnd(options.waitPid, options.waitTimeoutMs)) {
         logLine(QStringLiteral("process %1 did not end; update left for the next start")
@@ -127,16 +213,15 @@ int runUpdater(const UpdaterOptions& options)
     const InstallRecovery earlier = recoverInstall(options.target);
     if (earlier.found)
         logLine(earlier.ok ? earlier.what : QStringLiteral("cannot recover: ") + earlier.error);
-    QString error;
-    const bool installed = installFiles(options.source, options.target, &error);
+    const bool installed = install(options, invoker, &error);
     if (installed)
         logLine(QStringLiteral("files in place"));
     else
         logLine(QStringLiteral("update failed: %1").arg(error));
     // The program comes back either way: new, or as it was.
-    if (!options.program.isEmpty() && !QProcess::startDetached(options.program, {}, options.target))
-        logLine(QStringLiteral("cannot start %1").arg(options.program));
-    if (installed && !options.deleteDir.isEmpty() && !QDir(options.deleteDir).removeRecursively())
-        logLine(QStringLiteral("cannot delete %1").arg(options.deleteDir));
+    if (!options.program.isEmpty())
+        restart(options, invoker);
+    if (installed && !options.deleteDir.isEmpty())
+        removeWorkFolder(options, invoker);
     return installed ? 0 : 1;
 }

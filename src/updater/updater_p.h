@@ -23,7 +23,13 @@ bool parseUpdaterArgs(const QStringList& args, UpdaterOptions* options, QString*
 // Waits for the process `pid` to end, at most `timeoutMs`; true when it did.
 bool waitForProcessEnd(qint64 pid, int timeoutMs);
 
+// `text` with each control character written as an escape (\n, \x1b, ...)
+// and each backslash doubled, for a log line: a file name in it cannot start
+// a line of its own.
+QString escapeControls(const QString& text);
+
 // The whole run: wait, finish or undo an install that was stopped, install,
-// start the program, delete the work folder.
+// start the program, delete the work folder. Run as administrator for a
+// user, it does what touches the user's folders with the user's rights.
 // Returns the exit code.
 int runUpdater(const UpdaterOptions& options);

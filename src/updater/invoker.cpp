@@ -1,0 +1,661 @@
+#include "updater/invoker_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString systemError(int code = errno)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+uid_t uidFromEnvironment(const char* name)
+{
+    bool ok = false;
+    const uint uid = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? uid_t(uid) : 0;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+// False at the end of the stream before `size` bytes came.
+bool readAll(int fd, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+QByteArray readToEnd(int fd)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(buffer, int(got));
+    }
+}
+
+// All of the user's ids and groups, with no way back to root.
+bool dropTo(const Invoker& invoker)
+{
+    return ::setgroups(invoker.groups.size(), invoker.groups.data()) == 0 &&
+           ::setresgid(invoker.gid, invoker.gid, invoker.gid) == 0 &&
+           ::setresuid(invoker.uid, invoker.uid, invoker.uid) == 0 && ::getuid() == invoker.uid &&
+           ::geteuid() == invoker.uid && ::getegid() == invoker.gid && ::setuid(0) != 0;
+}
+
+// Runs `work` in a child process with the user's rights, handing it one end
+// of a socket; the other end is `*channel`. The updater has a single thread,
+// so the child may allocate and use Qt's plain classes. It ends with _exit:
+// what it allocated is no leak to report.
+pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, int* channel)
+{
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pair[0]);
+        if (!dropTo(invoker)) {
+            const QByteArray why = "cannot take the rights of user " + invoker.name;
+            writeAll(pair[1], why.constData(), size_t(why.size()));
+            ::_exit(126);
+        }
+        ::_exit(work(pair[1]));
+    }
+    ::close(pair[1]);
+    if (pid < 0) {
+        ::close(pair[0]);
+        return -1;
+    }
+    *channel = pair[0];
+    return pid;
+}
+
+// The child's exit code, or -1 when it was killed.
+int finishChild(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child whose only answer is an error text: true when it ended well.
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error)
+{
+    int channel = -1;
+    const pid_t pid = startChild(
+        invoker,
+        [&work](int out) {
+            const QByteArray why = work().toUtf8();
+            return why.isEmpty() || writeAll(out, why.constData(), size_t(why.size())) ? 0 : 1;
+        },
+        &channel);
+    if (pid < 0) {
+        *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
+        return false;
+    }
+    const QString message = QString::fromUtf8(readToEnd(channel));
+    ::close(channel);
+    const int code = finishChild(pid);
+    if (code == 0 && message.isEmpty())
+        return true;
+    *error =
+        message.isEmpty() ? QStringLiteral("the user's process failed (%1)").arg(code) : message;
+    return false;
+}
+
+bool sendFd(int channel, int fd)
+{
+    char byte = 'F';
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    return ::sendmsg(channel, &message, MSG_NOSIGNAL) == 1;
+}
+
+// The descriptor sent, or -1 with the text sent in its place in `text`.
+int receiveFd(int channel, QByteArray* text)
+{
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    while ((got = ::recvmsg(channel, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    int fd = -1;
+    for (cmsghdr* header = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr; header;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+            std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    }
+    if (fd < 0 && got > 0)
+        *text = QByteArray(1, byte) + readToEnd(channel);
+    return fd;
+}
+
+// The update's copy goes from the user's child to root as a stream of
+// entries: a kind, a length-prefixed relative path, and for a file its
+// access bits and its bytes in length-prefixed chunks up to an empty one.
+// An error ends it with its text, a good copy with the end mark.
+constexpr char folderEntry = 'D';
+constexpr char fileEntry = 'F';
+constexpr char failedEntry = 'E';
+constexpr char endEntry = 'Z';
+constexpr quint32 chunkSize = 65536;
+
+bool sendField(int out, const QByteArray& bytes)
+{
+    const quint32 size = quint32(bytes.size());
+    return writeAll(out, reinterpret_cast<const char*>(&size), sizeof size) &&
+           writeAll(out, bytes.constData(), size);
+}
+
+bool sendEntry(int out, char kind, const QByteArray& text)
+{
+    return writeAll(out, &kind, 1) && sendField(out, text);
+}
+
+bool sendFile(int out, int fd, const QByteArray& relative, mode_t mode)
+{
+    const quint32 bits = quint32(mode & 0777);
+    if (!sendEntry(out, fileEntry, relative) ||
+        !writeAll(out, reinterpret_cast<const char*>(&bits), sizeof bits))
+        return false;
+    static char buffer[chunkSize];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (!sendField(out, QByteArray::fromRawData(buffer, int(got))))
+            return false;
+        if (got == 0)
+            return true;
+    }
+}
+
+// Sends the folder `dirFd` (which this takes over) with everything in it,
+// as `relative` under the update; `source` names it in errors.
+bool sendFolder(int out, int dirFd, const QByteArray& relative, const QByteArray& source,
+                QString* error)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const QByteArray folder = relative.isEmpty() ? source : source + '/' + relative;
+        *error = QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(folder), systemError());
+        ::close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (ok) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
+        const QString shown = QFile::decodeName(source + '/' + child);
+        // What failed, with the system's reason where there is one.
+        const auto failed = [&](const char* what, bool withReason = true) {
+            const QString reason = systemError();
+            *error = withReason
+                         ? QStringLiteral("%1 %2: %3").arg(QLatin1String(what), shown, reason)
+                         : QStringLiteral("%1: %2").arg(QLatin1String(what), shown);
+            ok = false;
+        };
+        struct stat info;
+        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            failed("cannot read");
+        } else if (S_ISLNK(info.st_mode)) {
+            failed("link in the update", false);
+        } else if (S_ISDIR(info.st_mode)) {
+            const int fd = ::openat(::dirfd(dir), name.constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                failed("cannot read");
+            } else if (!sendEntry(out, folderEntry, child)) {
+                failed("cannot pass on");
+                ::close(fd);
+            } else {
+                ok = sendFolder(out, fd, child, source, error);
+            }
+        } else if (!S_ISREG(info.st_mode)) {
+            failed("not a plain file in the update", false);
+        } else {
+            // Non-blocking: a pipe put in the file's place must not hold us.
+            const int fd = ::openat(::dirfd(dir), name.constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 || ::fstat(fd, &info) != 0)
+                failed("cannot read");
+            else if (!S_ISREG(info.st_mode))
+                failed("not a plain file in the update", false);
+            else if (!sendFile(out, fd, child, info.st_mode))
+                failed("cannot copy");
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// In the user's child.
+int sendUpdate(int out, const QByteArray& source)
+{
+    QString error;
+    const int fd = ::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        error = QStringLiteral("cannot read %1: %2").arg(QFile::decodeName(source), systemError());
+    if (fd >= 0 && sendFolder(out, fd, QByteArray(), source, &error))
+        return writeAll(out, &endEntry, 1) ? 0 : 1;
+    sendEntry(out, failedEntry, error.toUtf8());
+    return 1;
+}
+
+bool receiveField(int in, QByteArray* bytes, quint32 limit)
+{
+    quint32 size = 0;
+    if (!readAll(in, reinterpret_cast<char*>(&size), sizeof size) || size > limit)
+        return false;
+    bytes->resize(int(size));
+    return readAll(in, bytes->data(), size);
+}
+
+// A path the copy may write: relative, and no part of it leaves the folder.
+bool plainRelative(const QByteArray& path)
+{
+    if (path.isEmpty() || path.contains('\0'))
+        return false;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == "." || part == "..")
+            return false;
+    }
+    return true;
+}
+
+// In root's process: what the user's child sends is taken as it comes from
+// anyone, and written only inside `staging`, which only root can change.
+bool receiveUpdate(int in, const QByteArray& staging, QString* error)
+{
+    const QString broken = QStringLiteral("the copy of the update broke off");
+    QByteArray buffer;
+    for (;;) {
+        char kind = 0;
+        QByteArray text;
+        if (!readAll(in, &kind, 1) || (kind != endEntry && !receiveField(in, &text, 1 << 16))) {
+            *error = broken;
+            return false;
+        }
+        if (kind == endEntry)
+            return true;
+        if (kind == failedEntry) {
+            *error = QString::fromUtf8(text);
+            return false;
+        }
+        if ((kind != folderEntry && kind != fileEntry) || !plainRelative(text)) {
+            *error = broken;
+            return false;
+        }
+        const QByteArray path = staging + '/' + text;
+        if (kind == folderEntry) {
+            if (::mkdir(path.constData(), 0700) != 0) {
+                *error = QStringLiteral("cannot create %1: %2")
+                             .arg(QFile::decodeName(path), systemError());
+                return false;
+            }
+            continue;
+        }
+        quint32 bits = 0;
+        if (!readAll(in, reinterpret_cast<char*>(&bits), sizeof bits)) {
+            *error = broken;
+            return false;
+        }
+        const int fd =
+            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *error =
+                QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(path), systemError());
+            return false;
+        }
+        bool received = true;
+        bool written = true;
+        while ((received = receiveField(in, &buffer, chunkSize)) && !buffer.isEmpty())
+            written = written && writeAll(fd, buffer.constData(), size_t(buffer.size()));
+        written = written && ::fchmod(fd, mode_t(bits & 0777)) == 0;
+        const QString reason = systemError();
+        written = ::close(fd) == 0 && written;
+        if (!received || !written) {
+            *error =
+                !received
+                    ? broken
+                    : QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(path), reason);
+            return false;
+        }
+    }
+}
+
+// Removes the entry `name` of the folder `dirFd` and, for a folder,
+// everything in it. A folder is entered only through a descriptor opened
+// without following a link, so a swap cannot lead the removal elsewhere.
+bool removeAt(int dirFd, const QByteArray& name, const QByteArray& shown, QString* error)
+{
+    const auto failed = [&] {
+        if (error->isEmpty())
+            *error =
+                QStringLiteral("cannot remove %1: %2").arg(QFile::decodeName(shown), systemError());
+        return false;
+    };
+    struct stat info;
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || failed();
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT || failed();
+    const int fd =
+        ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return failed();
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != "..")
+            names.append(child);
+    }
+    bool ok = true;
+    for (const QByteArray& child : qAsConst(names))
+        ok = removeAt(::dirfd(dir), child, shown + '/' + child, error) && ok;
+    ::closedir(dir);
+    if (!ok)
+        return false;
+    return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || failed();
+}
+
+} // namespace
+
+Elevation findInvoker(const QString& source, Invoker* invoker, QString* error)
+{
+    if (::geteuid() != 0)
+        return Elevation::None;
+    // Who asked for root: the real user when that is not root (a set-user-id
+    // start); else the user pkexec names (it sets the variable itself, the
+    // user cannot choose it); else, for any other way to root, the owner of
+    // the update's folder, who can change it as we read it. None of them:
+    // root runs it on root's own folders.
+    uid_t uid = ::getuid();
+    if (uid == 0)
+        uid = uidFromEnvironment("PKEXEC_UID");
+    struct stat info;
+    if (uid == 0 && ::lstat(native(source).constData(), &info) == 0)
+        uid = info.st_uid;
+    if (uid == 0)
+        return Elevation::None;
+
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
+    passwd entry;
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found) {
+        *error =
+            QStringLiteral("started as administrator for user id %1, which names no user").arg(uid);
+        return Elevation::UnknownUser;
+    }
+    invoker->uid = uid;
+    invoker->gid = entry.pw_gid;
+    invoker->name = entry.pw_name;
+    invoker->home = entry.pw_dir;
+    int count = 32;
+    invoker->groups.resize(size_t(count));
+    // On a short list getgrouplist says how long it must be.
+    while (::getgrouplist(entry.pw_name, entry.pw_gid, invoker->groups.data(), &count) < 0)
+        invoker->groups.resize(std::max(size_t(count), invoker->groups.size() * 2));
+    invoker->groups.resize(size_t(count));
+    return Elevation::ForUser;
+}
+
+int openLog(const QString& path, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Non-blocking: opening a pipe put in its place must not hold us.
+    const int fd = ::open(
+        native(path).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        *error = QStringLiteral("cannot open the log %1: %2").arg(path, systemError());
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("the log %1 is not a plain file").arg(path);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
+{
+    int channel = -1;
+    const pid_t pid = startChild(
+        invoker,
+        [&path](int out) {
+            QString why;
+            const int fd = openLog(path, &why);
+            if (fd >= 0)
+                return sendFd(out, fd) ? 0 : 1;
+            const QByteArray text = why.toUtf8();
+            writeAll(out, text.constData(), size_t(text.size()));
+            return 1;
+        },
+        &channel);
+    if (pid < 0) {
+        *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
+        return -1;
+    }
+    QByteArray text;
+    int fd = receiveFd(channel, &text);
+    ::close(channel);
+    struct stat info;
+    const bool plainFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if ((finishChild(pid) != 0 || !plainFile) && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        *error = text.isEmpty() ? QStringLiteral("cannot open the log %1").arg(path)
+                                : QString::fromUtf8(text);
+    return fd;
+}
+
+QString makeStaging(QString* error)
+{
+    // On a disk, as an update may be large; and in a sticky folder, where
+    // no one but root can move or remove what root made.
+    QByteArray path = "/var/tmp/brimlet-update-XXXXXX";
+    if (!::mkdtemp(path.data())) {
+        *error = QStringLiteral("cannot create a folder for the update: %1").arg(systemError());
+        return QString();
+    }
+    return QFile::decodeName(path);
+}
+
+bool copyUpdateAsUser(const Invoker& invoker, const QString& source, const QString& staging,
+                      QString* error)
+{
+    const QByteArray from = native(source);
+    int channel = -1;
+    const pid_t pid = startChild(
+        invoker, [&from](int out) { return sendUpdate(out, from); }, &channel);
+    if (pid < 0) {
+        *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
+        return false;
+    }
+    QString why;
+    bool ok = receiveUpdate(channel, native(staging), &why);
+    // Closed before the wait: a child still sending gets an error instead
+    // of waiting for a reader.
+    ::close(channel);
+    const int code = finishChild(pid);
+    if (ok && code != 0) {
+        ok = false;
+        why = QStringLiteral("the copy of the update failed (%1)").arg(code);
+    }
+    if (!ok)
+        *error = why;
+    return ok;
+}
+
+bool removeTree(const QString& path, QString* error)
+{
+    const QByteArray clean = native(QDir::cleanPath(path));
+    const int slash = clean.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? "." : slash == 0 ? "/" : clean.left(slash);
+    const QByteArray name = clean.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") {
+        *error = QStringLiteral("will not remove %1").arg(path);
+        return false;
+    }
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot remove %1: %2").arg(path, systemError());
+        return false;
+    }
+    error->clear();
+    const bool ok = removeAt(fd, name, clean, error);
+    ::close(fd);
+    return ok;
+}
+
+bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error)
+{
+    return runAsUser(
+        invoker,
+        [&path] {
+            QString why;
+            return removeTree(path, &why) ? QString() : why;
+        },
+        error);
+}
+
+bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
+                 QString* error)
+{
+    // Everything the exec needs is made here, before the forks.
+    const QByteArray file = native(program);
+    const QByteArray folder = native(workDir);
+    QList<QByteArray> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const QByteArray entry(*variable);
+        if (!entry.startsWith("HOME=") && !entry.startsWith("USER=") &&
+            !entry.startsWith("LOGNAME="))
+            environment.append(entry);
+    }
+    environment << "HOME=" + invoker.home << "USER=" + invoker.name << "LOGNAME=" + invoker.name;
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(file.constData()), nullptr};
+
+    return runAsUser(
+        invoker,
+        [&] {
+            // The program's own process is a grandchild, left to init when
+            // this child ends. A pipe that closes on exec tells whether
+            // the exec happened.
+            int execPipe[2];
+            if (::pipe2(execPipe, O_CLOEXEC) != 0)
+                return QStringLiteral("cannot start %1: %2").arg(program, systemError());
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(execPipe[0]);
+                ::setsid();
+                if (::chdir(folder.constData()) == 0)
+                    ::execvpe(file.constData(), argv, envp.data());
+                const int code = errno;
+                writeAll(execPipe[1], reinterpret_cast<const char*>(&code), sizeof code);
+                ::_exit(127);
+            }
+            int code = errno;
+            ::close(execPipe[1]);
+            const bool failed =
+                pid < 0 || readAll(execPipe[0], reinterpret_cast<char*>(&code), sizeof code);
+            ::close(execPipe[0]);
+            return failed ? QStringLiteral("cannot start %1: %2").arg(program, systemError(code))
+                          : QString();
+        },
+        error);
+}
