@@ -485,8 +485,12 @@ bool applyUpdate(bool retry)
                           test.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch())) > 0;
     test.close();
     QFile::remove(probe);
-    const bool started = writable ? QProcess::startDetached(updater, args, install)
-                                  : runAdmin(updater, args, install);
+    // As administrator only the installation's own updater runs: the copy in
+    // the update folder (or one a patch brought) is the user's to change, and
+    // running it would turn the administrator's approval into the user's root.
+    const bool started =
+        writable ? QProcess::startDetached(updater, args, install)
+                 : runAdmin(install + QStringLiteral("/brimlet-updater"), args, install);
     if (!started)
         return fail(QStringLiteral("the updater did not start"));
     QFile::remove(updates + QStringLiteral("/patch.zip"));

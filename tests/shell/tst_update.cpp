@@ -8,11 +8,13 @@
 #include "shell/mainapplication.h"
 #include "shell/mainwindow.h"
 #include "shell/update.h"
+#include "support/fileconditions.h"
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
 #include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/testenvironment.h"
+#include "support/zipwriter.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -710,6 +712,37 @@ private slots:
         QVERIFY(!applyUpdate(false));
         QVERIFY(runFlag);
         QVERIFY(!QFileInfo::exists(updateDir() + "/patch"));
+    }
+
+    // An installation the user cannot write is updated by its own updater
+    // through pkexec, never by the copy in the user's update folder, even
+    // when the patch brings one.
+    void elevatedUpdateRunsTheInstalledUpdater()
+    {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString install = base.filePath("install");
+        const QString bin = base.filePath("bin");
+        const QString record = base.filePath("pkexec-ran");
+        QVERIFY(QDir().mkpath(bin));
+        // The write probe fails even for root: its name is taken by a folder.
+        QVERIFY(QDir().mkpath(install + "/update.log"));
+        QVERIFY(testsupport::writeScript(install + "/brimlet-updater", "#!/bin/sh\n"));
+        QVERIFY(testsupport::writeScript(bin + "/pkexec", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" +
+                                                              QFile::encodeName(record) + "\"\n"));
+        const testsupport::ScopedPath path(bin);
+        QDir().mkpath(updateDir());
+        QVERIFY(testsupport::writeZip(
+            updateDir() + "/patch.zip",
+            {{"remote_updater", "#!/bin/sh\n", 0100755}, {"notes.txt", "new notes"}}));
+        const QString savedProgram = updateProgramPath;
+        updateProgramPath = install + "/brimlet";
+        runFlag = true;
+        const bool applied = applyUpdate(false);
+        updateProgramPath = savedProgram;
+        QVERIFY(applied);
+        QCOMPARE(readAll(record), QFile::encodeName(install + "/brimlet-updater") + '\n');
+        runFlag = true;
     }
 };
 
