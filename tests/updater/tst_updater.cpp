@@ -314,7 +314,8 @@ private slots:
         QTest::addColumn<QString>("failAt");
         QTest::newRow("first") << "brimlet";
         QTest::newRow("middle") << "lib/added.so";
-        QTest::newRow("last") << "lib/plugin.so";
+        QTest::newRow("replacing") << "lib/plugin.so";
+        QTest::newRow("last, in a new folder") << "share/icons/app.png";
     }
     void failureAfterReplacingRestores()
     {
@@ -322,6 +323,9 @@ private slots:
         writeFile(m_patch + "/brimlet", fakeProgram("new"), true);
         writeFile(m_patch + "/lib/added.so", "added");
         writeFile(m_patch + "/lib/plugin.so", "new plugin");
+        // Its folders are made before the first file moves; the undo takes
+        // them away again.
+        writeFile(m_patch + "/share/icons/app.png", "icon");
         const auto before = contents(m_install);
         QString error;
         QVERIFY(!installFiles(m_patch, m_install, &error,
