@@ -1,9 +1,8 @@
 #include "updater/installation.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 #include <QVector>
@@ -16,61 +15,198 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
+// Every step works on folders opened one part at a time without following
+// links, and names entries relative to them: the updater may run as root in
+// an installation that someone else can write to, and a link planted on the
+// way must never carry a move or a removal out of it.
+
 namespace {
 
 const QString stagingName = QStringLiteral(".brimlet-update");
-const QString recordName = QStringLiteral("record");
 const QString stateInstalling = QStringLiteral("installing");
 const QString stateUndoing = QStringLiteral("undoing");
 const QString stateCommitted = QStringLiteral("committed");
 constexpr int installLockWaitMs = 30000;
+
+// The entries of the install's folder.
+const char recordName[] = "record";
+const char recordTemporaryName[] = "record.tmp";
+const char newName[] = "new";
+const char oldName[] = "old";
+// Made with the folder and taken away before an undo begins: while it is
+// there, the folder alone shows what finishing the install takes, should
+// the record be lost.
+const char forwardName[] = "forward";
 
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-QString systemError()
+QString systemError(int error = errno)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Whether anything (a dangling link included) is at `path`.
-bool pathExists(const QString& path)
+// A file descriptor closed with its owner, errno kept for the caller.
+class Fd final
 {
-    struct stat info;
-    return ::lstat(native(path).constData(), &info) == 0;
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0) {
+            const int saved = errno;
+            ::close(m_fd);
+            errno = saved;
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd = -1;
+};
+
+Fd openFolderEntry(int folder, const QByteArray& name)
+{
+    return Fd(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool isFolder(const QString& path)
+// A path the record or the update may name: relative, with no step up or
+// aside, and not inside the install's own folder.
+bool insideInstallation(const QString& relative)
 {
-    struct stat info;
-    return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isRealFolder(const QString& path)
-{
-    struct stat info;
-    return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool syncFolder(const QString& path)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')))
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    if (parts.first() == stagingName)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// Opens the folder `relative` under `base` (`base` itself when empty) one
+// part at a time; with `make`, missing folders are made. Invalid with errno
+// set when it fails: ENOENT a folder is missing, ELOOP or ENOTDIR a link or
+// a file is on the way, EINVAL the path does not stay inside `base`.
+Fd openFolder(int base, const QString& relative, bool make = false)
+{
+    if (relative.isEmpty())
+        return Fd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    if (!insideInstallation(relative)) {
+        errno = EINVAL;
+        return Fd();
+    }
+    Fd folder;
+    int at = base;
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        const QByteArray name = native(part);
+        Fd next = openFolderEntry(at, name);
+        if (!next.valid() && errno == ENOENT && make) {
+            if (::mkdirat(at, name.constData(), 0755) != 0 && errno != EEXIST)
+                return Fd();
+            next = openFolderEntry(at, name);
+        }
+        if (!next.valid())
+            return Fd();
+        folder = std::move(next);
+        at = folder.get();
+    }
+    return folder;
+}
+
+QString parentOf(const QString& relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : relative.left(slash);
+}
+
+// A path under an open folder, and how the log shows it.
+struct Where
+{
+    int base;
+    QString relative;
+    QString shown;
+};
+
+// An entry as a name in its folder, which is open.
+struct Spot
+{
+    Fd folder;
+    QByteArray name;
+};
+
+// False with errno set as openFolder sets it.
+bool reach(const Where& where, Spot* spot, bool make = false)
+{
+    if (!insideInstallation(where.relative)) {
+        errno = EINVAL;
+        return false;
+    }
+    spot->folder = openFolder(where.base, parentOf(where.relative), make);
+    spot->name = native(where.relative.mid(where.relative.lastIndexOf(QLatin1Char('/')) + 1));
+    return spot->folder.valid();
+}
+
+// What is at `where` (a link itself, not what it points to): 0, or the errno
+// that says why nothing can be seen there.
+int look(const Where& where, struct stat* info)
+{
+    Spot spot;
+    if (!reach(where, &spot))
+        return errno;
+    return ::fstatat(spot.folder.get(), spot.name.constData(), info, AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+bool exists(const Where& where)
+{
+    struct stat info;
+    return look(where, &info) == 0;
+}
+
+// A path whose way is blocked by a link, a file, or a step out: what a
+// record of ours never names.
+bool strayError(int error)
+{
+    return error == ELOOP || error == ENOTDIR || error == EINVAL;
 }
 
 // rename(2) replaces `to` in one step, which QFile::rename refuses to do.
-bool moveOver(const QString& from, const QString& to, QString* error)
+bool moveOver(const Where& from, const Where& to, bool makeFolders, QString* error)
 {
-    if (::rename(native(from).constData(), native(to).constData()) == 0)
+    Spot source;
+    Spot destination;
+    if (reach(from, &source) && reach(to, &destination, makeFolders) &&
+        ::renameat(source.folder.get(), source.name.constData(), destination.folder.get(),
+                   destination.name.constData()) == 0)
         return true;
-    *error = QStringLiteral("cannot move %1 to %2: %3").arg(from, to, systemError());
+    *error = QStringLiteral("cannot move %1 to %2: %3").arg(from.shown, to.shown, systemError());
     return false;
+}
+
+bool syncFolder(int base, const QString& relative)
+{
+    const Fd folder = openFolder(base, relative);
+    return folder.valid() && ::fsync(folder.get()) == 0;
 }
 
 bool writeAll(int fd, const char* data, qint64 size)
@@ -89,96 +225,95 @@ bool writeAll(int fd, const char* data, qint64 size)
 
 // A copy that is on the disk when this returns, with the source's access
 // bits (never set-user or set-group bits: the updater may run as root).
-bool copyDurably(const QString& from, const QString& to, QString* error)
+bool copyDurably(const QString& from, const Where& to, QString* error)
 {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    const Fd in(::open(native(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!in.valid() || ::fstat(in.get(), &info) != 0) {
         *error = QStringLiteral("cannot read %1: %2").arg(from, systemError());
         return false;
     }
-    struct stat info;
-    const int out = ::fstat(in, &info) == 0 ? ::open(native(to).constData(),
-                                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                                            : -1;
-    bool ok = out >= 0;
+    if (!S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("not a plain file in the update: %1").arg(from);
+        return false;
+    }
+    Spot spot;
+    Fd out;
+    if (reach(to, &spot, true))
+        out = Fd(::openat(spot.folder.get(), spot.name.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    bool ok = out.valid();
     char buffer[65536];
     while (ok) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        ok = writeAll(out, buffer, got);
+        ok = writeAll(out.get(), buffer, got);
     }
-    ok = ok && ::fchmod(out, info.st_mode & 0777) == 0 && ::fsync(out) == 0;
+    ok = ok && ::fchmod(out.get(), info.st_mode & 0777) == 0 && ::fsync(out.get()) == 0;
     if (!ok)
-        *error = QStringLiteral("cannot copy %1: %2").arg(from, systemError());
-    if (out >= 0)
-        ok = ::close(out) == 0 && ok;
-    ::close(in);
+        *error = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to.shown, systemError());
+    if (out.valid())
+        ok = ::close(out.release()) == 0 && ok;
     return ok;
 }
 
-// Written whole or not at all: a temporary file, synced, renamed over the
-// record, and the folder synced so that the rename itself is kept.
-bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error)
+// Removes the entry `name` of the folder `base` and, for a folder,
+// everything in it, following no link.
+bool removeTree(int base, const QByteArray& name)
 {
-    const QString temporary = path + QStringLiteral(".tmp");
-    const int fd =
-        ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        *error = QStringLiteral("cannot write %1: %2").arg(temporary, systemError());
-        ::unlink(native(temporary).constData());
+    struct stat info;
+    if (::fstatat(base, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(base, name.constData(), 0) == 0;
+    Fd folder = openFolderEntry(base, name);
+    DIR* dir = folder.valid() ? ::fdopendir(folder.get()) : nullptr;
+    if (!dir)
         return false;
+    folder.release();
+    bool ok = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != "..")
+            ok = removeTree(::dirfd(dir), child) && ok;
     }
-    if (!moveOver(temporary, path, error))
-        return false;
-    if (!syncFolder(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("cannot sync the folder of %1: %2").arg(path, systemError());
-        return false;
-    }
-    return true;
+    ::closedir(dir);
+    return ::unlinkat(base, name.constData(), AT_REMOVEDIR) == 0 && ok;
 }
 
 // One process at a time works on an installation: an updater installing, or
 // the program's start-up recovering. flock on the folder itself: no lock
 // file to leave behind, and the kernel lets go when the holder is killed.
+// The folder stays open for the work that the lock covers.
 class FolderLock final
 {
 public:
     FolderLock(const QString& folder, int waitMs)
+        : m_fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        m_fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
+        if (!m_fd.valid())
             return;
         QElapsedTimer clock;
         clock.start();
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || clock.elapsed() >= waitMs) {
-                ::close(m_fd);
-                m_fd = -1;
+                m_fd = Fd();
                 return;
             }
             QThread::msleep(20);
         }
     }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_fd.valid(); }
+    int folder() const { return m_fd.get(); }
 
 private:
-    int m_fd = -1;
+    Fd m_fd;
 };
 
 // The record of an install: which files it puts in place, whether each
@@ -194,22 +329,6 @@ struct Record
     QVector<File> files;
     QStringList folders;
 };
-
-// A path the record may name: relative, inside the installation, and not
-// inside the install's own folder.
-bool insideInstallation(const QString& relative)
-{
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')))
-        return false;
-    const QStringList parts = relative.split(QLatin1Char('/'));
-    if (parts.first() == stagingName)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    }
-    return true;
-}
 
 // The record as text, one line each: a heading, the state, "folder <path>"
 // and "file <0|1> <path>" (1: it replaces a file), paths percent-encoded,
@@ -263,60 +382,125 @@ bool decodeRecord(const QByteArray& bytes, Record* record)
 struct Places
 {
     QString target;
-    QString staging;
+    int root = -1; // the installation, open
+    Fd staging;    // the install's folder, once open
 
-    QString installed(const QString& relative) const
+    Where installed(const QString& relative) const
     {
-        return target + QLatin1Char('/') + relative;
+        return {root, relative, target + QLatin1Char('/') + relative};
     }
-    QString fresh(const QString& relative) const
+    Where fresh(const QString& relative) const
     {
-        return staging + QStringLiteral("/new/") + relative;
+        return {staging.get(), QString::fromLatin1(newName) + QLatin1Char('/') + relative,
+                stagingFolder(target) + QStringLiteral("/new/") + relative};
     }
-    QString kept(const QString& relative) const
+    Where kept(const QString& relative) const
     {
-        return staging + QStringLiteral("/old/") + relative;
+        return {staging.get(), QString::fromLatin1(oldName) + QLatin1Char('/') + relative,
+                stagingFolder(target) + QStringLiteral("/old/") + relative};
     }
-    QString record() const { return staging + QLatin1Char('/') + recordName; }
+    QString shownRecord() const
+    {
+        return stagingFolder(target) + QLatin1Char('/') + QLatin1String(recordName);
+    }
 };
 
+// Written whole or not at all: a temporary file, synced, renamed over the
+// record, and the folder synced so that the rename itself is kept.
 bool writeRecord(const Places& at, const Record& record, QString* error)
 {
-    return writeFileSafely(at.record(), encodeRecord(record), error);
+    const QByteArray bytes = encodeRecord(record);
+    const int folder = at.staging.get();
+    Fd fd(::openat(folder, recordTemporaryName,
+                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    bool ok =
+        fd.valid() && writeAll(fd.get(), bytes.constData(), bytes.size()) && ::fsync(fd.get()) == 0;
+    if (fd.valid())
+        ok = ::close(fd.release()) == 0 && ok;
+    if (!ok) {
+        *error = QStringLiteral("cannot write %1.tmp: %2").arg(at.shownRecord(), systemError());
+        ::unlinkat(folder, recordTemporaryName, 0);
+        return false;
+    }
+    if (::renameat(folder, recordTemporaryName, folder, recordName) != 0 || ::fsync(folder) != 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(at.shownRecord(), systemError());
+        return false;
+    }
+    return true;
 }
 
-// Removes `path` and, for a folder, everything in it, following no link.
-bool removeTree(const QByteArray& path)
+// The record's bytes; else why it cannot be read, with `missing` set when
+// there is none.
+QString readRecord(const Places& at, QByteArray* bytes, bool* missing)
 {
+    // Not blocking: a pipe put there must not hold up the program's start.
+    const Fd fd(
+        ::openat(at.staging.get(), recordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info;
-    if (::lstat(path.constData(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlink(path.constData()) == 0;
-    DIR* dir = ::opendir(path.constData());
-    if (!dir)
-        return false;
-    bool ok = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            ok = removeTree(path + '/' + name) && ok;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        *missing = errno == ENOENT;
+        return systemError();
     }
-    ::closedir(dir);
-    return ::rmdir(path.constData()) == 0 && ok;
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("not a file");
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return systemError();
+        if (got == 0)
+            return QString();
+        bytes->append(buffer, int(got));
+    }
+}
+
+// Opens the install's folder, which must be a real folder that this user or
+// the installation's owner made: a link there, above all, is not followed,
+// and no other user's record is acted on. (The installation's owner can
+// change the installation anyway; that owner's folder gives nobody more.)
+bool openStaging(Places& at, QString* error)
+{
+    const QString shown = stagingFolder(at.target);
+    struct stat info;
+    if (::fstatat(at.root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+        *error = QStringLiteral("%1 is a link, not an install's folder; left as it is").arg(shown);
+        return false;
+    }
+    Fd staging = openFolderEntry(at.root, native(stagingName));
+    struct stat installation;
+    if (!staging.valid() || ::fstat(staging.get(), &info) != 0 ||
+        ::fstat(at.root, &installation) != 0) {
+        *error = errno == ENOTDIR || errno == ELOOP
+                     ? QStringLiteral("%1 is not a folder; left as it is").arg(shown)
+                     : QStringLiteral("cannot open %1: %2").arg(shown, systemError());
+        return false;
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != installation.st_uid) {
+        *error = QStringLiteral("%1 belongs to user %2, neither this one nor the installation's "
+                                "owner; left as it is")
+                     .arg(shown)
+                     .arg(info.st_uid);
+        return false;
+    }
+    at.staging = std::move(staging);
+    return true;
 }
 
 // The install's folder goes, its record last but for the folder itself: a
 // stop before that finds the record and cleans up again; a stop after it
 // finds an empty folder without one.
-bool removeStaging(const Places& at, QString* error)
+bool removeStaging(Places& at, QString* error)
 {
-    const QByteArray staging = native(at.staging);
-    bool ok = removeTree(staging + "/old") && removeTree(staging + "/new") &&
-              removeTree(staging + '/' + native(recordName) + ".tmp") &&
-              removeTree(native(at.record())) && removeTree(staging);
+    const int staging = at.staging.get();
+    const bool ok = removeTree(staging, oldName) && removeTree(staging, newName) &&
+                    removeTree(staging, forwardName) && removeTree(staging, recordTemporaryName) &&
+                    removeTree(staging, recordName) && removeTree(at.root, native(stagingName));
     if (!ok)
-        *error = QStringLiteral("cannot remove %1: %2").arg(at.staging, systemError());
+        *error =
+            QStringLiteral("cannot remove %1: %2").arg(stagingFolder(at.target), systemError());
     return ok;
 }
 
@@ -326,21 +510,26 @@ bool rollForward(const Places& at, const Record& record, const PlacingCheck& pla
                  QString* error)
 {
     for (const QString& folder : record.folders) {
-        const QString path = at.installed(folder);
-        if (isRealFolder(path))
+        const Where where = at.installed(folder);
+        Spot spot;
+        struct stat info;
+        if (reach(where, &spot) &&
+            ::fstatat(spot.folder.get(), spot.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode))
             continue;
-        if (::mkdir(native(path).constData(), 0755) != 0) {
-            *error = QStringLiteral("cannot create %1: %2").arg(path, systemError());
+        if (!spot.folder.valid() ||
+            ::mkdirat(spot.folder.get(), spot.name.constData(), 0755) != 0) {
+            *error = QStringLiteral("cannot create %1: %2").arg(where.shown, systemError());
             return false;
         }
         *changed = true;
     }
     for (const Record::File& file : record.files) {
-        const QString installed = at.installed(file.path);
-        const QString fresh = at.fresh(file.path);
-        const QString kept = at.kept(file.path);
-        if (!pathExists(fresh)) {
-            if (pathExists(installed))
+        const Where installed = at.installed(file.path);
+        const Where fresh = at.fresh(file.path);
+        const Where kept = at.kept(file.path);
+        if (!exists(fresh)) {
+            if (exists(installed))
                 continue; // in place before the stop
             *error = QStringLiteral("%1 is neither waiting nor in place").arg(file.path);
             return false;
@@ -349,13 +538,12 @@ bool rollForward(const Places& at, const Record& record, const PlacingCheck& pla
             *error = QStringLiteral("stopped before %1").arg(file.path);
             return false;
         }
-        if (file.replaces && !pathExists(kept)) {
-            QDir().mkpath(QFileInfo(kept).absolutePath());
-            if (!moveOver(installed, kept, error))
+        if (file.replaces && !exists(kept)) {
+            if (!moveOver(installed, kept, true, error))
                 return false;
             *changed = true;
         }
-        if (!moveOver(fresh, installed, error))
+        if (!moveOver(fresh, installed, false, error))
             return false;
         *changed = true;
     }
@@ -369,30 +557,34 @@ bool rollBack(const Places& at, const Record& record, bool* changed, QString* er
     bool ok = true;
     for (int i = record.files.size() - 1; i >= 0; --i) {
         const Record::File& file = record.files.at(i);
-        const QString installed = at.installed(file.path);
+        const Where installed = at.installed(file.path);
         QString why;
         if (file.replaces) {
-            if (!pathExists(at.kept(file.path)))
+            if (!exists(at.kept(file.path)))
                 continue; // never moved aside
-            if (moveOver(at.kept(file.path), installed, &why)) {
+            if (moveOver(at.kept(file.path), installed, false, &why)) {
                 *changed = true;
                 continue;
             }
         } else {
-            if (pathExists(at.fresh(file.path)) || !pathExists(installed))
+            if (exists(at.fresh(file.path)) || !exists(installed))
                 continue; // never put in place
-            if (::unlink(native(installed).constData()) == 0) {
+            Spot spot;
+            if (reach(installed, &spot) &&
+                ::unlinkat(spot.folder.get(), spot.name.constData(), 0) == 0) {
                 *changed = true;
                 continue;
             }
-            why = QStringLiteral("cannot remove %1: %2").arg(installed, systemError());
+            why = QStringLiteral("cannot remove %1: %2").arg(installed.shown, systemError());
         }
         if (ok)
             *error = why;
         ok = false;
     }
     for (int i = record.folders.size() - 1; i >= 0; --i) {
-        if (::rmdir(native(at.installed(record.folders.at(i))).constData()) == 0)
+        Spot spot;
+        if (reach(at.installed(record.folders.at(i)), &spot) &&
+            ::unlinkat(spot.folder.get(), spot.name.constData(), AT_REMOVEDIR) == 0)
             *changed = true;
     }
     return ok;
@@ -402,14 +594,14 @@ bool rollBack(const Places& at, const Record& record, bool* changed, QString* er
 // counts on them.
 void syncInstallation(const Places& at, const Record& record)
 {
-    QSet<QString> folders{at.target};
+    QSet<QString> folders{QString()};
     for (const Record::File& file : record.files)
-        folders.insert(QFileInfo(at.installed(file.path)).absolutePath());
+        folders.insert(parentOf(file.path));
     for (const QString& folder : folders)
-        syncFolder(folder);
+        syncFolder(at.root, folder);
 }
 
-bool commit(const Places& at, Record record, QString* error)
+bool commit(Places& at, Record record, QString* error)
 {
     syncInstallation(at, record);
     record.state = stateCommitted;
@@ -417,9 +609,17 @@ bool commit(const Places& at, Record record, QString* error)
 }
 
 // Undoes an install after the record was written.
-bool undo(const Places& at, Record record, bool* changed, QString* error)
+bool undo(Places& at, Record record, bool* changed, QString* error)
 {
     if (record.state != stateUndoing) {
+        // The mark goes first: from here on, the folder alone no longer
+        // shows what to do.
+        if ((::unlinkat(at.staging.get(), forwardName, 0) != 0 && errno != ENOENT) ||
+            ::fsync(at.staging.get()) != 0) {
+            *error = QStringLiteral("cannot begin undoing in %1: %2")
+                         .arg(stagingFolder(at.target), systemError());
+            return false;
+        }
         record.state = stateUndoing;
         if (!writeRecord(at, record, error))
             return false;
@@ -430,14 +630,211 @@ bool undo(const Places& at, Record record, bool* changed, QString* error)
     return removeStaging(at, error);
 }
 
-InstallRecovery recoverLocked(const QString& target)
+// A record whose paths lead through a link or a file was not written by an
+// install: acting on it could reach outside the installation. False with
+// `stray` set for such a record, or with `error` set when a path could not
+// be looked at.
+bool checkPaths(const Places& at, const Record& record, QString* stray, QString* error)
+{
+    QVector<Where> places;
+    for (const QString& folder : record.folders)
+        places << at.installed(folder);
+    for (const Record::File& file : record.files)
+        places << at.installed(file.path) << at.fresh(file.path) << at.kept(file.path);
+    for (const Where& where : qAsConst(places)) {
+        struct stat info;
+        const int found = look(where, &info);
+        if (strayError(found)) {
+            *stray = found == EINVAL
+                         ? QStringLiteral("%1 lies outside the installation").arg(where.shown)
+                         : QStringLiteral("%1 is reached only through a link or a file")
+                               .arg(where.shown);
+            return false;
+        }
+        if (found != 0 && found != ENOENT) {
+            *error = QStringLiteral("cannot look at %1: %2").arg(where.shown, systemError(found));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds the files under the entry `name` of `folder` to `files`, by path
+// below `prefix`; false when something there is neither a file nor a folder.
+bool listStaged(int folder, const QByteArray& name, const QString& prefix, QStringList* files,
+                QString* why)
+{
+    Fd fd = openFolderEntry(folder, name);
+    DIR* dir = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
+    if (!dir) {
+        if (errno == ENOENT && prefix.isEmpty())
+            return true;
+        *why = QStringLiteral("cannot read %1 in the install's folder: %2")
+                   .arg(prefix.isEmpty() ? QFile::decodeName(name) : prefix, systemError());
+        return false;
+    }
+    fd.release();
+    bool ok = true;
+    while (ok) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..")
+            continue;
+        const QString path = prefix + QFile::decodeName(child);
+        struct stat info;
+        if (::fstatat(::dirfd(dir), child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            *why = QStringLiteral("cannot read %1 in the install's folder: %2")
+                       .arg(path, systemError());
+            ok = false;
+        } else if (S_ISDIR(info.st_mode)) {
+            ok = listStaged(::dirfd(dir), child, path + QLatin1Char('/'), files, why);
+        } else if (S_ISREG(info.st_mode)) {
+            files->append(path);
+        } else {
+            *why = QStringLiteral("%1 in the install's folder is not a file").arg(path);
+            ok = false;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// What the install's folder shows of the install once its record is lost:
+// the files waiting in new/ and those moved aside into old/. Certain only
+// while the mark says no undo began (an undo takes new files away without a
+// trace of which), and only for a folder as an install leaves it.
+bool rebuildRecord(const Places& at, Record* record, QString* why)
+{
+    struct stat info;
+    if (::fstatat(at.staging.get(), forwardName, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        *why = QStringLiteral("its folder does not show whether an undo had begun");
+        return false;
+    }
+    QStringList waiting;
+    QStringList kept;
+    if (!listStaged(at.staging.get(), newName, QString(), &waiting, why) ||
+        !listStaged(at.staging.get(), oldName, QString(), &kept, why))
+        return false;
+    const QSet<QString> waits(waiting.begin(), waiting.end());
+    const QSet<QString> keeps(kept.begin(), kept.end());
+    QStringList files = waiting + kept;
+    files.sort();
+    files.removeDuplicates();
+
+    record->state = stateInstalling;
+    QSet<QString> looked;
+    for (const QString& path : qAsConst(files)) {
+        if (!insideInstallation(path)) {
+            *why = QStringLiteral("its folder holds %1").arg(path);
+            return false;
+        }
+        // A waiting file's folders are made where missing; a file in place
+        // has its folders.
+        const QStringList parts = path.split(QLatin1Char('/'));
+        QString prefix;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            prefix += (i == 0 ? QString() : QStringLiteral("/")) + parts.at(i);
+            if (looked.contains(prefix))
+                continue;
+            looked.insert(prefix);
+            const int found = look(at.installed(prefix), &info);
+            if (found == ENOENT && waits.contains(path)) {
+                record->folders.append(prefix);
+                continue;
+            }
+            if (found != 0 || !S_ISDIR(info.st_mode)) {
+                *why = QStringLiteral("%1 is not a folder of the installation").arg(prefix);
+                return false;
+            }
+        }
+        const int found = look(at.installed(path), &info);
+        if ((found != 0 && found != ENOENT) || (found == 0 && S_ISDIR(info.st_mode)) ||
+            (found != 0 && !waits.contains(path))) {
+            *why = QStringLiteral("%1 is neither waiting nor in place").arg(path);
+            return false;
+        }
+        record->files.append(
+            Record::File{path, keeps.contains(path) || (waits.contains(path) && found == 0)});
+    }
+    return true;
+}
+
+// Moves the entry `name` of `folder` into the installation under a name of
+// its own, beside the install's folder.
+bool moveAside(const Places& at, int folder, const QByteArray& name, QString* aside, QString* error)
+{
+    const QString stamp = stagingName + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n <= 100; ++n) {
+        const QString candidate = n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n);
+        struct stat info;
+        if (::fstatat(at.root, native(candidate).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (::renameat(folder, name.constData(), at.root, native(candidate).constData()) != 0)
+            break;
+        ::fsync(at.root);
+        *aside = at.target + QLatin1Char('/') + candidate;
+        return true;
+    }
+    *error =
+        QStringLiteral("cannot keep %1 aside: %2")
+            .arg(folder == at.root ? stagingFolder(at.target) : at.shownRecord(), systemError());
+    return false;
+}
+
+// A record that cannot be taken is kept aside for whoever looks into it.
+// Where the install's folder shows for certain what finishing the install
+// takes, it is finished from that; otherwise the folder goes aside whole and
+// the installation stays as it is, so that the next update can proceed.
+InstallRecovery recoverDamaged(Places& at, const QString& damage)
 {
     InstallRecovery result;
-    const Places at{target, stagingFolder(target)};
-    if (!pathExists(at.staging))
+    result.found = true;
+    const QString found = QStringLiteral("a damaged install record (%1)").arg(damage);
+    Record rebuilt;
+    QString why;
+    QString aside;
+    if (rebuildRecord(at, &rebuilt, &why) && rollForward(at, rebuilt, {}, &result.changed, &why)) {
+        syncInstallation(at, rebuilt);
+        // Without a record, a stop from here on discards the folder: the
+        // installation is new by now.
+        result.ok = moveAside(at, at.staging.get(), recordName, &aside, &result.error) &&
+                    removeStaging(at, &result.error);
+        if (result.ok)
+            result.what = found + QStringLiteral(" was kept as %1; the install was completed "
+                                                 "from what its folder held")
+                                      .arg(aside);
+        return result;
+    }
+    result.ok = moveAside(at, at.root, native(stagingName), &aside, &result.error);
+    if (result.ok)
+        result.what = found + QStringLiteral(" was kept with its folder as %1; the installation "
+                                             "was left as it is (%2), for the next update to "
+                                             "replace")
+                                  .arg(aside, why);
+    return result;
+}
+
+InstallRecovery recoverLocked(const QString& target, int root)
+{
+    InstallRecovery result;
+    Places at{target, root, Fd()};
+    struct stat info;
+    if (::fstatat(root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
         return result;
     result.found = true;
-    if (!pathExists(at.record())) {
+    if (!openStaging(at, &result.error)) {
+        result.ok = false;
+        return result;
+    }
+    QByteArray bytes;
+    bool missing = false;
+    QString damage = readRecord(at, &bytes, &missing);
+    if (missing) {
         // Stopped while copying the new files: the installation itself was
         // not touched. (Or stopped while removing a committed install's
         // folder, its record already gone.)
@@ -445,13 +842,16 @@ InstallRecovery recoverLocked(const QString& target)
         result.ok = removeStaging(at, &result.error);
         return result;
     }
-    QFile file(at.record());
     Record record;
-    if (!file.open(QIODevice::ReadOnly) || !decodeRecord(file.readAll(), &record)) {
-        result.ok = false;
-        result.error = QStringLiteral("unreadable record %1").arg(at.record());
+    if (damage.isEmpty() && !decodeRecord(bytes, &record))
+        damage = bytes.isEmpty() ? QStringLiteral("empty")
+                                 : QStringLiteral("incomplete or not an install's record");
+    if (damage.isEmpty() && !checkPaths(at, record, &damage, &result.error) && damage.isEmpty()) {
+        result.ok = false; // looked at again at the next start
         return result;
     }
+    if (!damage.isEmpty())
+        return recoverDamaged(at, QStringLiteral("%1: %2").arg(at.shownRecord(), damage));
     if (record.state == stateCommitted) {
         result.what = QStringLiteral("an install that had committed was cleaned up");
         result.ok = removeStaging(at, &result.error);
@@ -527,60 +927,83 @@ bool listUpdate(const QString& source, QStringList* files, QString* error)
 }
 
 // What the install will do, looked at before anything is copied: a folder
-// where a file goes, or a file where a folder must be, fails it here.
+// where a file goes, a file where a folder must be, or a link on the way
+// fails it here.
 bool planInstall(const Places& at, const QStringList& files, Record* record, QString* error)
 {
     QSet<QString> looked;
     for (const QString& relative : files) {
         const QStringList parts = relative.split(QLatin1Char('/'));
         QString prefix;
+        struct stat info;
         for (int i = 0; i + 1 < parts.size(); ++i) {
             prefix += (i == 0 ? QString() : QStringLiteral("/")) + parts.at(i);
             if (looked.contains(prefix))
                 continue;
             looked.insert(prefix);
-            const QString path = at.installed(prefix);
-            if (!pathExists(path)) {
+            const Where where = at.installed(prefix);
+            const int found = look(where, &info);
+            if (found == ENOENT) {
                 record->folders.append(prefix);
-            } else if (!isFolder(path)) {
+            } else if (found != 0) {
+                *error =
+                    QStringLiteral("cannot look at %1: %2").arg(where.shown, systemError(found));
+                return false;
+            } else if (S_ISLNK(info.st_mode)) {
+                *error = QStringLiteral("%1 is a link, which an update does not go through")
+                             .arg(where.shown);
+                return false;
+            } else if (!S_ISDIR(info.st_mode)) {
                 *error = QStringLiteral("%1 is in the way of %2").arg(prefix, relative);
                 return false;
             }
         }
-        const QString installed = at.installed(relative);
-        if (isRealFolder(installed)) {
+        const Where installed = at.installed(relative);
+        const int found = look(installed, &info);
+        if (found != 0 && found != ENOENT) {
+            *error =
+                QStringLiteral("cannot look at %1: %2").arg(installed.shown, systemError(found));
+            return false;
+        }
+        if (found == 0 && S_ISDIR(info.st_mode)) {
             *error = QStringLiteral("a folder is where %1 goes").arg(relative);
             return false;
         }
-        record->files.append(Record::File{relative, pathExists(installed)});
+        record->files.append(Record::File{relative, found == 0});
     }
     return true;
 }
 
-// Copies the new files into the install's folder, each synced, and their
-// folders synced, so that a record written after this can count on them.
-bool stage(const QString& source, const Places& at, const Record& record, QString* error)
+// Makes the install's folder and copies the new files into it, each synced,
+// and their folders synced, so that a record written after this can count
+// on them.
+bool stage(const QString& source, Places& at, const Record& record, QString* error)
 {
-    if (::mkdir(native(at.staging).constData(), 0755) != 0) {
-        *error = QStringLiteral("cannot create %1: %2").arg(at.staging, systemError());
+    if (::mkdirat(at.root, native(stagingName).constData(), 0755) != 0) {
+        *error =
+            QStringLiteral("cannot create %1: %2").arg(stagingFolder(at.target), systemError());
         return false;
     }
-    QSet<QString> folders{at.staging, at.staging + QStringLiteral("/new")};
+    if (!openStaging(at, error))
+        return false;
+    const Fd mark(::openat(at.staging.get(), forwardName,
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!mark.valid() || ::mkdirat(at.staging.get(), newName, 0755) != 0) {
+        *error =
+            QStringLiteral("cannot write in %1: %2").arg(stagingFolder(at.target), systemError());
+        return false;
+    }
+    QSet<QString> folders{QString(), QString::fromLatin1(newName)};
     for (const Record::File& file : record.files) {
-        const QString fresh = at.fresh(file.path);
-        const QString folder = QFileInfo(fresh).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            *error = QStringLiteral("cannot create %1").arg(folder);
-            return false;
-        }
-        for (QString up = folder; !folders.contains(up); up = QFileInfo(up).absolutePath())
+        const Where fresh = at.fresh(file.path);
+        for (QString up = parentOf(fresh.relative); !folders.contains(up); up = parentOf(up))
             folders.insert(up);
         if (!copyDurably(source + QLatin1Char('/') + file.path, fresh, error))
             return false;
     }
     for (const QString& folder : folders)
-        syncFolder(folder);
-    syncFolder(at.target);
+        syncFolder(at.staging.get(), folder);
+    ::fsync(at.root);
     return true;
 }
 
@@ -594,7 +1017,8 @@ QString stagingFolder(const QString& target)
 InstallRecovery recoverInstall(const QString& target, int lockWaitMs)
 {
     // Most starts find nothing, and need no lock to see that.
-    if (!pathExists(stagingFolder(target)))
+    struct stat info;
+    if (::lstat(native(stagingFolder(target)).constData(), &info) != 0)
         return {};
     FolderLock lock(target, lockWaitMs);
     if (!lock.held()) {
@@ -604,7 +1028,7 @@ InstallRecovery recoverInstall(const QString& target, int lockWaitMs)
         busy.error = QStringLiteral("%1 is locked by an install that still runs").arg(target);
         return busy;
     }
-    return recoverLocked(target);
+    return recoverLocked(target, lock.folder());
 }
 
 bool installFiles(const QString& source, const QString& target, QString* error,
@@ -615,13 +1039,13 @@ bool installFiles(const QString& source, const QString& target, QString* error,
         *error = QStringLiteral("cannot lock %1").arg(target);
         return false;
     }
-    const InstallRecovery earlier = recoverLocked(target);
+    const InstallRecovery earlier = recoverLocked(target, lock.folder());
     if (!earlier.ok) {
         *error = QStringLiteral("an earlier install is unfinished: ") + earlier.error;
         return false;
     }
 
-    const Places at{target, stagingFolder(target)};
+    Places at{target, lock.folder(), Fd()};
     QStringList files;
     Record record;
     record.state = stateInstalling;
@@ -629,7 +1053,9 @@ bool installFiles(const QString& source, const QString& target, QString* error,
         return false;
     QString ignored;
     if (!stage(source, at, record, error) || !writeRecord(at, record, error)) {
-        removeStaging(at, &ignored);
+        // Only a folder this install made and opened is taken away.
+        if (at.staging.valid())
+            removeStaging(at, &ignored);
         return false;
     }
     bool changed = false;

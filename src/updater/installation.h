@@ -24,8 +24,8 @@ using PlacingCheck = std::function<bool(const QString& relativePath)>;
 
 // Installs every file under `source` over `target` (after finishing or undoing
 // an earlier install that was stopped). False with `error` set when it failed;
-// the installation is then as it was. Symbolic links in the update are
-// refused.
+// the installation is then as it was. Symbolic links in the update, and
+// installed folders that are links, are refused.
 bool installFiles(const QString& source, const QString& target, QString* error,
                   const PlacingCheck& placing = {});
 
@@ -42,4 +42,9 @@ struct InstallRecovery
 // Finishes (or, where it cannot be finished, undoes) an install into `target`
 // that was stopped, and removes what it left. Waits at most `lockWaitMs` for
 // an updater that is installing right now; ok false when it still runs.
+// An install's folder that is a link or another user's is left as it is (ok
+// false). A record that cannot be taken is kept aside beside it; the install
+// is finished from its folder where that shows what is left for certain,
+// else the folder goes aside too and later installs proceed (ok true, `what`
+// says which).
 InstallRecovery recoverInstall(const QString& target, int lockWaitMs = 30000);

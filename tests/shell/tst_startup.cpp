@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,12 +154,16 @@ private slots:
             << QStringList{"a=new", "brimlet=program", "lib/b=added", ".brimlet-update/old/a=old",
                            installRecord("committed")}
             << newFiles << false;
-        // Nothing kept aside goes without a record that says so.
-        const QStringList damaged{
-            "a=new", "brimlet=program", ".brimlet-update/old/a=old",
-            ".brimlet-update/new/lib/b=added",
-            ".brimlet-update/record=brimlet install record 1\ninstalling\nfile 1 a"};
-        QTest::newRow("record cut short: left as found") << damaged << damaged << false;
+        // A record cut short, in a folder that does not show how far the
+        // install got, goes aside with the folder; nothing kept in it is lost.
+        const QString cut = "record=brimlet install record 1\ninstalling\nfile 1 a";
+        QTest::newRow("record cut short: kept aside, the rest as found")
+            << QStringList{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
+                           ".brimlet-update/new/lib/b=added", ".brimlet-update/" + cut}
+            << QStringList{"a=new", "brimlet=program", ".brimlet-update.damaged/old/a=old",
+                           ".brimlet-update.damaged/new/lib/b=added",
+                           ".brimlet-update.damaged/" + cut}
+            << false;
     }
     void interruptedUpdate()
     {
@@ -173,7 +178,11 @@ private slots:
         }
         updateProgramPath = install.path() + "/brimlet";
         QCOMPARE(recoverInterruptedUpdate(), restarts);
-        QCOMPARE(installationEntries(install.path()), withFolders(left));
+        // What is kept aside is named by the time it was.
+        QStringList entries = installationEntries(install.path());
+        entries.replaceInStrings(QRegularExpression("^(\\.brimlet-update\\.damaged)-[0-9-]+"),
+                                 "\\1");
+        QCOMPARE(entries, withFolders(left));
     }
 
     void nothingPendingIsQuiet()

@@ -155,6 +155,49 @@ QString differences(const QMap<QString, QByteArray>& found, const QMap<QString, 
     return names.mid(0, 8).join(", ") + (names.size() > 8 ? ", ..." : "");
 }
 
+// Whether anything (a dangling link included) is at `path`.
+bool present(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The installation's entries but for its install's folder and what was kept
+// aside beside it.
+QMap<QString, QByteArray> withoutStaging(QMap<QString, QByteArray> entries)
+{
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it.key().startsWith(".brimlet-update") ? entries.erase(it) : std::next(it);
+    return entries;
+}
+
+// The names beside the install's folder that recovery kept a damaged
+// record or folder under.
+QStringList keptAside(const QString& install)
+{
+    return QDir(install).entryList({".brimlet-update.damaged-*"},
+                                   QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// A record as an install writes it into the install's folder `folder`.
+void writeRecord(const QString& folder, const QByteArray& state, const QByteArray& lines)
+{
+    writeFile(folder + "/record", "brimlet install record 1\n" + state + '\n' + lines + "end\n");
+}
+
+// Thrown by a placing check: the install stops there as a kill would stop it.
+struct Stopped
+{};
+
+PlacingCheck stopBefore(const QString& path)
+{
+    return [path](const QString& relative) {
+        if (relative == path)
+            throw Stopped();
+        return true;
+    };
+}
+
 // A folder in memory where there is one: a hundred installs of small files
 // stay quick, and syncing to a disk is nothing a kill could test.
 QString quickTempRoot()
@@ -271,7 +314,8 @@ private slots:
         QTest::addColumn<QString>("failAt");
         QTest::newRow("first") << "brimlet";
         QTest::newRow("middle") << "lib/added.so";
-        QTest::newRow("last") << "lib/plugin.so";
+        QTest::newRow("replacing") << "lib/plugin.so";
+        QTest::newRow("last, in a new folder") << "share/icons/app.png";
     }
     void failureAfterReplacingRestores()
     {
@@ -279,6 +323,9 @@ private slots:
         writeFile(m_patch + "/brimlet", fakeProgram("new"), true);
         writeFile(m_patch + "/lib/added.so", "added");
         writeFile(m_patch + "/lib/plugin.so", "new plugin");
+        // Its folders are made before the first file moves; the undo takes
+        // them away again.
+        writeFile(m_patch + "/share/icons/app.png", "icon");
         const auto before = contents(m_install);
         QString error;
         QVERIFY(!installFiles(m_patch, m_install, &error,
@@ -321,6 +368,8 @@ private slots:
                                     << "not a plain file";
         QTest::newRow("the install's own folder") << "staging"
                                                   << "may not hold";
+        QTest::newRow("a folder of the installation links out") << "installed link"
+                                                                << "link";
     }
     void refusedUpdates()
     {
@@ -339,14 +388,205 @@ private slots:
             QVERIFY(QFile::link(outside + "/gone", odd));
         else if (kind == "pipe")
             QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
-        else
+        else if (kind == "staging")
             writeFile(m_patch + "/.brimlet-update/record", "{\"state\":\"committed\"}");
+        if (kind == "installed link") {
+            // An installed folder the update would write into.
+            QVERIFY(QFile::link(outside, m_install + "/share"));
+            writeFile(m_patch + "/share/secret", "replaced");
+        }
         const auto before = contents(m_install);
+        const auto outsideBefore = contents(outside);
 
         QString error;
         QVERIFY(!installFiles(m_patch, m_install, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(contents(m_install), before);
+        QCOMPARE(contents(outside), outsideBefore);
+    }
+
+    // Nothing an install's folder or its record says leads recovery out of
+    // the installation. An install folder that is a link, or another user's,
+    // is left as it is; a record naming a path through a link, or outside, is
+    // taken as damaged: kept aside with its folder, the installation as found.
+    void recoveryStaysInside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        // With the mark that no undo began, a damaged record's install is
+        // finished from what its folder holds: that must not go through a
+        // link either.
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("install folder links out, nothing recorded")
+            << "folder link" << true << false;
+        QTest::newRow("install folder links out, committed")
+            << "folder link committed" << true << false;
+        QTest::newRow("install folder links out, installing")
+            << "folder link installing" << true << false;
+        QTest::newRow("install folder of another user") << "other user" << true << false;
+        for (const bool marked : {false, true}) {
+            const char* suffix = marked ? ", marked" : "";
+            QTest::addRow("record replaces through a link%s", suffix)
+                << "through link installing" << false << marked;
+            QTest::addRow("record takes back through a link%s", suffix)
+                << "through link undoing" << false << marked;
+            QTest::addRow("new files are a link%s", suffix) << "new link" << false << marked;
+            QTest::addRow("kept files are a link%s", suffix) << "old link" << false << marked;
+        }
+        QTest::newRow("record names ../x") << "parent" << false << false;
+        QTest::newRow("record names /x") << "absolute" << false << false;
+    }
+    void recoveryStaysInside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        QFETCH(bool, marked);
+        const QString outside = m_dir.path() + "/outside";
+        writeFile(outside + "/secret", "not the installation's");
+        writeFile(outside + "/notes.txt", "not the installation's notes");
+        writeFile(outside + "/old/brimlet", "kept elsewhere");
+        writeFile(outside + "/new/brimlet", fakeProgram("planted"), true);
+        QVERIFY(QFile::link(outside, m_install + "/lnk"));
+        const QString staging = stagingFolder(m_install);
+        if (kind.startsWith("folder link")) {
+            if (kind.endsWith("committed"))
+                writeRecord(outside, "committed", "file 1 brimlet\n");
+            else if (kind.endsWith("installing"))
+                writeRecord(outside, "installing", "file 1 brimlet\n");
+            QVERIFY(QFile::link(outside, staging));
+        } else if (kind == "other user") {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a folder that another user owns");
+            writeFile(staging + "/new/brimlet", fakeProgram("planted"), true);
+            writeRecord(staging, "installing", "file 1 brimlet\n");
+            QCOMPARE(::chown(QFile::encodeName(staging).constData(), 65534, 65534), 0);
+        } else if (kind == "through link installing") {
+            writeFile(staging + "/new/lnk/secret", "planted");
+            writeRecord(staging, "installing", "file 1 lnk/secret\n");
+        } else if (kind == "through link undoing") {
+            QVERIFY(QDir().mkpath(staging + "/new"));
+            writeRecord(staging, "undoing", "file 0 lnk/secret\n");
+        } else if (kind == "new link") {
+            QVERIFY(QDir().mkpath(staging));
+            QVERIFY(QFile::link(outside, staging + "/new"));
+            writeRecord(staging, "installing", "file 0 secret\n");
+        } else if (kind == "old link") {
+            QVERIFY(QDir().mkpath(staging + "/new"));
+            QVERIFY(QFile::link(outside, staging + "/old"));
+            writeRecord(staging, "undoing", "file 1 notes.txt\n");
+        } else if (kind == "parent") {
+            QVERIFY(QDir().mkpath(staging + "/new"));
+            writeRecord(staging, "undoing", "file 0 ../outside/secret\n");
+        } else {
+            writeFile(staging + "/new/brimlet", fakeProgram("planted"), true);
+            writeRecord(staging, "installing", "file 1 /brimlet\n");
+        }
+        if (marked)
+            writeFile(staging + "/forward", "");
+        const auto before = contents(m_install);
+        const auto outsideBefore = contents(outside);
+
+        const InstallRecovery recovery = recoverInstall(m_install);
+        QCOMPARE(contents(outside), outsideBefore);
+        QVERIFY(recovery.found);
+        if (refused) {
+            QVERIFY(!recovery.ok);
+            QVERIFY2(recovery.error.contains(staging), qPrintable(recovery.error));
+            QCOMPARE(contents(m_install), before);
+            return;
+        }
+        QVERIFY2(recovery.ok, qPrintable(recovery.error));
+        QVERIFY2(recovery.what.contains("damaged"), qPrintable(recovery.what));
+        QVERIFY(!present(staging));
+        QCOMPARE(keptAside(m_install).size(), 1);
+        QCOMPARE(withoutStaging(contents(m_install)), withoutStaging(before));
+    }
+
+    // A record that cannot be read does not hold up later updates. It is
+    // kept aside; where the install's folder shows for certain what is left
+    // to do (no undo had begun) the install is finished, otherwise the
+    // installation stays as found for the next update, which proceeds.
+    void damagedRecord_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("undoBegan");
+        for (const char* damage : {"empty", "truncated", "garbage", "a folder", "a link"})
+            QTest::newRow(damage) << damage << false;
+        QTest::newRow("empty, undo begun") << "empty" << true;
+        QTest::newRow("truncated, undo begun") << "truncated" << true;
+    }
+    void damagedRecord()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, undoBegan);
+        writeFile(m_patch + "/brimlet", fakeProgram("new"), true);
+        writeFile(m_patch + "/lib/added.so", "added");
+        writeFile(m_patch + "/lib/plugin.so", "new plugin");
+        writeFile(m_patch + "/share/icons/app.png", "icon");
+        const QString reference = m_dir.path() + "/reference";
+        QVERIFY(linkTree(QFile::encodeName(m_install), QFile::encodeName(reference)));
+        QString error;
+        QVERIFY2(installFiles(m_patch, reference, &error), qPrintable(error));
+        const auto newState = contents(reference);
+
+        // Stopped with two files in place and two waiting.
+        QVERIFY_EXCEPTION_THROWN(
+            installFiles(m_patch, m_install, &error, stopBefore("lib/plugin.so")), Stopped);
+        const QString staging = stagingFolder(m_install);
+        const QString record = staging + "/record";
+        const auto stopped = withoutStaging(contents(m_install));
+        QCOMPARE(readFile(m_install + "/lib/added.so"), QByteArray("added"));
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("old plugin"));
+
+        QByteArray damaged = readFile(record);
+        QVERIFY(damaged.endsWith("end\n"));
+        const QString elsewhere = m_dir.path() + "/elsewhere";
+        if (damage == "a folder") {
+            QVERIFY(QFile::remove(record));
+            QVERIFY(QDir().mkpath(record + "/inside"));
+        } else if (damage == "a link") {
+            // To a good record outside, which is not taken.
+            QVERIFY(QFile::rename(record, elsewhere));
+            QVERIFY(QFile::link(elsewhere, record));
+        } else {
+            if (damage == "empty")
+                damaged.clear();
+            else if (damage == "truncated")
+                damaged.chop(damaged.size() / 2);
+            else
+                damaged = QByteArray("\0\xffnot a record\n", 16).repeated(8);
+            writeFile(record, damaged);
+        }
+        // Without the mark that no undo began, the folder cannot tell how far
+        // an undo got (as with a folder an earlier version left).
+        if (undoBegan)
+            QFile::remove(staging + "/forward");
+        const QByteArray elsewhereBefore = readFile(elsewhere);
+
+        const InstallRecovery recovery = recoverInstall(m_install);
+        QVERIFY2(recovery.ok, qPrintable(recovery.error));
+        QVERIFY(recovery.found);
+        QVERIFY2(recovery.what.contains("damaged"), qPrintable(recovery.what));
+        QVERIFY(!present(staging));
+        const QStringList aside = keptAside(m_install);
+        QCOMPARE(aside.size(), 1);
+        const QString kept = m_install + '/' + aside.first() + (undoBegan ? "/record" : "");
+        if (damage == "a folder")
+            QVERIFY(QFileInfo(kept).isDir());
+        else if (damage == "a link")
+            QCOMPARE(QFileInfo(kept).symLinkTarget(), elsewhere);
+        else
+            QCOMPARE(readFile(kept), damaged);
+        QCOMPARE(readFile(elsewhere), elsewhereBefore);
+        const auto recovered = withoutStaging(contents(m_install));
+        if (undoBegan)
+            QVERIFY2(recovered == stopped, qPrintable(differences(recovered, stopped)));
+        else
+            QVERIFY2(recovered == newState, qPrintable(differences(recovered, newState)));
+
+        QVERIFY2(installFiles(m_patch, m_install, &error), qPrintable(error));
+        const auto updated = withoutStaging(contents(m_install));
+        QVERIFY2(updated == newState, qPrintable(differences(updated, newState)));
     }
 
     // A program that does not end in the time given is left running and its
