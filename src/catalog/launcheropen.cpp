@@ -11,6 +11,7 @@
 #include "widget/windows/appdialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -36,7 +37,8 @@ void offerRemoval(QWidget* parent, const std::function<void()>& onRemove)
 }
 
 // Starts a desktop entry by its command, in a terminal when it asks for one
-// and the desktop has one.
+// and the desktop has one, in the entry's folder or else the user's home, as
+// desktops start them.
 bool startDesktopEntry(const QString& path)
 {
     const auto entry = readDesktopEntry(path);
@@ -48,7 +50,8 @@ bool startDesktopEntry(const QString& path)
     if (entry->terminal)
         command = platform::terminalPrefix() + command;
     const QString program = command.takeFirst();
-    return platform::processLauncher()->startDetached(program, command, entry->workDir);
+    const QString workDir = entry->workDir.isEmpty() ? QDir::homePath() : entry->workDir;
+    return platform::processLauncher()->startDetached(program, command, workDir);
 }
 
 // Runs on a worker thread: a slow desktop must not block the lists.

@@ -355,6 +355,16 @@ private slots:
         QCOMPARE(launcher.starts().at(2).program, terminal);
         QCOMPARE(launcher.starts().at(2).arguments, QStringList({"-e", "top"}));
 
+        // Without Path= it starts in the user's home, not in our own folder.
+        const QString plain = m_dir.filePath(QStringLiteral("plain.desktop"));
+        QVERIFY(writeFile("[Desktop Entry]\nType=Application\nName=P\nExec=plain\n", plain));
+        LauncherBean plainBean(plain);
+        QVERIFY(openLauncherItem(plainBean, nullptr, nullptr));
+        QTRY_COMPARE(launcher.starts().size(), 4);
+        QCOMPARE(launcher.starts().at(3).program, QStringLiteral("plain"));
+        QCOMPARE(launcher.starts().at(3).workDir, QDir::homePath());
+        QVERIFY(QDir::homePath() != QDir::currentPath());
+
         // A broken command starts nothing and offers removal.
         const QString broken = m_dir.filePath(QStringLiteral("broken.desktop"));
         QVERIFY(writeFile("[Desktop Entry]\nType=Application\nName=B\nExec=\"b\n", broken));
@@ -364,7 +374,7 @@ private slots:
         QTRY_VERIFY(shownDialog());
         clickDialogButton(shownDialog(), QStringLiteral("Remove"));
         QVERIFY(removed);
-        QCOMPARE(launcher.starts().size(), 3);
+        QCOMPARE(launcher.starts().size(), 4);
     }
 
     void openingTools()
