@@ -8,6 +8,7 @@
 #include "core/runtime/appthread.h"
 #include "core/runtime/seams.h"
 #include "platform/launcher.h"
+#include "platform/localfiles.h"
 #include "widget/windows/appdialog.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -113,18 +113,14 @@ bool openLauncherItemFolder(const LauncherBean& bean, QWidget* parent,
 
 QMimeData* launcherDragMimeData(const LauncherBean& bean)
 {
-    if (bean.type == LauncherBean::File) {
-        auto* mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(bean.path)});
-        return mime;
-    }
+    if (bean.type == LauncherBean::File)
+        return platform::newLocalFilesMimeData({bean.path});
     if (bean.type != LauncherBean::Tool)
         return nullptr;
     const AppInfo* info = appInfoById(bean.appId);
     if (!info || !createAppShortcut(info, dataDirPath() + QStringLiteral("/lnk")))
         return nullptr;
-    auto* mime = new QMimeData;
+    QMimeData* mime = platform::newLocalFilesMimeData({appShortcutPath(info)});
     mime->setText(QStringLiteral(":app/") + encodeEdbString(QString::number(bean.appId)));
-    mime->setUrls({QUrl::fromLocalFile(appShortcutPath(info))});
     return mime;
 }
