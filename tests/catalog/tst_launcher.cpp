@@ -85,6 +85,21 @@ public:
     mutable int opened = 0;
 };
 
+// A desktop that refuses to open a file, which is gone right after.
+class RemovingLauncher final : public platform::ProcessLauncher
+{
+public:
+    RemovingLauncher() { platform::setProcessLauncher(this); }
+    ~RemovingLauncher() override { platform::setProcessLauncher(nullptr); }
+    bool openPath(const QString& path) override
+    {
+        opened.append(path);
+        QFile::remove(path);
+        return false;
+    }
+    QStringList opened; // written on the worker thread before the answer is posted
+};
+
 } // namespace
 
 class TestLauncher : public QObject
@@ -365,15 +380,21 @@ private slots:
         QCOMPARE(launcher.starts().at(3).workDir, QDir::homePath());
         QVERIFY(QDir::homePath() != QDir::currentPath());
 
-        // A broken command starts nothing and offers removal.
+        // A broken command starts nothing; the entry is there, so it is not
+        // offered for removal.
         const QString broken = m_dir.filePath(QStringLiteral("broken.desktop"));
         QVERIFY(writeFile("[Desktop Entry]\nType=Application\nName=B\nExec=\"b\n", broken));
         bool removed = false;
         LauncherBean brokenBean(broken);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no command to start in"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("cannot open .*broken.desktop, which is there: "
+                                                "its command did not start"));
         QVERIFY(openLauncherItem(brokenBean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
-        QVERIFY(removed);
+        QCOMPARE(shownDialog()->title, QStringLiteral("Start Failed"));
+        clickDialogButton(shownDialog(), QStringLiteral("OK"));
+        QVERIFY(!removed);
         QCOMPARE(launcher.starts().size(), 4);
     }
 
@@ -429,28 +450,58 @@ private slots:
         QCOMPARE(launcher.count(), 0);
     }
 
-    // The desktop refuses: the answer comes back to the GUI thread as the
-    // same offer; a window closed meanwhile gets none.
+    // The desktop refuses a target that is there: it is a good item, not one
+    // to remove. The answer comes back to the GUI thread as a note that it
+    // did not open and a line in the log; a window closed meanwhile gets none.
     void refusedOpen()
     {
         testsupport::RecordingLauncher launcher(false);
-        const QString file = m_dir.filePath(QStringLiteral("refused.txt"));
+        const QString file = m_dir.filePath(QStringLiteral("refused <b>.txt"));
         QVERIFY(writeFile("r", file));
+        const QRegularExpression why(
+            "cannot open .*refused <b>.txt, which is there: no program took it");
         bool removed = false;
         LauncherBean bean(file);
+        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
-        QVERIFY(removed);
+        AppDialog* dialog = shownDialog();
+        QCOMPARE(dialog->title, QStringLiteral("Start Failed"));
+        QCOMPARE(dialog->message, file.toHtmlEscaped());
+        for (BaseButton* button : dialog->findChildren<BaseButton*>())
+            QVERIFY(button->text() != QStringLiteral("Remove"));
+        clickDialogButton(dialog, QStringLiteral("OK"));
+        QVERIFY(!removed);
+        QVERIFY(QFileInfo::exists(file));
 
         auto* window = new QWidget;
+        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, window, nullptr));
         delete window;
         QTRY_COMPARE(launcher.opened().size(), 2);
         // A later answer for a window that is still there does come.
+        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, nullptr, nullptr));
         QTRY_VERIFY(shownDialog());
         QCOMPARE(shownDialogs().size(), 1);
+    }
+
+    // A target gone by the time the desktop refused it is offered for
+    // removal.
+    void refusedOpenOfGoneTarget()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("vanishing.txt"));
+        QVERIFY(writeFile("v", file));
+        RemovingLauncher launcher;
+        bool removed = false;
+        LauncherBean bean(file);
+        QVERIFY(openLauncherItem(bean, nullptr, [&removed] { removed = true; }));
+        QTRY_VERIFY(shownDialog());
+        QCOMPARE(shownDialog()->message,
+                 QStringLiteral("The target not exists. Remove this item?"));
+        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
+        QVERIFY(removed);
+        QCOMPARE(launcher.opened, QStringList{file});
     }
 
 private:

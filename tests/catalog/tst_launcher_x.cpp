@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::clickDialogButton;
 using testsupport::shownDialog;
 
 namespace {
@@ -62,6 +64,36 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_bin = m_dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(m_bin));
+    }
+
+    void cleanup()
+    {
+        while (AppDialog* dialog = shownDialog())
+            dialog->finish(AppDialog::Cancel);
+    }
+
+    // No opener on the desktop: the file is there, so it is no item to
+    // remove, and the log says why it did not open. First: Qt keeps the
+    // opener it finds once.
+    void noOpener()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(writeFile("k", file));
+        const QByteArray oldPath = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
+        qputenv("PATH", QFile::encodeName(m_bin));
+        bool removed = false;
+        LauncherBean bean(file);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("cannot open .*kept.txt, which is there: "
+                                             "no program took it \\(is xdg-open installed\\?\\)"));
+        const bool started = openLauncherItem(bean, nullptr, [&removed] { removed = true; });
+        QTRY_VERIFY(shownDialog());
+        QVERIFY(started);
+        QCOMPARE(shownDialog()->title, QStringLiteral("Start Failed"));
+        clickDialogButton(shownDialog(), QStringLiteral("OK"));
+        QVERIFY(!removed);
+        QVERIFY(QFileInfo::exists(file));
     }
 
     // The opener gets a URL of the name's own bytes, for a file and for a
