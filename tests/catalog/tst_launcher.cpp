@@ -6,6 +6,7 @@
 #include "core/runtime/globalconfig.h"
 #include "core/runtime/seams.h"
 #include "core/style/svg.h"
+#include "support/capturedmessages.h"
 #include "support/recordinglauncher.h"
 #include "support/showndialogs.h"
 #include "support/startrecorder.h"
@@ -474,16 +475,17 @@ private slots:
         QVERIFY(!removed);
         QVERIFY(QFileInfo::exists(file));
 
+        testsupport::CapturedMessages log;
         auto* window = new QWidget;
-        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, window, nullptr));
         delete window;
-        QTRY_COMPARE(launcher.opened().size(), 2);
+        QTRY_COMPARE(log.lines().filter(why).size(), 1);
+        QVERIFY(!shownDialog());
         // A later answer for a window that is still there does come.
-        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, nullptr, nullptr));
         QTRY_VERIFY(shownDialog());
         QCOMPARE(shownDialogs().size(), 1);
+        QCOMPARE(log.lines().filter(why).size(), 2);
     }
 
     // A target gone by the time the desktop refused it is offered for
