@@ -13,6 +13,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev libqt5svg5-dev libqt5x11extras5-dev
   rapidjson-dev libsqlite3-dev zlib1g-dev libqzxing-dev libquazip1-qt5-dev
   libx11-dev libxtst-dev qttranslations5-l10n
+  xdg-utils  # xdg-open: files and folders open with the desktop's program for them
   libxcb1-dev libxcb-xfixes0-dev  # the clipboard read off the GUI thread
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   openbox  # a small window manager: activation under Xvfb as on a desktop

@@ -3,116 +3,22 @@
 #include "core/data/fileutil.h"
 #include "core/data/globals.h"
 #include "platform/autostart.h"
+#include "platform/keyfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
-#include <QTextCodec>
 
 namespace {
 
-const QLatin1String mainGroup("[Desktop Entry]");
+const QLatin1String mainGroup("Desktop Entry");
 
 // Longest file name part we write, in UTF-8 bytes; the file system allows 255
 // with the suffix.
 constexpr int maxFileNameBytes = 200;
 
-// Undoes the escapes of a string value. Other backslash pairs stay as they
-// are: the Exec quoting rule reads them next.
-QString unescapeStringValue(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value.at(i + 1);
-        switch (next.unicode()) {
-        case 's':
-            out += QLatin1Char(' ');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case '\\':
-            out += QLatin1Char('\\');
-            break;
-        default:
-            out += c;
-            out += next;
-        }
-        ++i;
-    }
-    return out;
-}
-
-// The keys of the main group; the first of a repeated key counts.
-std::optional<QHash<QString, QString>> mainGroupKeys(const QString& text)
-{
-    QHash<QString, QString> keys;
-    bool seenMain = false;
-    bool inMain = false;
-    for (const QStringRef& rawLine : text.splitRef(QLatin1Char('\n'))) {
-        const QStringRef line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == mainGroup && !seenMain;
-            seenMain = seenMain || inMain;
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (!inMain || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed().toString();
-        if (!keys.contains(key))
-            keys.insert(key, line.mid(equals + 1).trimmed().toString());
-    }
-    if (!seenMain)
-        return std::nullopt;
-    return keys;
-}
-
-// The value of a localised key: lang_COUNTRY@MODIFIER, lang_COUNTRY,
-// lang@MODIFIER, lang, then the key itself.
-QString localized(const QHash<QString, QString>& keys, const QString& key, const QString& locale)
-{
-    QString name = locale.section(QLatin1Char('.'), 0, 0);
-    QString modifier;
-    const int at = locale.indexOf(QLatin1Char('@'));
-    if (at >= 0)
-        modifier = locale.mid(at);
-    const QString lang = name.section(QLatin1Char('_'), 0, 0);
-    QStringList tries;
-    if (name.contains(QLatin1Char('_'))) {
-        if (!modifier.isEmpty())
-            tries << name + modifier;
-        tries << name;
-    }
-    if (!modifier.isEmpty())
-        tries << lang + modifier;
-    if (!lang.isEmpty())
-        tries << lang;
-    for (const QString& suffix : qAsConst(tries)) {
-        const auto it = keys.constFind(key + QLatin1Char('[') + suffix + QLatin1Char(']'));
-        if (it != keys.cend())
-            return unescapeStringValue(*it);
-    }
-    return unescapeStringValue(keys.value(key));
-}
-
-bool isTrue(const QHash<QString, QString>& keys, const char* key)
+bool isTrue(const platform::KeyFileGroup& keys, const char* key)
 {
     return keys.value(QLatin1String(key)) == QLatin1String("true");
 }
@@ -216,13 +122,10 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QStr
 {
     if (text.size() > maxDesktopEntrySize)
         return std::nullopt;
-    QTextCodec::ConverterState state;
-    const QString decoded =
-        QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return std::nullopt;
-    const auto keys = mainGroupKeys(decoded);
-    if (!keys || keys->value(QStringLiteral("Type")) != QLatin1String("Application") ||
+    const platform::KeyFile file = platform::KeyFile::parse(text);
+    const platform::KeyFileGroup* keys = file.group(mainGroup);
+    if (!file.isUtf8() || !keys ||
+        keys->value(QStringLiteral("Type")) != QLatin1String("Application") ||
         isTrue(*keys, "Hidden"))
         return std::nullopt;
 
@@ -230,13 +133,16 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QStr
                              : !localeName.isEmpty() ? localeName
                                                      : QLocale::system().name();
     DesktopEntry entry;
-    entry.name = localized(*keys, QStringLiteral("Name"), language);
-    entry.icon = localized(*keys, QStringLiteral("Icon"), language);
-    entry.workDir = unescapeStringValue(keys->value(QStringLiteral("Path")));
+    entry.name = platform::unescapeKeyFileString(
+        platform::localizedValue(*keys, QStringLiteral("Name"), language));
+    entry.icon = platform::unescapeKeyFileString(
+        platform::localizedValue(*keys, QStringLiteral("Icon"), language));
+    entry.workDir = platform::unescapeKeyFileString(keys->value(QStringLiteral("Path")));
     entry.terminal = isTrue(*keys, "Terminal");
     entry.noDisplay = isTrue(*keys, "NoDisplay");
-    const auto command = parseExecValue(unescapeStringValue(keys->value(QStringLiteral("Exec"))),
-                                        entry.name, entry.icon, path);
+    const auto command =
+        parseExecValue(platform::unescapeKeyFileString(keys->value(QStringLiteral("Exec"))),
+                       entry.name, entry.icon, path);
     if (command)
         entry.command = *command;
     return entry;
@@ -253,7 +159,7 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString&
 
 QByteArray desktopEntryText(const QString& name, const QString& exec, const QString& icon)
 {
-    QString text = mainGroup + QLatin1Char('\n');
+    QString text = QStringLiteral("[Desktop Entry]\n");
     text += QLatin1String("Type=Application\n");
     text += QLatin1String("Name=") + platform::escapeDesktopString(name) + QLatin1Char('\n');
     text += QLatin1String("Exec=") + exec + QLatin1Char('\n');

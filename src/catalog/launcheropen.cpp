@@ -2,20 +2,22 @@
 #include "catalog/launcherbean.h"
 #include "catalog/shelllink.h"
 #include "core/data/codec.h"
+#include "core/data/filenames.h"
 #include "core/data/fileops.h"
 #include "core/data/paths.h"
 #include "core/data/translations.h"
 #include "core/runtime/appthread.h"
 #include "core/runtime/seams.h"
 #include "platform/launcher.h"
+#include "platform/localfiles.h"
 #include "widget/windows/appdialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -35,8 +37,18 @@ void offerRemoval(QWidget* parent, const std::function<void()>& onRemove)
         ->make(false);
 }
 
+// Says that a target that is still there could not be opened: it is no
+// item to remove.
+void showOpenFailed(QWidget* parent, const QString& path)
+{
+    AppDialog::create(parent, tr("Start Failed"), displayFileName(path).toHtmlEscaped())
+        ->addConfirm()
+        ->make(false);
+}
+
 // Starts a desktop entry by its command, in a terminal when it asks for one
-// and the desktop has one.
+// and the desktop has one, in the entry's folder or else the user's home, as
+// desktops start them.
 bool startDesktopEntry(const QString& path)
 {
     const auto entry = readDesktopEntry(path);
@@ -48,7 +60,18 @@ bool startDesktopEntry(const QString& path)
     if (entry->terminal)
         command = platform::terminalPrefix() + command;
     const QString program = command.takeFirst();
-    return platform::processLauncher()->startDetached(program, command, entry->workDir);
+    const QString workDir = entry->workDir.isEmpty() ? QDir::homePath() : entry->workDir;
+    return platform::processLauncher()->startDetached(program, command, workDir);
+}
+
+// Why a target that is there did not open, for the log.
+const char* openFailure(const QString& path, bool program)
+{
+    if (isDesktopEntryPath(path))
+        return "its command did not start";
+    if (program)
+        return "it did not start";
+    return "no program took it (is xdg-open installed?)";
 }
 
 // Runs on a worker thread: a slow desktop must not block the lists.
@@ -89,12 +112,24 @@ bool openLauncherItem(LauncherBean& bean, QWidget* parent, std::function<void()>
     AppThread::runAsync([path, program, window, hasWindow, onRemove] {
         if (openPath(path, program))
             return;
-        // Nothing to say when the window that asked is gone by now.
+        // Only a target that is gone is offered for removal: one that is
+        // there failed for another reason (no program for it, say).
+        const bool gone = !pathExists(path);
+        const char* why = openFailure(path, program);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [window, hasWindow, onRemove] {
-                if (window || !hasWindow)
-                    offerRemoval(window, onRemove);
+            [path, gone, why, window, hasWindow, onRemove] {
+                if (!gone) {
+                    qCWarning(lcLauncher).noquote().nospace()
+                        << "cannot open " << displayFileName(path) << ", which is there: " << why;
+                }
+                // Nothing to say when the window that asked is gone by now.
+                if (window || !hasWindow) {
+                    if (gone)
+                        offerRemoval(window, onRemove);
+                    else
+                        showOpenFailed(window, path);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -110,18 +145,14 @@ bool openLauncherItemFolder(const LauncherBean& bean, QWidget* parent,
 
 QMimeData* launcherDragMimeData(const LauncherBean& bean)
 {
-    if (bean.type == LauncherBean::File) {
-        auto* mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(bean.path)});
-        return mime;
-    }
+    if (bean.type == LauncherBean::File)
+        return platform::newLocalFilesMimeData({bean.path});
     if (bean.type != LauncherBean::Tool)
         return nullptr;
     const AppInfo* info = appInfoById(bean.appId);
     if (!info || !createAppShortcut(info, dataDirPath() + QStringLiteral("/lnk")))
         return nullptr;
-    auto* mime = new QMimeData;
+    QMimeData* mime = platform::newLocalFilesMimeData({appShortcutPath(info)});
     mime->setText(QStringLiteral(":app/") + encodeEdbString(QString::number(bean.appId)));
-    mime->setUrls({QUrl::fromLocalFile(appShortcutPath(info))});
     return mime;
 }

@@ -1,13 +1,13 @@
 #include "platform/autostart.h"
 
 #include "platform/filewrite.h"
+#include "platform/keyfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTextStream>
 
 namespace platform {
 
@@ -95,26 +95,8 @@ QString execLine(const QString& program, const QStringList& arguments)
 
 QString readExecValue(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    bool inMainGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup || !line.startsWith(QLatin1String("Exec")))
-            continue;
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec"))
-            continue;
-        return line.mid(equals + 1).trimmed();
-    }
-    return {};
+    const auto file = KeyFile::read(path);
+    return file ? file->value(QStringLiteral("Desktop Entry"), QStringLiteral("Exec")) : QString();
 }
 
 bool setAutostartEntry(bool on, const QString& exec)

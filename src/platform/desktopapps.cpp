@@ -1,10 +1,10 @@
 #include "platform/desktopapps.h"
 
+#include "platform/keyfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextStream>
 
 namespace platform {
 
@@ -86,30 +86,14 @@ QStringList mimeappsFiles()
 // file, in order.
 QStringList defaultIdsIn(const QString& path, const QString& mimeType)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const auto file = KeyFile::read(path);
+    if (!file)
         return {};
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    bool inDefaults = false;
-    QString line;
-    while (in.readLineInto(&line)) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inDefaults = line == QLatin1String("[Default Applications]");
-            continue;
-        }
-        if (!inDefaults || line.startsWith(QLatin1Char('#')))
-            continue;
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || line.leftRef(equals).trimmed() != mimeType)
-            continue;
-        QStringList ids;
-        for (const QString& id : line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            ids.append(id.trimmed());
-        return ids;
-    }
-    return {};
+    QStringList ids;
+    const QString list = file->value(QStringLiteral("Default Applications"), mimeType);
+    for (const QString& id : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        ids.append(id.trimmed());
+    return ids;
 }
 
 // Desktop ids of common desktops' programs, tried in order when no default

@@ -6,6 +6,7 @@
 #include "core/runtime/globalconfig.h"
 #include "core/runtime/seams.h"
 #include "core/style/svg.h"
+#include "support/capturedmessages.h"
 #include "support/recordinglauncher.h"
 #include "support/showndialogs.h"
 #include "support/startrecorder.h"
@@ -83,6 +84,21 @@ public:
         return bean.name == QLatin1String("yes");
     }
     mutable int opened = 0;
+};
+
+// A desktop that refuses to open a file, which is gone right after.
+class RemovingLauncher final : public platform::ProcessLauncher
+{
+public:
+    RemovingLauncher() { platform::setProcessLauncher(this); }
+    ~RemovingLauncher() override { platform::setProcessLauncher(nullptr); }
+    bool openPath(const QString& path) override
+    {
+        opened.append(path);
+        QFile::remove(path);
+        return false;
+    }
+    QStringList opened; // written on the worker thread before the answer is posted
 };
 
 } // namespace
@@ -355,16 +371,32 @@ private slots:
         QCOMPARE(launcher.starts().at(2).program, terminal);
         QCOMPARE(launcher.starts().at(2).arguments, QStringList({"-e", "top"}));
 
-        // A broken command starts nothing and offers removal.
+        // Without Path= it starts in the user's home, not in our own folder.
+        const QString plain = m_dir.filePath(QStringLiteral("plain.desktop"));
+        QVERIFY(writeFile("[Desktop Entry]\nType=Application\nName=P\nExec=plain\n", plain));
+        LauncherBean plainBean(plain);
+        QVERIFY(openLauncherItem(plainBean, nullptr, nullptr));
+        QTRY_COMPARE(launcher.starts().size(), 4);
+        QCOMPARE(launcher.starts().at(3).program, QStringLiteral("plain"));
+        QCOMPARE(launcher.starts().at(3).workDir, QDir::homePath());
+        QVERIFY(QDir::homePath() != QDir::currentPath());
+
+        // A broken command starts nothing; the entry is there, so it is not
+        // offered for removal.
         const QString broken = m_dir.filePath(QStringLiteral("broken.desktop"));
         QVERIFY(writeFile("[Desktop Entry]\nType=Application\nName=B\nExec=\"b\n", broken));
         bool removed = false;
         LauncherBean brokenBean(broken);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no command to start in"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("cannot open .*broken.desktop, which is there: "
+                                                "its command did not start"));
         QVERIFY(openLauncherItem(brokenBean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
-        QVERIFY(removed);
-        QCOMPARE(launcher.starts().size(), 3);
+        QCOMPARE(shownDialog()->title, QStringLiteral("Start Failed"));
+        clickDialogButton(shownDialog(), QStringLiteral("OK"));
+        QVERIFY(!removed);
+        QCOMPARE(launcher.starts().size(), 4);
     }
 
     void openingTools()
@@ -419,28 +451,59 @@ private slots:
         QCOMPARE(launcher.count(), 0);
     }
 
-    // The desktop refuses: the answer comes back to the GUI thread as the
-    // same offer; a window closed meanwhile gets none.
+    // The desktop refuses a target that is there: it is a good item, not one
+    // to remove. The answer comes back to the GUI thread as a note that it
+    // did not open and a line in the log; a window closed meanwhile gets none.
     void refusedOpen()
     {
         testsupport::RecordingLauncher launcher(false);
-        const QString file = m_dir.filePath(QStringLiteral("refused.txt"));
+        const QString file = m_dir.filePath(QStringLiteral("refused <b>.txt"));
         QVERIFY(writeFile("r", file));
+        const QRegularExpression why(
+            "cannot open .*refused <b>.txt, which is there: no program took it");
         bool removed = false;
         LauncherBean bean(file);
+        QTest::ignoreMessage(QtWarningMsg, why);
         QVERIFY(openLauncherItem(bean, nullptr, [&removed] { removed = true; }));
         QTRY_VERIFY(shownDialog());
-        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
-        QVERIFY(removed);
+        AppDialog* dialog = shownDialog();
+        QCOMPARE(dialog->title, QStringLiteral("Start Failed"));
+        QCOMPARE(dialog->message, file.toHtmlEscaped());
+        for (BaseButton* button : dialog->findChildren<BaseButton*>())
+            QVERIFY(button->text() != QStringLiteral("Remove"));
+        clickDialogButton(dialog, QStringLiteral("OK"));
+        QVERIFY(!removed);
+        QVERIFY(QFileInfo::exists(file));
 
+        testsupport::CapturedMessages log;
         auto* window = new QWidget;
         QVERIFY(openLauncherItem(bean, window, nullptr));
         delete window;
-        QTRY_COMPARE(launcher.opened().size(), 2);
+        QTRY_COMPARE(log.lines().filter(why).size(), 1);
+        QVERIFY(!shownDialog());
         // A later answer for a window that is still there does come.
         QVERIFY(openLauncherItem(bean, nullptr, nullptr));
         QTRY_VERIFY(shownDialog());
         QCOMPARE(shownDialogs().size(), 1);
+        QCOMPARE(log.lines().filter(why).size(), 2);
+    }
+
+    // A target gone by the time the desktop refused it is offered for
+    // removal.
+    void refusedOpenOfGoneTarget()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("vanishing.txt"));
+        QVERIFY(writeFile("v", file));
+        RemovingLauncher launcher;
+        bool removed = false;
+        LauncherBean bean(file);
+        QVERIFY(openLauncherItem(bean, nullptr, [&removed] { removed = true; }));
+        QTRY_VERIFY(shownDialog());
+        QCOMPARE(shownDialog()->message,
+                 QStringLiteral("The target not exists. Remove this item?"));
+        clickDialogButton(shownDialog(), QStringLiteral("Remove"));
+        QVERIFY(removed);
+        QCOMPARE(launcher.opened, QStringList{file});
     }
 
 private:
