@@ -20,6 +20,7 @@
 #include "widget/itemviews/recyclerview.h"
 #include "widget/text/baselabel.h"
 
+#include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -298,6 +299,61 @@ private slots:
         QVERIFY(w.hiddenAt >= w.shownAt);
         QCOMPARE(quickSearchWindow.hiddenAt, w.hiddenAt);
         QCOMPARE(quickSearchWindow.window.data(), &w);
+    }
+
+    // Enter right after the text changed, before the engine posted for the
+    // new text: it acts on the new text's first row once the results come,
+    // not on the row the older text's list has on screen.
+    void enterBeforeTheResultsArrive_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::newRow("after a file's name") << "notes";
+        QTest::newRow("after another sum") << "12*3";
+    }
+
+    void enterBeforeTheResultsArrive()
+    {
+        QFETCH(QString, older);
+        Fixture f({QStringLiteral("notes.txt")});
+        QuickSearchWindow& w = *f.window;
+        testsupport::RecordingLauncher launcher;
+        QVERIFY(f.search(older));
+        QVERIFY(w.resultAdaptor->itemCount() > 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        // The engine posts after its quiet time: the list is the older one.
+        w.queryLine->setText(QStringLiteral("12*34"));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QVERIFY(launcher.opened().isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("408"));
+        QVERIFY(launcher.opened().isEmpty());
+    }
+
+    // With the results of the text in, Enter acts at once; a later change
+    // of the text drops an Enter still waiting.
+    void enterWaitsOnlyForItsText()
+    {
+        Fixture f;
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("2*3")));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("6"));
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(f.search(QStringLiteral("2*4")));
+        w.queryLine->setText(QStringLiteral("2*5"));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QTest::keyClick(w.queryLine, Qt::Key_7);
+        QCOMPARE(w.queryLine->text(), QStringLiteral("2*57"));
+        // The results of the new text came, and nothing opened with them.
+        QTRY_COMPARE(w.resultAdaptor->resultAt(0).name, QStringLiteral("114"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("6"));
     }
 
     void calculatorAndWebRows()
