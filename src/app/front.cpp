@@ -10,6 +10,7 @@
 // resident program, which knows every case.
 #include "platform/instanceprotocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -144,17 +145,21 @@ void putBigEndian(std::string* out, std::uint32_t value)
         out->push_back(char((value >> shift) & 0xff));
 }
 
-// Sends the frame and waits for the primary's answer until `deadline`.
-// The answer changes nothing: like the resident's own hand-over, a primary
-// that reads late still gets what was written.
-void handOver(int fd, const std::string& message, std::int64_t deadline)
+// Hands `message` to the primary connected on `fd` at `connectedAt`, as the
+// resident program's own hand-over does; null when it was delivered, else
+// why not. The frame goes whole: a primary drops one cut short, so its
+// sending is not ended by `deadline` but goes on while the primary takes it,
+// for as long as the primary gives a peer. Its answer is awaited until
+// `deadline`: a primary that closes without one dropped the frame, one that
+// has not answered by then reads the whole frame when it can.
+const char* handOver(int fd, const std::string& message, std::int64_t connectedAt,
+                     std::int64_t deadline)
 {
-    if (message.size() > std::size_t(protocol::maxMessageBytes))
-        return;
     std::string frame(protocol::frameMagic, protocol::frameMagicSize);
     putBigEndian(&frame, std::uint32_t(::getpid()));
     putBigEndian(&frame, std::uint32_t(message.size()));
     frame += message;
+    const std::int64_t frameDeadline = connectedAt + protocol::peerTimeoutMs;
     std::size_t sent = 0;
     while (sent < frame.size()) {
         const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -163,17 +168,27 @@ void handOver(int fd, const std::string& message, std::int64_t deadline)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(fd, POLLOUT, deadline))
-                return;
+            if (!waitFor(fd, POLLOUT, frameDeadline))
+                return "the running instance did not take it in time";
         } else {
-            return;
+            return "the running instance closed the connection";
         }
     }
-    char ack = 0;
-    while (waitFor(fd, POLLIN, deadline)) {
+    bool waited = false;
+    for (;;) {
+        char ack = 0;
         const ssize_t n = ::recv(fd, &ack, 1, 0);
-        if (n >= 0 || errno != EINTR)
-            return;
+        if (n == 1)
+            return ack == protocol::ackByte ? nullptr : "the running instance refused it";
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            return "the running instance dropped it";
+        // Polled at least once, also when sending took the whole deadline.
+        if (waited)
+            return nullptr;
+        waited = true;
+        waitFor(fd, POLLIN, std::max(deadline, nowMs() + 1));
     }
 }
 
@@ -210,8 +225,25 @@ int main(int argc, char* argv[])
         const int fd =
             connectToPrimary(folder + '/' + instanceName + protocol::socketSuffix, deadline);
         if (fd >= 0) {
-            handOver(fd, commandLine(argc, argv), deadline);
+            // A command line that did not arrive did nothing: the user is told.
+            const std::string line = commandLine(argc, argv);
+            if (line.size() > std::size_t(protocol::maxMessageBytes)) {
+                ::close(fd);
+                std::fprintf(stderr,
+                             "brimlet: the command line was not handed over to the running "
+                             "instance: it is %zu bytes long, more than the %d it takes\n",
+                             line.size(), protocol::maxMessageBytes);
+                return 1;
+            }
+            const char* lost = handOver(fd, line, nowMs(), deadline);
             ::close(fd);
+            if (lost) {
+                std::fprintf(stderr,
+                             "brimlet: the command line was not handed over to the running "
+                             "instance: %s\n",
+                             lost);
+                return 1;
+            }
             return 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/runtime/programpath.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/instanceprotocol.h"
 #include "script/host/toolrunner.h"
 #include "search/run/searchseams.h"
 #include "search/window/quicksearchwindow.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -149,8 +151,16 @@ int main(int argc, char* argv[])
     setAppIdentity();
     const QString args = QCoreApplication::arguments().join(QLatin1Char(' '));
     if (app->isSecondary()) {
-        app->sendMessage((args + QStringLiteral(" -secondary=1")).toUtf8(), 100);
-        return 0;
+        // A command line that did not arrive did nothing: the user is told.
+        const QByteArray message = (args + QStringLiteral(" -secondary=1")).toUtf8();
+        if (app->sendMessage(message, 100))
+            return 0;
+        std::fprintf(stderr,
+                     "brimlet: the command line was not handed over to the running instance%s\n",
+                     message.size() > platform::instanceprotocol::maxMessageBytes
+                         ? ": it is longer than it takes"
+                         : "");
+        return 1;
     }
 
     // First, so that the start's own lines (a refused URL scheme entry, the

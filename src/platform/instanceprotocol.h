@@ -15,6 +15,11 @@ inline constexpr char ackByte = 'A';
 // Messages longer than this are refused: a command line is far shorter.
 inline constexpr int maxMessageBytes = 4 * 1024 * 1024;
 
+// A secondary has this long from connecting to send its whole frame; the
+// primary drops one that has not by then. Within it a frame once begun is
+// sent whole, however short the hand-over's own deadline.
+inline constexpr int peerTimeoutMs = 5000;
+
 // In the instance folder "<runtime folder>/<name>" (or, without a runtime
 // folder, "<cache folder>/<name><fallbackFolderSuffix>"), the primary
 // listens on "<name><socketSuffix>" and holds "<name><lockSuffix>".

@@ -33,7 +33,7 @@ const QByteArray frameMagic(protocol::frameMagic, protocol::frameMagicSize);
 constexpr int frameHeaderSize = protocol::frameHeaderSize;
 constexpr char ackByte = protocol::ackByte;
 // A peer that neither finishes its message nor goes away is dropped.
-constexpr int peerTimeoutMs = 5000;
+constexpr int peerTimeoutMs = protocol::peerTimeoutMs;
 
 // Whether the peer on the other end of a local socket runs as our user.
 bool peerIsOurUser(QLocalSocket* socket)
@@ -318,17 +318,32 @@ bool LocalSingleInstance::sendMessage(const QByteArray& message, int timeoutMs)
         // The primary holds the lock but may not listen yet.
         QThread::msleep(5);
     }
+    // The deadline bounds finding the primary and waiting for its answer.
+    // A frame cut short would be dropped, so once begun it is sent whole,
+    // for as long as the primary gives a peer.
+    const qint64 connectedAt = clock.elapsed();
     socket.write(instanceFrame(m_instanceId, message));
     while (socket.bytesToWrite() > 0) {
-        if (remaining() == 0 || !socket.waitForBytesWritten(remaining()))
+        const int left = int(qMax<qint64>(0, connectedAt + peerTimeoutMs - clock.elapsed()));
+        if (left == 0 || !socket.waitForBytesWritten(left))
             return false;
     }
-    while (socket.bytesAvailable() < 1) {
-        if (remaining() == 0 || !socket.waitForReadyRead(remaining()))
+    // A primary that closes without an answer dropped the frame; one that
+    // has not answered by the deadline has the whole frame waiting and
+    // reads it when it can.
+    bool waited = false;
+    for (;;) {
+        if (socket.bytesAvailable() > 0) {
+            char ack = 0;
+            return socket.getChar(&ack) && ack == ackByte;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState)
             return false;
+        if (waited && remaining() == 0)
+            return true;
+        socket.waitForReadyRead(remaining());
+        waited = true;
     }
-    char ack = 0;
-    return socket.getChar(&ack) && ack == ackByte;
 }
 
 } // namespace platform

@@ -28,8 +28,11 @@ public:
     // 0 for the primary; a secondary's number as the primary sees it.
     virtual quint32 instanceId() const = 0;
 
-    // Hands `message` to the primary; true when the primary confirmed it
-    // within `timeoutMs`. A primary has nobody to send to: false.
+    // Hands `message` to the primary; true when it was delivered: the
+    // primary confirmed it, or its whole frame waits for a primary that has
+    // not answered within `timeoutMs`. False when no primary was reached
+    // within `timeoutMs`, the message is too long, or the primary dropped it.
+    // A primary has nobody to send to: false.
     virtual bool sendMessage(const QByteArray& message, int timeoutMs) = 0;
 
 signals:

@@ -39,7 +39,8 @@ public:
     bool isPrimary() const;
     bool isSecondary() const;
     quint32 instanceId() const;
-    // Hands `message` to the primary; true when it confirmed within `timeoutMs`.
+    // Hands `message` to the primary; true when it was delivered (see
+    // SingleInstance::sendMessage).
     bool sendMessage(const QByteArray& message, int timeoutMs);
 
     bool notify(QObject* receiver, QEvent* event) override;

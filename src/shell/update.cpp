@@ -47,9 +47,6 @@ QPointer<AppDialog> offerDialog;
 // bring it back nor start a second download.
 int offeredCheck = 0;
 int offeredCode = 0;
-// Where the patch in the update folder came from: that build is applied on
-// "OK" or at the next start, and is not offered again.
-QString keptPatchUrl;
 
 QString updateFolder()
 {
@@ -172,24 +169,17 @@ bool keepDownloadedPatch(NetHelper* helper, int code, const QByteArray& rest,
     JSON record;
     record.put("type", download.kind);
     record.put("size", size);
-    if (!writeEdbFile(record.toString().toUtf8(), updateFolder() + QStringLiteral("/config.edb"),
-                      true))
-        return false;
-    keptPatchUrl = download.url;
-    return true;
+    return writeEdbFile(record.toString().toUtf8(), updateFolder() + QStringLiteral("/config.edb"),
+                        true);
 }
 
-// A statement's build is offered, or downloaded without asking, once: not
-// again in the check that offered it, not while a download runs, and not
-// when its patch is already here.
+// A statement's build is offered, or downloaded without asking, once per
+// check, and not while a download runs.
 bool offerDue(int check, const VersionChoice& choice)
 {
     if (check == offeredCheck && choice.code == offeredCode)
         return false;
-    if (updateDownloadRunning())
-        return false;
-    return keptPatchUrl.isEmpty() || choice.url != keptPatchUrl ||
-           !QFileInfo::exists(updateFolder() + QStringLiteral("/patch.zip"));
+    return !updateDownloadRunning();
 }
 
 // The end of the request: the patch kept and offered for installing, or

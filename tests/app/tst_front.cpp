@@ -2,6 +2,7 @@
 // hands its command line to the running primary (the single instance's own
 // peer program) in the primary's protocol, and anything else becomes the
 // resident program beside it, here a stand-in that records how it ran.
+#include "support/busyprimary.h"
 #include "support/filebytes.h"
 #include "support/fileconditions.h"
 #include "support/testenvironment.h"
@@ -17,12 +18,55 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
 const QString frontProgram = QStringLiteral(BRIMLET_FRONT_PROGRAM);
 const QString peerProgram = QStringLiteral(BRIMLET_INSTANCE_PEER);
+const QString residentProgram = QStringLiteral(BRIMLET_RESIDENT_PROGRAM);
+
+constexpr int mib = 1024 * 1024;
+
+// Room for command lines of several MiB while it lives: the kernel takes
+// arguments up to a quarter of the stack limit, which started programs
+// inherit.
+class RoomForArguments final
+{
+public:
+    RoomForArguments()
+    {
+        m_ok = ::getrlimit(RLIMIT_STACK, &m_saved) == 0;
+        rlimit wider = m_saved;
+        const rlim_t wanted = 64 * mib;
+        if (wider.rlim_cur != RLIM_INFINITY && wider.rlim_cur < wanted)
+            wider.rlim_cur =
+                wider.rlim_max == RLIM_INFINITY ? wanted : qMin(wanted, wider.rlim_max);
+        m_ok = m_ok && ::setrlimit(RLIMIT_STACK, &wider) == 0 &&
+               (wider.rlim_cur == RLIM_INFINITY || wider.rlim_cur >= wanted);
+    }
+    ~RoomForArguments() { ::setrlimit(RLIMIT_STACK, &m_saved); }
+    RoomForArguments(const RoomForArguments&) = delete;
+    RoomForArguments& operator=(const RoomForArguments&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved = {};
+    bool m_ok = false;
+};
+
+// Arguments that join to about `bytes` (one argument may hold 128 KiB).
+QStringList largeArguments(int bytes)
+{
+    QStringList args;
+    for (int i = 0; bytes > 0; ++i) {
+        const int size = qMin(bytes, 64 * 1024);
+        args << QString(size, QLatin1Char('a' + i % 26));
+        bytes -= size + 1;
+    }
+    return args;
+}
 
 // The primary: the single instance's peer program in `folder`.
 class Primary final
@@ -83,25 +127,50 @@ private:
     QString cacheInstance() const { return m_cache + QStringLiteral("/brimlet-instance"); }
     QString residentRecord() const { return m_bin + QStringLiteral("/resident-ran"); }
 
-    // Runs the front program with `args`; its exit code, -1 when it did not end.
-    int runFront(const QStringList& args, bool withRuntime, qint64* pid = nullptr)
+    // Runs `program` (by default the front program) with `args`; its exit
+    // code, -1 when it did not end. `errors` gets its standard error.
+    int runFront(const QStringList& args, bool withRuntime, qint64* pid = nullptr,
+                 QByteArray* errors = nullptr, const QString& program = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache);
+        // The resident program needs none of a display for a hand-over.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (withRuntime)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         else
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         QProcess front;
         front.setProcessEnvironment(environment);
-        front.start(m_bin + QStringLiteral("/brimlet"), args);
+        front.start(program.isEmpty() ? m_bin + QStringLiteral("/brimlet") : program, args);
         if (!front.waitForStarted(20000))
             return -1;
         if (pid)
             *pid = front.processId();
-        if (!front.waitForFinished(30000) || front.exitStatus() != QProcess::NormalExit)
+        const bool ended = front.waitForFinished(60000);
+        if (errors)
+            *errors = front.readAllStandardError();
+        if (!ended || front.exitStatus() != QProcess::NormalExit)
             return -1;
         return front.exitCode();
+    }
+
+    // The message a start of `program` with `args` hands over.
+    static QByteArray handedOver(const QString& program, const QStringList& args)
+    {
+        return QFile::encodeName(program) + ' ' + args.join(QLatin1Char(' ')).toUtf8() +
+               " -secondary=1";
+    }
+
+    // The message the primary got next, decoded; its sender's id in `pid`.
+    static QByteArray nextMessage(Primary& primary, qint64* pid = nullptr)
+    {
+        const QList<QByteArray> received = primary.nextMessage().split(' ');
+        if (received.size() != 3 || received.at(0) != "message")
+            return "(no message)";
+        if (pid)
+            *pid = received.at(1).toLongLong();
+        return QByteArray::fromBase64(received.at(2));
     }
 
 private slots:
@@ -211,7 +280,12 @@ private slots:
         QLocalServer server;
         QVERIFY(server.listen(runtimeInstance() + QStringLiteral("/brimlet.socket")));
         // No event loop runs while the front waits: nobody answers it.
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(runFront({QStringLiteral("--appid=late")}, true), 0);
+        // It waited for the answer no longer than its deadline, far below
+        // the time a primary gives a whole frame.
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!QFileInfo::exists(residentRecord()));
 
         QVERIFY(server.waitForNewConnection(10000));
@@ -224,6 +298,105 @@ private slots:
         QCOMPARE(frame.left(4), QByteArray("BRIM"));
         QCOMPARE(frame.mid(12), message);
         QCOMPARE(qFromBigEndian<quint32>(frame.constData() + 8), quint32(message.size()));
+    }
+
+    // Command lines of several MiB handed to the primary: one it takes
+    // arrives whole; one above its limit is refused, with a message and a
+    // failure status, and nothing of it arrives.
+    void largeCommandLines_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("3 MiB") << 3 * mib << true;
+        QTest::newRow("5 MiB: above the limit") << 5 * mib << false;
+    }
+
+    void largeCommandLines()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, delivered);
+        const RoomForArguments room;
+        QVERIFY(room.ok());
+        Primary primary(runtimeInstance());
+        QVERIFY(primary.started());
+
+        const QStringList args = largeArguments(bytes);
+        QByteArray errors;
+        qint64 pid = 0;
+        QCOMPARE(runFront(args, true, &pid, &errors), delivered ? 0 : 1);
+        QVERIFY(!QFileInfo::exists(residentRecord()));
+        if (delivered) {
+            QCOMPARE(errors, QByteArray());
+            qint64 sender = 0;
+            QVERIFY(nextMessage(primary, &sender) == handedOver(m_bin + "/brimlet", args));
+            QCOMPARE(sender, pid);
+            return;
+        }
+        QVERIFY2(errors.startsWith("brimlet: the command line was not handed over"),
+                 errors.constData());
+        // The primary's next message is the next start's: nothing came of it.
+        const QStringList next{QStringLiteral("--appid=next")};
+        QCOMPARE(runFront(next, true), 0);
+        QCOMPARE(nextMessage(primary), handedOver(m_bin + "/brimlet", next));
+    }
+
+    // A primary busy when a long command line comes: the frame is not cut
+    // short at the hand-over's deadline but arrives whole once the primary
+    // reads, and the start ends well.
+    void aBusyPrimaryGetsALongCommandLineWhole()
+    {
+        const RoomForArguments room;
+        QVERIFY(room.ok());
+        QVERIFY(QDir().mkpath(runtimeInstance()));
+        setMode(runtimeInstance(), 0700);
+        testsupport::BusyPrimary primary(runtimeInstance() + QStringLiteral("/brimlet.socket"),
+                                         300);
+        QVERIFY(primary.listens());
+
+        const QStringList args = largeArguments(3 * mib);
+        QByteArray errors;
+        QCOMPARE(runFront(args, true, nullptr, &errors), 0);
+        QCOMPARE(errors, QByteArray());
+        QVERIFY(primary.whole());
+        QVERIFY(primary.received().mid(12) == handedOver(m_bin + "/brimlet", args));
+    }
+
+    // The resident program started while a primary runs hands its command
+    // line over itself: delivered, it ends with 0; not delivered, it says so
+    // and ends with a failure status.
+    void residentHandsOver_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("a command line") << 0 << true;
+        QTest::newRow("3 MiB") << 3 * mib << true;
+        QTest::newRow("5 MiB: above the limit") << 5 * mib << false;
+    }
+
+    void residentHandsOver()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, delivered);
+        const RoomForArguments room;
+        QVERIFY(room.ok());
+        Primary primary(runtimeInstance());
+        QVERIFY(primary.started());
+
+        const QStringList args = bytes ? largeArguments(bytes) : QStringList{"--appid=x"};
+        QByteArray errors;
+        qint64 pid = 0;
+        QCOMPARE(runFront(args, true, &pid, &errors, residentProgram), delivered ? 0 : 1);
+        if (delivered) {
+            qint64 sender = 0;
+            QVERIFY(nextMessage(primary, &sender) == handedOver(residentProgram, args));
+            QCOMPARE(sender, pid);
+            return;
+        }
+        QVERIFY2(errors.contains("brimlet: the command line was not handed over"),
+                 errors.constData());
+        const QStringList next{QStringLiteral("--appid=next")};
+        QCOMPARE(runFront(next, true, nullptr, nullptr, residentProgram), 0);
+        QCOMPARE(nextMessage(primary), handedOver(residentProgram, next));
     }
 };
 

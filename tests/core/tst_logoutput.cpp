@@ -109,6 +109,46 @@ private slots:
         QCOMPARE(formatLogLine(QtMsgType(type), context, message, fixedTime), line);
     }
 
+    // Console lines of the script engine: the source is the name the script
+    // was evaluated with, which the engine hands over as a URL, unless the
+    // message names its own before "@@@".
+    void scriptLines_data()
+    {
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("line");
+
+        const QByteArray js("js");
+        QTest::newRow("tagged, evaluated with a name")
+            << js << QByteArray("file:base.js") << "base.js@@@run base.js"
+            << QByteArray("12:34:56.789 [base.js:42] D/%entry: run base.js\n");
+        QTest::newRow("tagged, evaluated without a name")
+            << js << QByteArray("") << "base.js@@@run base.js"
+            << QByteArray("12:34:56.789 [base.js:42] D/%entry: run base.js\n");
+        QTest::newRow("untagged") << js << QByteArray("file:main.js") << "hello"
+                                  << QByteArray("12:34:56.789 [main.js:42] D/%entry: hello\n");
+        QTest::newRow("a folder in the URL")
+            << js << QByteArray("file:///tools/x/main.js") << "hello"
+            << QByteArray("12:34:56.789 [main.js:42] D/%entry: hello\n");
+        QTest::newRow("@@@ at the start is no source")
+            << js << QByteArray("file:main.js") << "@@@x"
+            << QByteArray("12:34:56.789 [main.js:42] D/%entry: @@@x\n");
+        QTest::newRow("the program's own lines keep their file")
+            << QByteArray("default") << QByteArray("file:x.cpp") << "s@@@x"
+            << QByteArray("12:34:56.789 [file:x.cpp:42] D/%entry: s@@@x\n");
+    }
+
+    void scriptLines()
+    {
+        QFETCH(QByteArray, category);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, line);
+        const QMessageLogContext context(file.constData(), 42, "%entry", category.constData());
+        QCOMPARE(formatLogLine(QtDebugMsg, context, message, fixedTime), line);
+    }
+
     void shortFunctionNameFitsItsBuffer()
     {
         char out[65];

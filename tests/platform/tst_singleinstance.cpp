@@ -1,4 +1,5 @@
 #include "platform/singleinstance.h"
+#include "support/busyprimary.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -370,6 +371,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             good.bytesAvailable() > 0 || good.state() == QLocalSocket::UnconnectedState, 5000);
         QCOMPARE(good.read(1), QByteArray("A"));
+    }
+
+    // A primary busy when a message comes: the frame is not cut short at
+    // the deadline but sent whole once the primary reads, and it counts as
+    // delivered, answered or not by then.
+    void busyPrimaryGetsTheWholeMessage_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("a command line") << 40;
+        QTest::newRow("3 MiB") << 3 * 1024 * 1024;
+    }
+
+    void busyPrimaryGetsTheWholeMessage()
+    {
+        QFETCH(int, bytes);
+        QDir().mkpath(folder());
+        QLockFile holder(folder() + "/brimlet.lock");
+        QVERIFY(holder.tryLock(0));
+        testsupport::BusyPrimary primary(folder() + "/brimlet.socket", 300);
+        QVERIFY(primary.listens());
+        LocalSingleInstance second(QStringLiteral("brimlet"), nullptr, folder());
+        QVERIFY(second.isSecondary());
+
+        const QByteArray message(bytes, 'm');
+        QVERIFY(second.sendMessage(message, 100));
+        QVERIFY(primary.whole());
+        QVERIFY(primary.received() == platform::instanceFrame(second.instanceId(), message));
     }
 
     void secondaryWithoutPrimaryGivesUp()

@@ -1,4 +1,5 @@
 #include "core/data/globals.h"
+#include "core/runtime/logoutput.h"
 #include "scripttools.h"
 #include "support/fixturehttpserver.h"
 #include "support/testenvironment.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTextOption>
@@ -16,23 +18,32 @@ using namespace scripttest;
 
 namespace {
 
-// Every warning or worse logged while it lives.
+// Every message logged while it lives, and its line as the program prints it.
 class LogCapture final
 {
 public:
-    LogCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(handler); }
+    LogCapture()
+    {
+        s_lines.clear();
+        s_printed.clear();
+        m_previous = qInstallMessageHandler(handler);
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QStringList lines() const { return s_lines; }
+    QList<QByteArray> printed() const { return s_printed; }
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         s_lines << QStringLiteral("%1 %2").arg(type).arg(message);
+        s_printed << formatLogLine(type, context, message, QTime(12, 0));
     }
     static QStringList s_lines;
+    static QList<QByteArray> s_printed;
     QtMessageHandler m_previous;
 };
 QStringList LogCapture::s_lines;
+QList<QByteArray> LogCapture::s_printed;
 
 } // namespace
 
@@ -86,6 +97,14 @@ void TestPrelude::runsCleanly()
     QVERIFY(tool.global("ok").toBool());
     QCOMPARE(log.lines(),
              QStringList({QStringLiteral("%1 base.js@@@run base.js").arg(QtDebugMsg)}));
+    // Printed with the prelude as its source and without the tag.
+    QCOMPARE(log.printed().size(), 1);
+    const QByteArray printed = log.printed().first();
+    QVERIFY2(QRegularExpression(QStringLiteral("^12:00:00\\.000 \\[base\\.js:[1-9][0-9]*\\] "
+                                               "D/%entry: run base\\.js\n$"))
+                 .match(QString::fromUtf8(printed))
+                 .hasMatch(),
+             printed.constData());
 }
 
 void TestPrelude::enumerations_data()

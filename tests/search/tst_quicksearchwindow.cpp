@@ -3,7 +3,9 @@
 #include "core/data/globals.h"
 #include "core/data/keyboardwindows.h"
 #include "core/data/paths.h"
+#include "core/runtime/seams.h"
 #include "search/run/searchengine.h"
+#include "search/run/searchseams.h"
 #include "search/window/favorites_p.h"
 #include "search/window/quicksearchwindow.h"
 #include "search/window/resultrows.h"
@@ -18,8 +20,10 @@
 #include "widget/itemviews/recyclerview.h"
 #include "widget/text/baselabel.h"
 
+#include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,6 +301,61 @@ private slots:
         QCOMPARE(quickSearchWindow.window.data(), &w);
     }
 
+    // Enter right after the text changed, before the engine posted for the
+    // new text: it acts on the new text's first row once the results come,
+    // not on the row the older text's list has on screen.
+    void enterBeforeTheResultsArrive_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::newRow("after a file's name") << "notes";
+        QTest::newRow("after another sum") << "12*3";
+    }
+
+    void enterBeforeTheResultsArrive()
+    {
+        QFETCH(QString, older);
+        Fixture f({QStringLiteral("notes.txt")});
+        QuickSearchWindow& w = *f.window;
+        testsupport::RecordingLauncher launcher;
+        QVERIFY(f.search(older));
+        QVERIFY(w.resultAdaptor->itemCount() > 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        // The engine posts after its quiet time: the list is the older one.
+        w.queryLine->setText(QStringLiteral("12*34"));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QVERIFY(launcher.opened().isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("408"));
+        QVERIFY(launcher.opened().isEmpty());
+    }
+
+    // With the results of the text in, Enter acts at once; a later change
+    // of the text drops an Enter still waiting.
+    void enterWaitsOnlyForItsText()
+    {
+        Fixture f;
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("2*3")));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("6"));
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(f.search(QStringLiteral("2*4")));
+        w.queryLine->setText(QStringLiteral("2*5"));
+        QTest::keyClick(w.queryLine, Qt::Key_Return);
+        QTest::keyClick(w.queryLine, Qt::Key_7);
+        QCOMPARE(w.queryLine->text(), QStringLiteral("2*57"));
+        // The results of the new text came, and nothing opened with them.
+        QTRY_COMPARE(w.resultAdaptor->resultAt(0).name, QStringLiteral("114"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("6"));
+    }
+
     void calculatorAndWebRows()
     {
         Fixture f;
@@ -406,6 +465,73 @@ private slots:
         QTest::mouseClick(holder, Qt::RightButton);
         QCOMPARE(entries(holder), (QStringList{"Copy", "Copy All"}));
         testsupport::closeMenus<AppMenu>(holder);
+    }
+
+    // "Open New Window" in the menus of a tool's result row and of its
+    // favourite tile: only for downloaded tools above the first id.
+    void newWindowEntry_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("built-in 1999") << 1999 << false;
+        QTest::newRow("first downloaded id 2000") << 2000 << false;
+        QTest::newRow("downloaded 2001") << 2001 << true;
+    }
+
+    void newWindowEntry()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, offered);
+        static AppInfo record;
+        record = AppInfo();
+        record.id = id;
+        record.name = QStringLiteral("Quarkle Widget");
+        setAppInfoLookup([](int appId) { return appId == record.id ? &record : nullptr; });
+        setInstalledToolsLookup([] {
+            InstalledTool tool;
+            tool.id = record.id;
+            tool.name = record.name;
+            return QVector<InstalledTool>{tool};
+        });
+        const auto restore = qScopeGuard([] {
+            setAppInfoLookup(nullptr);
+            setInstalledToolsLookup(nullptr);
+        });
+        const auto entries = [](QWidget* holder) {
+            QStringList texts;
+            if (AppMenu* menu = testsupport::shownMenu<AppMenu>(holder)) {
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+            }
+            testsupport::closeMenus<AppMenu>(holder);
+            return texts;
+        };
+        const QString newWindow = QStringLiteral("Open New Window");
+
+        Fixture f;
+        QuickSearchWindow& w = *f.window;
+        QVERIFY(f.search(QStringLiteral("quarkle")));
+        QCOMPARE(w.resultAdaptor->itemCount(), 1);
+        QCOMPARE(w.resultAdaptor->resultAt(0).appId, id);
+        QWidget* row = w.resultView->holderAt(0);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::RightButton);
+        const QStringList rowEntries = entries(row);
+        QVERIFY2(rowEntries.contains(QStringLiteral("Open")), qPrintable(rowEntries.join(", ")));
+        QCOMPARE(rowEntries.contains(newWindow), offered);
+
+        const QString path = QStringLiteral(":app/%1").arg(id);
+        w.queryLine->clear();
+        w.addFavoritePaths({path});
+        const int position = w.favoriteAdaptor->indexOfPath(path);
+        QVERIFY(position >= 0);
+        QWidget* tile = w.favoriteView->holderAt(position);
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::RightButton);
+        const QStringList tileEntries = entries(tile);
+        QVERIFY2(tileEntries.contains(QStringLiteral("Remove")),
+                 qPrintable(tileEntries.join(", ")));
+        QCOMPARE(tileEntries.contains(newWindow), offered);
     }
 
     // A file row drags out as its file; a special row does not drag.

@@ -393,22 +393,19 @@ private slots:
     // The other services' statements of a check come after its offer was
     // answered (the fixture holds their init documents until then): the
     // offer does not come back and no second download starts. A later check
-    // offers a build put off with "Remind Me Later" again, but not one whose
-    // patch is already here.
+    // offers the build again.
     void lateStatements_data()
     {
         QTest::addColumn<int>("autoDownload");
         QTest::addColumn<QString>("answer"); // empty: no offer shown
-        QTest::addColumn<bool>("offeredAgainLater");
-        QTest::newRow("install") << 0 << "Install Update" << false;
-        QTest::newRow("auto") << 1 << QString() << false;
-        QTest::newRow("remind me later") << 0 << "Remind Me Later" << true;
+        QTest::newRow("install") << 0 << "Install Update";
+        QTest::newRow("auto") << 1 << QString();
+        QTest::newRow("remind me later") << 0 << "Remind Me Later";
     }
     void lateStatements()
     {
         QFETCH(int, autoDownload);
         QFETCH(QString, answer);
-        QFETCH(bool, offeredAgainLater);
         const bool downloads = autoDownload == 1 || answer == QLatin1String("Install Update");
 
         FixtureHttpServer server;
@@ -464,13 +461,26 @@ private slots:
         QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
         QCOMPARE(handOvers, downloads ? 1 : 0);
 
+        // A later check offers the build again, also when its patch is
+        // here (the hand-over above left it), or downloads it again
+        // without asking; once, whatever its services bring.
         *statements = 0;
         QVERIFY(window->checkUpdate());
         QVERIFY(waitUntil([&statements, hostCount] { return *statements == hostCount; }, 20000));
-        QVERIFY2(shownOffers().size() == (offeredAgainLater ? 1 : 0),
-                 qPrintable(shownTitles().join(", ")));
-        QVERIFY(!updateDownloadRunning());
-        QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
+        if (autoDownload == 1) {
+            QVERIFY2(shownOffers().isEmpty(), qPrintable(shownTitles().join(", ")));
+            QVERIFY(waitUntil([&handOvers] { return handOvers == 2; }, 60000));
+            QVERIFY(waitUntil([] { return !updateDownloadRunning(); }));
+            QCOMPARE(server.requestCount("/b.zip"), 2);
+        } else {
+            QVERIFY2(shownOffers().size() == 1, qPrintable(shownTitles().join(", ")));
+            QVERIFY(!updateDownloadRunning());
+            QCOMPARE(server.requestCount("/b.zip"), downloads ? 1 : 0);
+            AppDialog* offer = shownOffers().first();
+            testsupport::clickDialogButton(offer, QStringLiteral("Remind Me Later"));
+            QVERIFY(waitUntil([offer] { return !testsupport::shownDialogs().contains(offer); }));
+        }
+        QCOMPARE(handOvers, autoDownload == 1 ? 2 : downloads ? 1 : 0);
     }
 
     // The catalogue that README serves by hand: its statement names this

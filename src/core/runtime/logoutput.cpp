@@ -19,6 +19,11 @@
 
 namespace {
 
+// The category the script engine logs console messages in; it names a
+// script by a URL of the name it was evaluated with ("file:base.js").
+constexpr char scriptCategory[] = "js";
+constexpr char scriptUrlScheme[] = "file:";
+
 constexpr int maxSourceLength = 63;
 constexpr int maxFunctionLength = 64;
 constexpr int logDebugBufferSize = 512;
@@ -143,9 +148,15 @@ QByteArray formatLogLine(QtMsgType type, const QMessageLogContext& context, cons
     if (!context.file || !context.function) {
         return stamp + " [N/A] " + letter + "/: " + msg.toLocal8Bit() + '\n';
     }
-    QString source = QString::fromUtf8(fileNamePart(context.file));
+    const bool fromScript = context.category && std::strcmp(context.category, scriptCategory) == 0;
+    QByteArray file(context.file);
+    if (fromScript && file.startsWith(scriptUrlScheme))
+        file.remove(0, int(std::strlen(scriptUrlScheme)));
+    QString source = QString::fromUtf8(fileNamePart(file.constData()));
     QString message = msg;
-    if (source.isEmpty()) {
+    // A script's console message may name its source itself (the prelude
+    // does): "<source>@@@<message>".
+    if (source.isEmpty() || fromScript) {
         const int at = msg.indexOf(QLatin1String("@@@"));
         if (at >= 1) {
             source = msg.left(at);

@@ -11,7 +11,8 @@ class QMessageLogContext;
 // setLogFile() named one, in a log file of the data folder:
 //   long form   "hh:mm:ss.zzz [file:line] L/Class#function: message"
 //   short form  "hh:mm:ss.zzz [N/A] L/: message"   (no source known)
-// Scripts name their source by starting a message with "<source>@@@".
+// Scripts' console lines show the name the script was evaluated with, and a
+// script names another source by starting a message with "<source>@@@".
 
 // The Qt message handler; install it first thing in main.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg);

@@ -168,7 +168,7 @@ bool FavoriteViewAdaptor::showFavoriteMenu(SearchResultViewHolder* holder, QMous
         if (at >= 0)
             openFavorite(at);
     });
-    if (entry.type == LauncherBean::Tool && isDownloadedApp(entry.appId)) {
+    if (entry.type == LauncherBean::Tool && entry.appId > firstDownloadedAppId) {
         const int id = entry.appId;
         connect(menu->addAction(::tr("Open New Window")), &QAction::triggered, window,
                 [window, id] { startAppById(window, id, LaunchFromView, true); });

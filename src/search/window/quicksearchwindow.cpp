@@ -249,6 +249,10 @@ void QuickSearchWindow::searchTextChanged(const QString& text)
 {
     resultAdaptor->setQuery(text);
     m_finished = text.isEmpty();
+    // Until the engine posts for this text, the rows are an older text's; an
+    // empty text's (none) come at once.
+    m_resultsCurrent = false;
+    m_enterPending = false;
     m_engine->searchTextChanged(text);
     fitToResults(m_finished);
 }
@@ -263,6 +267,13 @@ void QuickSearchWindow::showResults(const SearchResults& results, bool finished)
     // A new list shows from its top, whatever height the view had while
     // the first row was made current.
     resultView->setScrollValue(0);
+    // The engine posts for the current text only.
+    m_resultsCurrent = true;
+    if (m_enterPending) {
+        m_enterPending = false;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        resultView->handleKey(queryLine, &enter);
+    }
 }
 
 bool QuickSearchWindow::openNthResultByKey(QKeyEvent* event)
@@ -412,6 +423,16 @@ bool QuickSearchWindow::handleWindowKey(QKeyEvent* key)
 {
     if (dialogOpen())
         return false;
+    // Enter right after typing, before the engine posted for the text, is
+    // meant for this text's rows, not for the older text's still on screen:
+    // it waits for them.
+    if (key->type() == QEvent::KeyPress &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_resultsCurrent &&
+        resultView->isVisible()) {
+        m_enterPending = true;
+        key->accept();
+        return true;
+    }
     if (openNthResultByKey(key))
         return true;
     if (key->key() != Qt::Key_Escape)

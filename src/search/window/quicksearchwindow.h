@@ -51,7 +51,8 @@ public:
     // Opens the row a key names (F1-F10, or Ctrl/Alt/Meta with a digit).
     bool openNthResultByKey(QKeyEvent* event);
     // The window's own keys, from the window or its query line: a row's key,
-    // Escape hides. Nothing while a dialog is open.
+    // Escape hides, Enter waits for the rows of a text just typed. Nothing
+    // while a dialog is open.
     bool handleWindowKey(QKeyEvent* key);
 
     // Settings: read at construction, written with the favourites.
@@ -100,6 +101,12 @@ private:
 
     SearchEngine* m_engine = nullptr;
     bool m_finished = true;
+    // Whether the rows are the query text's: false from a change of the text
+    // until the engine's first post for it.
+    bool m_resultsCurrent = true;
+    // Enter came while they were not; it opens the current row of the first
+    // post for the text.
+    bool m_enterPending = false;
 };
 
 // The quick search window, or null before it was made.

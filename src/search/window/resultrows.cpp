@@ -267,7 +267,7 @@ void SearchResultAdaptor::showRowMenu(SearchResultViewHolder* holder, int positi
         connect(menu->addAction(::tr("Open")), &QAction::triggered, this,
                 [this, position] { openResult(position); });
     }
-    if (result.type == LauncherBean::Tool && isDownloadedApp(result.appId)) {
+    if (result.type == LauncherBean::Tool && result.appId > firstDownloadedAppId) {
         const int id = result.appId;
         connect(menu->addAction(::tr("Open New Window")), &QAction::triggered, window,
                 [window, id] { startAppById(window, id, LaunchFromView, true); });

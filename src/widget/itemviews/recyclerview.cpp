@@ -617,7 +617,7 @@ void RecyclerView::cancelMove(bool notify)
     dragActive = false;
     pressedHolder = nullptr;
     // dragTo stays: a drop that points at no gap goes where the last one
-    // did (a press starts a reorder afresh).
+    // did.
     if (dragGhost && dragGhost->isVisible()) {
         dragGhost->hide();
         const int count = adapter ? adapter->itemCount() : 0;
@@ -692,8 +692,9 @@ void RecyclerView::mousePressEvent(QMouseEvent* e)
         pressedHolder = currentHolder();
         if (pressedHolder) {
             e->accept();
+            // dragTo stays: a drop that points at no gap still goes where
+            // the last marker showed.
             dragFrom = pressedHolder->position;
-            dragTo = -1;
             moveStarted = false;
             dragActive = true;
             pressPos = toView(e->pos());
@@ -752,11 +753,10 @@ void RecyclerView::dragEnterEvent(QDragEnterEvent* e)
 {
     _QScrollArea::dragEnterEvent(e);
     if (e->isAccepted()) {
+        // Its marker shows once the pointer is as far from the last press as
+        // a drag of the view's own items must go.
         externalDrag = true;
         dragActive = true;
-        // A drag from outside is a drag already: its marker needs no distance
-        // from an unrelated earlier press.
-        moveStarted = true;
     }
 }
 

@@ -52,11 +52,11 @@ public:
 
     // Drag state.
     bool dragActive = false;
-    QPoint pressPos;
+    QPoint pressPos; // of the last press on an item; external drags start from it too
     bool moveStarted = false;
     QPoint grabOffset;
     int dragFrom = -1;
-    int dragTo = -1; // insertion index last shown; kept after a drag, reset by a press
+    int dragTo = -1; // insertion index last shown; kept after a drag and across presses
     RecyclerViewHolder* pressedHolder = nullptr;
     BaseLabel* dragGhost = nullptr;
     GradientWidget* dropMarker = nullptr;

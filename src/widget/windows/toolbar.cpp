@@ -35,7 +35,9 @@ Toolbar::Toolbar(QWidget* window, int height) : BaseWidget(window), m_window(win
     layout->QHBoxLayout::setSpacing(0);
 
     const int buttonWidth = height * 8 / 5;
-    if (isDownloadedApp(appId())) {
+    // Downloaded tools above the first id open more windows, as in the
+    // main window and the launcher.
+    if (appId() > firstDownloadedAppId) {
         auto* menu = new BaseAction(window, BaseAction::Menu, true, true);
         menu->setSize(buttonWidth, height, pt);
         layout->addWidget(menu);
@@ -88,7 +90,7 @@ bool Toolbar::onClick(QMouseEvent* event)
         toggleMaximized(m_window);
         return true;
     case Qt::RightButton:
-        if (!isDownloadedApp(appId()))
+        if (appId() <= firstDownloadedAppId)
             return false;
         showNewWindowMenu(this, true);
         return true;

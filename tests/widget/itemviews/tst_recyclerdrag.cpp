@@ -139,6 +139,9 @@ private slots:
     void dragOut_data();
     void dragOut();
     void externalDrop();
+    void clickKeepsTheDropIndex();
+    void externalDragThreshold_data();
+    void externalDragThreshold();
     void markerPaint_data();
     void markerPaint();
 };
@@ -356,12 +359,14 @@ void TestRecyclerDrag::commit()
     QVERIFY(!f.ghostShown());
     QVERIFY(!f.markerShown());
     QCOMPARE(f.view->dragTo, to);
-    // The next press starts from no index: a release there commits nothing.
+    // A press keeps the index; a release before the drag began commits
+    // nothing.
     dragged.clear();
     f.press(0, QPoint(10, 10));
-    QCOMPARE(f.view->dragTo, -1);
+    QCOMPARE(f.view->dragTo, to);
     f.release(0);
     QCOMPARE(dragged.count(), 0);
+    QCOMPARE(f.view->dragTo, to);
 }
 
 void TestRecyclerDrag::markers_data()
@@ -510,6 +515,89 @@ void TestRecyclerDrag::externalDrop()
     QVERIFY(!f.view->dragActive);
     QVERIFY(!f.markerShown());
     QCOMPARE(f.view->dragTo, 0);
+}
+
+// A click on an item between two drops from outside: the second drop,
+// pointing at no gap, still goes to the gap the first one's marker showed.
+void TestRecyclerDrag::clickKeepsTheDropIndex()
+{
+    Fixture f(false, 3);
+    f.view->setDragMoveEnabled(true);
+    f.view->setDragInEnabled(true);
+    f.view->setAcceptDrop(true);
+    QVector<int> dropIndexes;
+    f.view->dropCallback = [&](QDropEvent*) { dropIndexes.append(f.view->dragTo); };
+    QVERIFY(f.show());
+    QWidget* port = f.view->viewport();
+
+    ExternalDrag first;
+    first.enter(port, QPoint(100, 150));
+    first.move(port, QPoint(100, 35)); // lower half of row 1
+    first.drop(port, QPoint(100, 35));
+    QCOMPARE(dropIndexes, QVector<int>{2});
+
+    f.press(0, QPoint(10, 10));
+    f.release(0);
+    QVERIFY(!f.view->dragActive);
+    QCOMPARE(f.view->dragTo, 2);
+
+    // Below every row of the list: no gap is pointed at.
+    ExternalDrag second;
+    second.enter(port, QPoint(100, 150));
+    second.move(port, QPoint(100, 150));
+    QVERIFY(f.markerShown());
+    second.drop(port, QPoint(100, 150));
+    QCOMPARE(dropIndexes, (QVector<int>{2, 2}));
+}
+
+// A drag from outside shows its marker once the pointer is more than
+// √1000 px from the last press on an item ((0, 0) before any press), as a
+// drag of the view's own items does.
+void TestRecyclerDrag::externalDragThreshold_data()
+{
+    QTest::addColumn<bool>("pressedFirst");
+    QTest::addColumn<QPoint>("pos"); // in the viewport
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("dragTo");
+
+    // Rows of 20 px; the press is at (100, 70), in row 3.
+    QTest::newRow("no press: 961 px² from (0, 0)") << false << QPoint(31, 0) << false << -1;
+    QTest::newRow("no press: 1025 px² from (0, 0)") << false << QPoint(31, 8) << true << 0;
+    QTest::newRow("no press: far away") << false << QPoint(100, 35) << true << 2;
+    QTest::newRow("pressed: 961 px² from the press") << true << QPoint(100, 39) << false << -1;
+    QTest::newRow("pressed: 1024 px² from the press") << true << QPoint(100, 38) << true << 2;
+    QTest::newRow("pressed: at (0, 0)") << true << QPoint(0, 0) << true << 0;
+    QTest::newRow("pressed: at the press") << true << QPoint(100, 70) << false << -1;
+}
+
+void TestRecyclerDrag::externalDragThreshold()
+{
+    QFETCH(bool, pressedFirst);
+    QFETCH(QPoint, pos);
+    QFETCH(bool, shown);
+
+    Fixture f(false, 10);
+    f.view->setDragMoveEnabled(true);
+    f.view->setDragInEnabled(true);
+    f.view->setAcceptDrop(true);
+    QVERIFY(f.show());
+    if (pressedFirst) {
+        f.press(3, QPoint(100, 10));
+        QCOMPARE(f.view->pressPos, QPoint(100, 70));
+        f.release(3);
+    }
+    QWidget* port = f.view->viewport();
+    ExternalDrag drag;
+    drag.enter(port, pos);
+    QVERIFY(f.view->externalDrag);
+    QVERIFY(drag.move(port, pos));
+    QCOMPARE(f.view->moveStarted, shown);
+    QCOMPARE(f.markerShown(), shown);
+    QVERIFY(!f.ghostShown());
+    QTEST(f.view->dragTo, "dragTo");
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(port, &leave);
+    QVERIFY(!f.markerShown());
 }
 
 void TestRecyclerDrag::markerPaint_data()

@@ -254,7 +254,8 @@ void TestToolbarWindow::menuButtonForDownloadedTools_data()
     QTest::newRow("no app") << 0 << false;
     QTest::newRow("built-in 1001") << 1001 << false;
     QTest::newRow("built-in 1999") << 1999 << false;
-    QTest::newRow("first downloaded 2000") << 2000 << true;
+    QTest::newRow("first downloaded id 2000") << 2000 << false;
+    QTest::newRow("downloaded 2001") << 2001 << true;
     QTest::newRow("downloaded 2417") << 2417 << true;
 }
 
