@@ -1,5 +1,7 @@
 #include "updater/installation.h"
 
+#include "updater/folderentries_p.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -277,11 +279,8 @@ bool removeTree(int base, const QByteArray& name)
         return false;
     folder.release();
     bool ok = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray child(entry->d_name);
-        if (child != "." && child != "..")
-            ok = removeTree(::dirfd(dir), child) && ok;
-    }
+    for (const QByteArray& child : folderEntries(dir))
+        ok = removeTree(::dirfd(dir), child) && ok;
     ::closedir(dir);
     return ::unlinkat(base, name.constData(), AT_REMOVEDIR) == 0 && ok;
 }
@@ -675,13 +674,9 @@ bool listStaged(int folder, const QByteArray& name, const QString& prefix, QStri
     }
     fd.release();
     bool ok = true;
-    while (ok) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
+    for (const QByteArray& child : folderEntries(dir)) {
+        if (!ok)
             break;
-        const QByteArray child(entry->d_name);
-        if (child == "." || child == "..")
-            continue;
         const QString path = prefix + QFile::decodeName(child);
         struct stat info;
         if (::fstatat(::dirfd(dir), child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -882,13 +877,9 @@ bool listFolder(const QByteArray& root, const QByteArray& relative, QStringList*
         return false;
     }
     bool ok = true;
-    while (ok) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
+    for (const QByteArray& name : folderEntries(dir)) {
+        if (!ok)
             break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
         const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
         const QString shown = QFile::decodeName(root + '/' + child);
         struct stat info;

@@ -1,5 +1,7 @@
 #include "updater/invoker_p.h"
 
+#include "updater/folderentries_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,13 +255,9 @@ bool sendFolder(int out, int dirFd, const QByteArray& relative, const QByteArray
         return false;
     }
     bool ok = true;
-    while (ok) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
+    for (const QByteArray& name : folderEntries(dir)) {
+        if (!ok)
             break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
         const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
         const QString shown = QFile::decodeName(source + '/' + child);
         // What failed, with the system's reason where there is one.
@@ -425,14 +423,8 @@ bool removeAt(int dirFd, const QByteArray& name, const QByteArray& shown, QStrin
             ::close(fd);
         return failed();
     }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray child(entry->d_name);
-        if (child != "." && child != "..")
-            names.append(child);
-    }
     bool ok = true;
-    for (const QByteArray& child : qAsConst(names))
+    for (const QByteArray& child : folderEntries(dir))
         ok = removeAt(::dirfd(dir), child, shown + '/' + child, error) && ok;
     ::closedir(dir);
     if (!ok)
