@@ -665,7 +665,7 @@ private slots:
         m_server.setRoute("/hostile", answer);
 
         Outcome outcome;
-        const qint64 peakBefore = testsupport::peakMemoryKiB();
+        const testsupport::HeapPeak heap;
         QElapsedTimer clock;
         clock.start();
         NetHelper::get(m_server.url("/hostile"), recorder(outcome));
@@ -676,9 +676,8 @@ private slots:
         QVERIFY2(outcome.code != 0, outcome.data.constData());
         QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
         QVERIFY(!outcome.data.isEmpty()); // the error text
-        QVERIFY2(testsupport::peakMemoryKiB() - peakBefore < 64 * 1024,
-                 qPrintable(QStringLiteral("peak grew by %1 KiB")
-                                .arg(testsupport::peakMemoryKiB() - peakBefore)));
+        const qint64 grown = heap.grownKiB();
+        QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("heap grew by %1 KiB").arg(grown)));
         QTRY_VERIFY_WITH_TIMEOUT(outcome.callback.expired(), 5000);
     }
 

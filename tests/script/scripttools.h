@@ -2,6 +2,7 @@
 
 #include "core/data/appinfo.h"
 #include "script/host/jswindow.h"
+#include "script/host/scriptwatchdog_p.h"
 #include "support/filebytes.h"
 #include "support/toolpackages.h"
 #include "widget/windows/appwindow.h"
@@ -49,6 +50,19 @@ inline void storePackage(const AppInfo& info, const QList<testsupport::PackageEn
 {
     storePackage(info, testsupport::toolPackageFile(info.id, entries));
 }
+
+// The script time limit for one test; it counts from when it is set.
+class ScopedTimeLimit final
+{
+public:
+    explicit ScopedTimeLimit(int ms) : m_old(scriptTimeLimit()) { setScriptTimeLimit(ms); }
+    ~ScopedTimeLimit() { setScriptTimeLimit(m_old); }
+    ScopedTimeLimit(const ScopedTimeLimit&) = delete;
+    ScopedTimeLimit& operator=(const ScopedTimeLimit&) = delete;
+
+private:
+    int m_old;
+};
 
 // The window of `info` with its package stored, run; deleted at the end.
 struct RunningTool

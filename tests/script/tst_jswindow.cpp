@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,17 +37,9 @@ public:
     int hits = 0;
 public slots:
     void hit() { ++hits; }
-};
-
-// The script time limit for one test.
-class ScopedTimeLimit final
-{
-public:
-    explicit ScopedTimeLimit(int ms) : m_old(scriptTimeLimit()) { setScriptTimeLimit(ms); }
-    ~ScopedTimeLimit() { setScriptTimeLimit(m_old); }
-
-private:
-    int m_old;
+    // Holds the GUI thread in the program's own code, where no interrupt
+    // reaches: a slow native call.
+    void busy(int ms) { QThread::msleep(ulong(ms)); }
 };
 
 const QByteArray buttonLayout = R"({"type":"VLayout","ui":[
@@ -368,25 +361,40 @@ void TestJSWindow::runawayHandlerIsStopped_data()
                              jsWindow.inflaterLayout(":bpak/ui.json", mainView);
                              okButton.clicked.connect(function () { probe.hit(); while (true) {} });
                          })");
+    // Past the limit in the program's own code no script is to blame; the
+    // loop after it is. It ends by itself after a minute, with a second hit.
+    QTest::newRow("after slow program code") << QByteArray(R"(function onOk() {
+                             probe.hit();
+                             probe.busy(4000);
+                             var until = Date.now() + 60000;
+                             while (Date.now() < until) {}
+                             probe.hit();
+                         }
+                         function main() { jsWindow.inflaterLayout(":bpak/ui.json", mainView); })");
 }
 
 void TestJSWindow::runawayHandlerIsStopped()
 {
     QFETCH(QByteArray, mainJs);
-    const ScopedTimeLimit limit(1000);
     Probe probe;
     AppInfo info = toolRecord(2041);
     storePackage(info, {{"main.js", mainJs}, {"ui.json", buttonLayout}});
     JSWindow window(&info, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
+    // Built under the usual limit: on a loaded machine building the window
+    // alone can take longer than the short one.
     QVERIFY(window.run());
     window.engine->globalObject().setProperty("probe", window.engine->newQObject(&probe));
     QQmlEngine::setObjectOwnership(&probe, QQmlEngine::CppOwnership);
     auto* button = window.findChild<BaseButton*>("okButton");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kept the program busy"));
+    QVERIFY(button);
+    const ScopedTimeLimit limit(1000);
+    const testsupport::CapturedMessages messages;
     button->click(); // returns once the watchdog stopped the loop
     QCOMPARE(probe.hits, 1);
     QTRY_VERIFY_WITH_TIMEOUT(window.scriptStopped(), 5000);
+    QVERIFY2(messages.lines().filter("kept the program busy for 1 s").size() == 1,
+             qPrintable(messages.lines().join('\n')));
     // A stopped script runs no more.
     button->click();
     QCOMPARE(probe.hits, 1);

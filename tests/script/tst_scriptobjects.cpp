@@ -693,6 +693,11 @@ void TestScriptObjects::oddArgumentsFromScripts()
     QVERIFY(QDir::setCurrent(work));
     RunningTool tool(2310, "function main() {}");
     QVERIFY(tool.ran);
+    // The thousands of calls below take 3 s at rest and over 30 s, the usual
+    // limit, in a sanitizer build on a busy machine; no single call is slow.
+    // The watchdog is not what this test is about: the limit only bounds a
+    // call that never returns.
+    const ScopedTimeLimit limit(240000);
     // Thousands of warnings about the values are expected: not shown.
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -91,6 +91,18 @@ private slots:
         resetCatalogue();
     }
 
+    // The icon queue outlives the windows: an icon still on its way would be
+    // stored after the next test emptied the folder, and that test's window
+    // would find it there and never ask for it.
+    void cleanup()
+    {
+        const auto queueEmpty = [] {
+            QMutexLocker lock(&iconQueueMutex);
+            return iconQueue.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(queueEmpty(), 60000);
+    }
+
     void firstStartLoadsTheCatalogue()
     {
         auto window = std::make_unique<MainWindow>();

@@ -82,7 +82,14 @@ public:
 
     void setLimit(int ms)
     {
-        m_limit = qMax(1, ms);
+        {
+            // A new limit counts from now, not from a beat the GUI thread
+            // gave under the old one.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_limit = qMax(1, ms);
+            m_lastBeat = nowMs();
+        }
+        m_wake.notify_all();
         if (m_heartbeat)
             m_heartbeat->setInterval(beatInterval());
     }
@@ -109,7 +116,13 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const quint64 interrupts = m_interrupts;
-        m_sleepOver.wait_for(lock, std::chrono::milliseconds(qBound(0, ms, m_limit.load())),
+        // A sleep that ended by itself at the limit would race the watchdog,
+        // which stops its script at the limit too: while one watches, it is
+        // the watchdog that ends the sleep, and the cap is only for a
+        // watchdog thread that comes too late.
+        const qint64 limit = m_limit.load();
+        const qint64 cap = m_entries.empty() ? limit : 2 * limit;
+        m_sleepOver.wait_for(lock, std::chrono::milliseconds(qBound<qint64>(0, ms, cap)),
                              [&] { return m_interrupts != interrupts; });
     }
 
@@ -159,14 +172,15 @@ private:
     void run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        quint64 failedAt = 0;
-        bool failed = false;
         while (!m_stop) {
             m_wake.wait_for(lock, std::chrono::milliseconds(beatInterval()));
-            if (m_stop || !hung() || (failed && m_progress == failedAt))
+            if (m_stop || !hung())
                 continue;
-            failed = !stopRunningScript(lock);
-            failedAt = m_progress;
+            // When no script was to blame (the GUI thread was in the
+            // program's own code), look again after another limit: a script
+            // may run next without the event loop turning in between.
+            if (!stopRunningScript(lock))
+                m_lastBeat = nowMs();
         }
     }
 

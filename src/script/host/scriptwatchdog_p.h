@@ -34,5 +34,7 @@ public:
 };
 
 // A script's deliberate block of the GUI thread (its sleep()): ms, at most
-// the time limit, and over at once when the watchdog stops a script.
+// the time limit (twice that while the watchdog watches a script: it is the
+// watchdog that ends a sleep past the limit, and stops the script), and over
+// at once when the watchdog stops a script.
 void scriptSleep(int ms);
