@@ -160,8 +160,12 @@ int main(int argc, char** argv)
         int wait = -1;
         if (nextTake >= 0)
             wait = int(std::max(0LL, nextTake - nowMs()));
+        // A request that came while a reply was awaited is queued already:
+        // the socket has nothing more to say about it.
+        xcb_generic_event_t* queued = xcb_poll_for_queued_event(c);
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&fd, 1, wait);
+        if (!queued)
+            poll(&fd, 1, wait);
         if (nextTake >= 0 && nowMs() >= nextTake) {
             if (stormCount > 0) {
                 ++stormDone;
@@ -172,7 +176,8 @@ int main(int argc, char** argv)
                 nextTake = nowMs() + retakeMs;
             }
         }
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        for (xcb_generic_event_t* e = queued ? queued : xcb_poll_for_event(c); e;
+             e = xcb_poll_for_event(c)) {
             const uint8_t type = e->response_type & 0x7f;
             if (type == XCB_SELECTION_REQUEST && !silent) {
                 const auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
