@@ -212,6 +212,8 @@ private slots:
     void sameRecordAsQtReads();
     void misbehavingOwners_data();
     void misbehavingOwners();
+    void payloadBound_data();
+    void payloadBound();
     void formatsOfTargets_data();
     void formatsOfTargets();
     void repeatsCostLinearTime();
@@ -506,6 +508,51 @@ void ClipboardReaderTest::misbehavingOwners()
     } else {
         QCOMPARE(row->hash, ClipData::hashBytes(text));
     }
+}
+
+void ClipboardReaderTest::payloadBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk"); // larger payloads come in pieces (INCR)
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("whole, at the bound") << 1000 << 262144 << qint64(1000) << true;
+    QTest::newRow("whole, over it") << 1001 << 262144 << qint64(1000) << false;
+    QTest::newRow("in pieces, at the bound") << 300000 << 65536 << qint64(300000) << true;
+    QTest::newRow("in pieces, each within, together over")
+        << 300001 << 65536 << qint64(300000) << false;
+    QTest::newRow("in pieces, the first over") << 300000 << 200000 << qint64(100000) << false;
+}
+
+// A payload larger than its bound is left out, also when it comes in
+// pieces each within the bound; the read itself succeeds.
+void ClipboardReaderTest::payloadBound()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, kept);
+
+    QByteArray html(size, 'h');
+    for (int i = 0; i < size; i += 1000)
+        html[i] = char('a' + (i / 1000) % 26);
+    Owner owner;
+    QVERIFY(owner.start(
+        ownerArgs({"--offer", "text/html=@0", "--chunk", QString::number(chunk)}, {html})));
+    const std::unique_ptr<platform::ClipboardReader> reader = patientReader();
+    QVERIFY(reader);
+    const std::optional<ReadEnd> end = readWith(
+        *reader,
+        [maxBytes](const QStringList&) {
+            return QList<platform::ClipboardWant>{{QStringLiteral("text/html"), maxBytes}};
+        },
+        60000);
+    QVERIFY(end);
+    QCOMPARE(int(end->snapshot.status), int(platform::ClipboardSnapshot::Read));
+    QCOMPARE(end->snapshot.payloads.contains("text/html"), kept);
+    if (kept)
+        QVERIFY(end->snapshot.payloads.value("text/html") == html);
 }
 
 void ClipboardReaderTest::formatsOfTargets_data()
