@@ -5,6 +5,7 @@
 #include "core/data/globals.h"
 #include "core/data/keyboardwindows.h"
 #include "core/data/translations.h"
+#include "core/data/windowhelpers.h"
 #include "core/runtime/appthread.h"
 #include "core/runtime/screens.h"
 #include "core/style/svg.h"
@@ -461,6 +462,12 @@ void Clipboard::hideQuickSearchLater()
         if (stillDue(w))
             w->hide();
     });
+}
+
+void Clipboard::closeDialog()
+{
+    // The deactivation rule below then hides the window as usual.
+    reactivateAfterDialog(this, shownAt);
 }
 
 bool Clipboard::eventFilter(QObject* watched, QEvent* e)
