@@ -13,7 +13,6 @@
 #include "platform/keysimulation.h"
 #include "platform/windowlayer.h"
 #include "tools/clipboard/clipboardhistory.h"
-#include "tools/clipboard/clipboardsettingspage_p.h"
 #include "tools/clipboard/clipboardview_p.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
@@ -70,7 +69,6 @@ AppInfo clipboardAppInfo()
 Clipboard::Clipboard(const QString& databasePath) : FloatWindow(clipboardAppInfo(), nullptr, 16, 8)
 {
     setObjectName(QStringLiteral("Clipboard"));
-    setWindowTitle(clipboardToolName());
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
