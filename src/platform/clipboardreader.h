@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -72,6 +73,28 @@ struct ClipboardReaderLimits
     int requestMs = 1000; // one answer of the owner, or one piece of a long one
     int readMs = 10000;   // all of one read
 };
+
+// `items` without repeats, each where it first comes. Each is looked up in a
+// set of those seen: an owner may offer tens of thousands of targets, and a
+// search of the list for each would grow with their square.
+template <typename T> QList<T> withoutRepeats(const QList<T>& items)
+{
+    QList<T> out;
+    QSet<T> seen;
+    seen.reserve(items.size());
+    for (const T& item : items) {
+        if (seen.contains(item))
+            continue;
+        seen.insert(item);
+        out.append(item);
+    }
+    return out;
+}
+
+// The formats of an owner's targets, by their atoms' names: the names Qt
+// gives them, each once where it first comes, in the owner's order; a
+// nameless target is left out.
+QStringList clipboardFormats(const QList<QByteArray>& targetNames);
 
 // The reader on its own X connection, or null where there is no X display.
 std::unique_ptr<ClipboardReader> createClipboardReader(ClipboardReaderLimits limits = {});

@@ -26,6 +26,33 @@ namespace platform {
 
 ClipboardReader::~ClipboardReader() = default;
 
+namespace {
+
+// The format name Qt gives a target.
+QString formatName(const QByteArray& atomName)
+{
+    if (atomName == "STRING" || atomName == "UTF8_STRING" || atomName == "TEXT")
+        return QStringLiteral("text/plain");
+    if (atomName == "PIXMAP")
+        return QStringLiteral("image/ppm");
+    if (atomName == "text/x-moz-url")
+        return QStringLiteral("text/uri-list");
+    return QString::fromLatin1(atomName);
+}
+
+} // namespace
+
+QStringList clipboardFormats(const QList<QByteArray>& targetNames)
+{
+    QStringList formats;
+    formats.reserve(targetNames.size());
+    for (const QByteArray& name : targetNames) {
+        if (!name.isEmpty())
+            formats.append(formatName(name));
+    }
+    return withoutRepeats(formats);
+}
+
 qint64 ClipboardReader::steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -346,18 +373,6 @@ private:
         return names;
     }
 
-    // The format name Qt gives a target.
-    static QString formatName(const QByteArray& atomName)
-    {
-        if (atomName == "STRING" || atomName == "UTF8_STRING" || atomName == "TEXT")
-            return QStringLiteral("text/plain");
-        if (atomName == "PIXMAP")
-            return QStringLiteral("image/ppm");
-        if (atomName == "text/x-moz-url")
-            return QStringLiteral("text/uri-list");
-        return QString::fromLatin1(atomName);
-    }
-
     // Ends a read on the first failure: one silent owner costs one wait.
     static bool fatal(Fetch f)
     {
@@ -408,12 +423,10 @@ private:
         }
         const QList<QByteArray> names = atomNames(atoms);
         QHash<QByteArray, xcb_atom_t> byName;
-        for (int i = 0; i < atoms.size(); ++i) {
+        byName.reserve(atoms.size());
+        for (int i = 0; i < atoms.size(); ++i)
             byName.insert(names.at(i), atoms.at(i));
-            const QString format = formatName(names.at(i));
-            if (!names.at(i).isEmpty() && !snapshot.formats.contains(format))
-                snapshot.formats.append(format);
-        }
+        snapshot.formats = clipboardFormats(names);
         if (snapshot.formats.isEmpty()) {
             snapshot.status = ClipboardSnapshot::Unlisted;
             return snapshot;

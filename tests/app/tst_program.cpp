@@ -425,10 +425,18 @@ private slots:
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
-        QVERIFY(visibleWindows(QStringLiteral("Clipboard History")).isEmpty());
+        // Titled as every float window is: the history is the program's one
+        // shown by this hotkey.
+        const auto history = [&first] {
+            return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
+                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(first.process().processId()),
+                                  QStringLiteral("--name"), QStringLiteral("^FloatWindow$")})
+                .split('\n', Qt::SkipEmptyParts);
+        };
+        QVERIFY(history().isEmpty());
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).size(), 1,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(history().size(), 1, 10000);
         QVERIFY(!first.output().contains("built-in tool 1003"));
         // A shown window does not load the GL driver either.
         QVERIFY(!testsupport::readBytes(
@@ -436,8 +444,7 @@ private slots:
                      .contains("_dri.so"));
         QTest::qWait(200);
         testsupport::pressKeys({QStringLiteral("ctrl+grave")});
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QStringLiteral("Clipboard History")).isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(history().isEmpty(), 10000);
     }
 
     // A second start naming a tool no catalogue knows: the first ignores

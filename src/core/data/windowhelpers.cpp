@@ -1,8 +1,10 @@
 #include "core/data/windowhelpers.h"
 
+#include "core/data/apptime.h"
 #include "core/runtime/screens.h"
 #include "platform/activation.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,4 +25,14 @@ void showWindow(QWidget* window, bool fit, bool activate)
     // window managers refuse to focus on behalf of an older one.
     if (activate)
         platform::activate(window, platform::userEventTime());
+}
+
+void reactivateAfterDialog(QWidget* window, qint64& shownAt)
+{
+    shownAt = currentMSecsSinceEpoch();
+    // The dialog tells its window before it closes itself.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible())
+            showWindow(window, false, true);
+    });
 }

@@ -443,8 +443,7 @@ bool QuickSearchWindow::handleWindowKey(QKeyEvent* key)
 
 void QuickSearchWindow::closeDialog()
 {
-    shownAt = currentMSecsSinceEpoch();
-    showWindow(this, false, true);
+    reactivateAfterDialog(this, shownAt);
 }
 
 void QuickSearchWindow::saveSearchSettings()

@@ -287,14 +287,32 @@ std::vector<qint64> ClipboardStorage::rowIds()
 
 void ClipboardStorage::change(const char* sql, const std::function<void(SqliteStatement&)>& bind)
 {
-    guarded([&] {
-        SqliteTransaction transaction(m_db);
-        SqliteStatement s(m_db.handle(), sql);
-        if (bind)
-            bind(s);
-        s.run();
-        transaction.commit();
-    });
+    try {
+        guarded([&] {
+            SqliteTransaction transaction(m_db);
+            SqliteStatement s(m_db.handle(), sql);
+            if (bind)
+                bind(s);
+            s.run();
+            transaction.commit();
+        });
+    } catch (const StorageError&) {
+        emptyJournal();
+        throw;
+    }
+}
+
+void ClipboardStorage::emptyJournal()
+{
+    // The pages a failed write put into the journal are rolled back, but the
+    // journal file keeps its size: after a copy too large for the disk, the
+    // disk would stay full. Copying the journal into the file lets it be cut
+    // to nothing.
+    if (!m_db.isOpen())
+        return;
+    if (sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) == SQLITE_OK)
+        m_journalPages = 0;
 }
 
 void ClipboardStorage::updateRow(const ClipData& record)

@@ -5,6 +5,7 @@
 #include "core/data/globals.h"
 #include "core/data/keyboardwindows.h"
 #include "core/data/translations.h"
+#include "core/data/windowhelpers.h"
 #include "core/runtime/appthread.h"
 #include "core/runtime/screens.h"
 #include "core/style/svg.h"
@@ -12,7 +13,6 @@
 #include "platform/keysimulation.h"
 #include "platform/windowlayer.h"
 #include "tools/clipboard/clipboardhistory.h"
-#include "tools/clipboard/clipboardsettingspage_p.h"
 #include "tools/clipboard/clipboardview_p.h"
 #include "view/clickstate.h"
 #include "widget/containers/appmenu.h"
@@ -69,7 +69,6 @@ AppInfo clipboardAppInfo()
 Clipboard::Clipboard(const QString& databasePath) : FloatWindow(clipboardAppInfo(), nullptr, 16, 8)
 {
     setObjectName(QStringLiteral("Clipboard"));
-    setWindowTitle(clipboardToolName());
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
@@ -461,6 +460,12 @@ void Clipboard::hideQuickSearchLater()
         if (stillDue(w))
             w->hide();
     });
+}
+
+void Clipboard::closeDialog()
+{
+    // The deactivation rule below then hides the window as usual.
+    reactivateAfterDialog(this, shownAt);
 }
 
 bool Clipboard::eventFilter(QObject* watched, QEvent* e)

@@ -69,6 +69,8 @@ public:
 
     // The settings dialog (clipboardsettings.cpp).
     bool showSettings();
+    // A dialog over the window closed.
+    void closeDialog() override;
 
 public slots:
     bool clipDataChange();

@@ -1,7 +1,8 @@
 // A clipboard owner for the tests, well or badly behaved:
 //
 //   clipowner [--offer TYPE=FILE]... [--list TYPE]... [--silent] [--no-data]
-//             [--retake MS] [--storm COUNT:MS] [--many COUNT] [--chunk BYTES]
+//             [--retake MS] [--storm COUNT:MS] [--many COUNT] [--list-many COUNT]
+//             [--chunk BYTES]
 //
 // --offer    serves FILE's bytes for TYPE (in pieces when larger than --chunk)
 // --list     names TYPE among the targets without serving it
@@ -9,6 +10,7 @@
 // --no-data  answers the list of targets, nothing else
 // --retake   takes the clipboard again every MS
 // --many     serves COUNT formats "text/html-<i>", each "<p>i</p>"
+// --list-many  names COUNT targets "x-listed-<i>" without serving them
 // --storm    takes the clipboard COUNT times, MS apart, each time with the
 //            text "storm <i>"; then keeps the last
 // Prints "ready" once it owns the clipboard, then runs until killed.
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> offers; // type, bytes
     std::vector<std::string> listed;
+    int listedMany = 0;
     bool silent = false;
     bool noData = false;
     long long retakeMs = 0;
@@ -103,6 +106,9 @@ int main(int argc, char** argv)
                 offers.emplace_back(name, "<p>" + std::to_string(n) + "</p>");
             }
             ++i;
+        } else if (a == "--list-many") {
+            listedMany = std::atoi(next.c_str());
+            ++i;
         } else if (a == "--chunk") {
             chunk = size_t(std::atoll(next.c_str()));
             ++i;
@@ -129,6 +135,18 @@ int main(int argc, char** argv)
         targetList.push_back(s.first);
     for (const auto& l : listed)
         targetList.push_back(atom(l));
+    // Asked all at once: one round trip each would take minutes.
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (int n = 0; n < listedMany; ++n) {
+        const std::string name = "x-listed-" + std::to_string(n);
+        cookies.push_back(xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()));
+    }
+    for (const auto& cookie : cookies) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookie, nullptr);
+        if (r)
+            targetList.push_back(r->atom);
+        std::free(r);
+    }
 
     int stormDone = 0;
     auto take = [&] {
@@ -160,8 +178,12 @@ int main(int argc, char** argv)
         int wait = -1;
         if (nextTake >= 0)
             wait = int(std::max(0LL, nextTake - nowMs()));
+        // A request that came while a reply was awaited is queued already:
+        // the socket has nothing more to say about it.
+        xcb_generic_event_t* queued = xcb_poll_for_queued_event(c);
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&fd, 1, wait);
+        if (!queued)
+            poll(&fd, 1, wait);
         if (nextTake >= 0 && nowMs() >= nextTake) {
             if (stormCount > 0) {
                 ++stormDone;
@@ -172,7 +194,8 @@ int main(int argc, char** argv)
                 nextTake = nowMs() + retakeMs;
             }
         }
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        for (xcb_generic_event_t* e = queued ? queued : xcb_poll_for_event(c); e;
+             e = xcb_poll_for_event(c)) {
             const uint8_t type = e->response_type & 0x7f;
             if (type == XCB_SELECTION_REQUEST && !silent) {
                 const auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);

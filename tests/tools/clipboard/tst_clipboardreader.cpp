@@ -16,8 +16,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -117,6 +121,81 @@ void countUnanswered(QtMsgType type, const QMessageLogContext& context, const QS
     g_previous(type, context, message);
 }
 
+// A value whose comparisons are counted.
+struct Counted
+{
+    int value = 0;
+};
+int g_comparisons = 0;
+bool operator==(const Counted& a, const Counted& b)
+{
+    ++g_comparisons;
+    return a.value == b.value;
+}
+uint qHash(const Counted& c, uint seed = 0)
+{
+    return ::qHash(c.value, seed);
+}
+
+// A reader that waits long for the owners' answers: on a loaded machine they
+// may take seconds, and what such a test measures is the reader's own work.
+std::unique_ptr<platform::ClipboardReader> patientReader()
+{
+    platform::ClipboardReaderLimits limits;
+    limits.requestMs = 30000;
+    limits.readMs = 60000;
+    return platform::createClipboardReader(limits);
+}
+
+// The calling thread's CPU time in user mode so far: its own work, which
+// neither a loaded machine's waits nor the kernel's paging stretch much.
+double threadUserCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1000 + double(usage.ru_utime.tv_usec) / 1000;
+}
+
+// What one read found, and the reader thread's user CPU time when it ended.
+struct ReadEnd
+{
+    platform::ClipboardSnapshot snapshot;
+    double readerCpuMs = 0;
+};
+
+// Reads the clipboard with `reader` and `choose`; again when the notice of
+// the owner's arrival came only during the read. Empty when no read ended
+// within `timeoutMs`.
+std::optional<ReadEnd> readWith(platform::ClipboardReader& reader,
+                                const platform::ClipboardChooser& choose, int timeoutMs)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Shared with the reader's thread, which may end the read after
+        // this gave up on it.
+        struct Slot
+        {
+            std::mutex mutex;
+            std::optional<ReadEnd> end;
+        };
+        const auto slot = std::make_shared<Slot>();
+        reader.read(choose, [slot](platform::ClipboardSnapshot s) {
+            const double cpuMs = threadUserCpuMs();
+            std::lock_guard<std::mutex> lock(slot->mutex);
+            slot->end = ReadEnd{std::move(s), cpuMs};
+        });
+        const auto ended = [&slot] {
+            std::lock_guard<std::mutex> lock(slot->mutex);
+            return slot->end.has_value();
+        };
+        if (!QTest::qWaitFor(ended, timeoutMs))
+            return std::nullopt;
+        std::lock_guard<std::mutex> lock(slot->mutex);
+        if (slot->end->snapshot.status != platform::ClipboardSnapshot::Changed)
+            return std::move(slot->end);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
@@ -133,6 +212,12 @@ private slots:
     void sameRecordAsQtReads();
     void misbehavingOwners_data();
     void misbehavingOwners();
+    void payloadBound_data();
+    void payloadBound();
+    void formatsOfTargets_data();
+    void formatsOfTargets();
+    void repeatsCostLinearTime();
+    void manyTargetsCostLittle();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -423,6 +508,136 @@ void ClipboardReaderTest::misbehavingOwners()
     } else {
         QCOMPARE(row->hash, ClipData::hashBytes(text));
     }
+}
+
+void ClipboardReaderTest::payloadBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk"); // larger payloads come in pieces (INCR)
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("whole, at the bound") << 1000 << 262144 << qint64(1000) << true;
+    QTest::newRow("whole, over it") << 1001 << 262144 << qint64(1000) << false;
+    QTest::newRow("in pieces, at the bound") << 300000 << 65536 << qint64(300000) << true;
+    QTest::newRow("in pieces, each within, together over")
+        << 300001 << 65536 << qint64(300000) << false;
+    QTest::newRow("in pieces, the first over") << 300000 << 200000 << qint64(100000) << false;
+}
+
+// A payload larger than its bound is left out, also when it comes in
+// pieces each within the bound; the read itself succeeds.
+void ClipboardReaderTest::payloadBound()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, kept);
+
+    QByteArray html(size, 'h');
+    for (int i = 0; i < size; i += 1000)
+        html[i] = char('a' + (i / 1000) % 26);
+    Owner owner;
+    QVERIFY(owner.start(
+        ownerArgs({"--offer", "text/html=@0", "--chunk", QString::number(chunk)}, {html})));
+    const std::unique_ptr<platform::ClipboardReader> reader = patientReader();
+    QVERIFY(reader);
+    const std::optional<ReadEnd> end = readWith(
+        *reader,
+        [maxBytes](const QStringList&) {
+            return QList<platform::ClipboardWant>{{QStringLiteral("text/html"), maxBytes}};
+        },
+        60000);
+    QVERIFY(end);
+    QCOMPARE(int(end->snapshot.status), int(platform::ClipboardSnapshot::Read));
+    QCOMPARE(end->snapshot.payloads.contains("text/html"), kept);
+    if (kept)
+        QVERIFY(end->snapshot.payloads.value("text/html") == html);
+}
+
+void ClipboardReaderTest::formatsOfTargets_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QStringList>("formats");
+
+    QTest::newRow("none") << QList<QByteArray>{} << QStringList{};
+    QTest::newRow("owner's order") << QList<QByteArray>{"text/html", "TARGETS", "image/png"}
+                                   << QStringList{"text/html", "TARGETS", "image/png"};
+    QTest::newRow("repeats keep the first place")
+        << QList<QByteArray>{"b", "a", "b", "c", "a"} << QStringList{"b", "a", "c"};
+    QTest::newRow("text types are one format where the first is")
+        << QList<QByteArray>{"TARGETS", "UTF8_STRING", "text/html", "STRING", "TEXT", "text/plain"}
+        << QStringList{"TARGETS", "text/plain", "text/html"};
+    QTest::newRow("Qt's names") << QList<QByteArray>{"PIXMAP", "text/x-moz-url", "text/uri-list",
+                                                     "image/ppm"}
+                                << QStringList{"image/ppm", "text/uri-list"};
+    QTest::newRow("nameless targets left out")
+        << QList<QByteArray>{"", "a", "", "b"} << QStringList{"a", "b"};
+}
+
+void ClipboardReaderTest::formatsOfTargets()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QStringList, formats);
+    QCOMPARE(platform::clipboardFormats(names), formats);
+}
+
+// Repeats are found without a search of the list: the comparisons grow with
+// the number of targets, not with its square.
+void ClipboardReaderTest::repeatsCostLinearTime()
+{
+    constexpr int count = 10000;
+    QList<Counted> items;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < count; ++i)
+            items.append({pass == 0 ? i : count - 1 - i});
+    }
+    g_comparisons = 0;
+    const QList<Counted> unique = platform::withoutRepeats(items);
+    QCOMPARE(unique.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(unique.at(i).value, i);
+    QVERIFY2(g_comparisons <= 2 * items.size(), qPrintable(QString::number(g_comparisons)));
+}
+
+// An owner that lists 60,000 targets: all are read, in the owner's order,
+// and the reader's thread spends little CPU time on them, so that the next
+// copy is read as soon as ever. CPU time, unlike the clock, is not stretched
+// by a loaded machine.
+void ClipboardReaderTest::manyTargetsCostLittle()
+{
+    constexpr int count = 60000;
+    const std::unique_ptr<platform::ClipboardReader> reader = patientReader();
+    QVERIFY(reader);
+    const auto choose = [](const QStringList& formats) {
+        return wantedFormats(formats, defaultSettings());
+    };
+    double readerCpuMs = 0;
+    {
+        Owner many;
+        QVERIFY(many.start(ownerArgs(
+            {"--list-many", QString::number(count), "--offer", "UTF8_STRING=@0"}, {"listed"})));
+        const std::optional<ReadEnd> end = readWith(*reader, choose, 120000);
+        QVERIFY(end);
+        const platform::ClipboardSnapshot& snapshot = end->snapshot;
+        QCOMPARE(int(snapshot.status), int(platform::ClipboardSnapshot::Read));
+        QCOMPARE(snapshot.formats.size(), count + 2);
+        QCOMPARE(snapshot.formats.mid(0, 3), (QStringList{"TARGETS", "text/plain", "x-listed-0"}));
+        QCOMPARE(snapshot.formats.last(), QStringLiteral("x-listed-59999"));
+        QCOMPARE(snapshot.payloads.value("text/plain"), QByteArray("listed"));
+        readerCpuMs = end->readerCpuMs;
+    }
+    // The thread's whole time so far: its start and the reads of this owner.
+    // A search of the list for each target took seconds more than the bound.
+    qInfo("reader thread: %.0f ms CPU for %d targets", readerCpuMs, count);
+    QVERIFY2(readerCpuMs < 5000, qPrintable(QString::number(readerCpuMs)));
+
+    Owner next;
+    QVERIFY(next.start(ownerArgs({"--offer", "UTF8_STRING=@0"}, {"the next copy"})));
+    const std::optional<ReadEnd> end = readWith(*reader, choose, 60000);
+    QVERIFY(end);
+    QCOMPARE(int(end->snapshot.status), int(platform::ClipboardSnapshot::Read));
+    QCOMPARE(end->snapshot.payloads.value("text/plain"), QByteArray("the next copy"));
 }
 
 BRIMLET_TEST_MAIN(ClipboardReaderTest)

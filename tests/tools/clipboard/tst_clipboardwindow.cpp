@@ -70,6 +70,7 @@ private slots:
     void rowTextIsCut_data();
     void rowTextIsCut();
     void escapeAndDeactivation();
+    void keepsTheFloatWindowTitle();
     void rowDragsItsRecord();
     void leftClickPastesBack();
     void topModeOnlyCopies();
@@ -233,6 +234,13 @@ void ClipboardWindowTest::escapeAndDeactivation()
     QVERIFY(!m_window->isVisible());
     // Hiding reset the search and the pinned-only mode.
     QCOMPARE(m_window->searchInput->text(), QString());
+}
+
+// The window keeps the title every float window has; the tool's own name is
+// for the tray and the settings.
+void ClipboardWindowTest::keepsTheFloatWindowTitle()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("FloatWindow"));
 }
 
 void ClipboardWindowTest::rowDragsItsRecord()

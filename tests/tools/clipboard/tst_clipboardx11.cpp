@@ -1,5 +1,10 @@
+#include "core/data/apptime.h"
 #include "core/data/globals.h"
+#include "core/data/windowhelpers.h"
+#include "support/loopwatchdog.h"
+#include "support/showndialogs.h"
 #include "support/testenvironment.h"
+#include "support/windowmanager.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardwindow.h"
 
@@ -10,6 +15,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +61,26 @@ QByteArray pngBytes(int w, int h)
     return bytes;
 }
 
+// Runs xdotool with `args`; what it printed.
+QString xdotool(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+void clickAt(const QPoint& global)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QPoint centreOf(const QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
 } // namespace
 
 class ClipboardX11Test final : public QObject
@@ -64,6 +90,7 @@ class ClipboardX11Test final : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     void cleanup();
     void eachKindAppearsOnce();
     void repeatMovesToFront();
@@ -71,10 +98,15 @@ private slots:
     void disabledRecordsNothing();
     void secretIsNotRecorded();
     void pasteBackIntoAnotherWindow();
+    void settingsDialogLeavesTheDeactivationRule_data();
+    void settingsDialogLeavesTheDeactivationRule();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Clipboard> m_window;
+    // Started once: a window manager started again right after another
+    // one ended can lose the windows mapped while it starts.
+    std::unique_ptr<testsupport::WindowManager> m_wm;
     ClipboardHistory* history() const { return m_window->history; }
     // Waits until `count` records are there and the capture guard has passed.
     void awaitCount(int count)
@@ -95,6 +127,11 @@ void ClipboardX11Test::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
     QTest::qWait(400); // the window's own start is no capture
+}
+
+void ClipboardX11Test::cleanupTestCase()
+{
+    m_wm.reset();
 }
 
 void ClipboardX11Test::cleanup()
@@ -235,6 +272,95 @@ void ClipboardX11Test::pasteBackIntoAnotherWindow()
     QCOMPARE(out, QByteArray("the record to paste"));
     QCOMPARE(history()->items.size(), 2);
     QCOMPARE(history()->items.at(0)->text, QByteArray("the record to paste"));
+}
+
+void ClipboardX11Test::settingsDialogLeavesTheDeactivationRule_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("hides") << false;
+    QTest::newRow("stay-on-top mode keeps it") << true;
+}
+
+// Under a window manager that hands the focus elsewhere when a dialog
+// closes: after the settings dialog's OK the history has the activation
+// back, and a click into another program's window hides it, unless its Top
+// button keeps it shown.
+void ClipboardX11Test::settingsDialogLeavesTheDeactivationRule()
+{
+    QFETCH(bool, top);
+    if (!m_wm)
+        m_wm = std::make_unique<testsupport::WindowManager>();
+    QVERIFY2(m_wm->isRunning(), "openbox did not start");
+
+    QProcess other;
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("brimletother"),
+                 QStringLiteral("-geometry"), QStringLiteral("300x120+900+700"),
+                 QStringLiteral("another program")});
+    QVERIFY(other.waitForStarted(10000));
+    QString otherId;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            return !(otherId =
+                         xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--classname"), QStringLiteral("brimletother")})
+                             .section(QLatin1Char('\n'), 0, 0))
+                        .isEmpty();
+        },
+        30000);
+    QVERIFY2(found, "xmessage did not show");
+
+    // Another window of the program, as the sticky launcher is: openbox
+    // gives it the focus when the dialog closes.
+    QWidget companion;
+    companion.setGeometry(900, 100, 200, 100);
+    companion.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&companion));
+
+    // As the hotkey shows it: at the cursor, here away from the other
+    // windows, and activated.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+    showWindow(m_window.get(), false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_window.get(), 10000);
+    if (top)
+        m_window->updateTopButton();
+
+    // The dialog blocks in a loop of its own: its OK is clicked from there
+    // once the window manager has activated it.
+    bool clickedOk = false;
+    QTimer okWhenReady;
+    connect(&okWhenReady, &QTimer::timeout, this, [&] {
+        AppDialog* dialog = testsupport::shownDialog();
+        if (!dialog || clickedOk || QApplication::activeWindow() != dialog)
+            return;
+        clickedOk = true;
+        testsupport::clickDialogButton(dialog, QStringLiteral("OK"));
+    });
+    okWhenReady.start(50);
+    auto* gear = m_window->findChild<QWidget*>(QStringLiteral("settingsButton"));
+    QVERIFY(gear);
+    {
+        const testsupport::LoopWatchdog watchdog;
+        clickAt(centreOf(gear));
+        QTRY_VERIFY_WITH_TIMEOUT(clickedOk && testsupport::shownDialogs().isEmpty(), 20000);
+    }
+    okWhenReady.stop();
+    QVERIFY(m_window->isVisible());
+
+    // The history has the activation back; a click elsewhere, past the
+    // guard of its own appearance, takes it away.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_window.get(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(currentMSecsSinceEpoch() - m_window->shownAt > 200, 10000);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId, QStringLiteral("20"),
+             QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}), otherId, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() != m_window.get(), 10000);
+    if (top)
+        QVERIFY(m_window->isVisible());
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 BRIMLET_TEST_MAIN(ClipboardX11Test)

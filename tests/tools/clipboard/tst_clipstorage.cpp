@@ -103,6 +103,30 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// While it lives, every database connection the process opens holds at
+// most `pages` pages, as a nearly full disk would: a larger write fails with
+// "database or disk is full".
+class PageLimit final
+{
+public:
+    explicit PageLimit(int pages)
+    {
+        s_pages = pages;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limit));
+    }
+    ~PageLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&limit)); }
+    PageLimit(const PageLimit&) = delete;
+    PageLimit& operator=(const PageLimit&) = delete;
+
+private:
+    static int limit(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(s_pages);
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    static inline int s_pages = 0;
+};
+
 } // namespace
 
 class ClipStorageTest final : public QObject
@@ -129,6 +153,7 @@ private slots:
     void largeRowCostsTheGuiThreadLittle();
     void writerEndsWithinItsBound();
     void journalGoesIntoTheFileAfterTheCommit();
+    void failedWriteLeavesNoJournal();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void damagedPagesAreKeptAside_data();
@@ -524,6 +549,29 @@ void ClipStorageTest::journalGoesIntoTheFileAfterTheCommit()
     });
     QVERIFY(writer.flush(60000));
     QVERIFY(fileSize() > big.size());
+}
+
+// A copy too large for the room left: the insert fails, and the journal it
+// filled is cut back at once, so that the disk does not stay full for every
+// other program. A small copy after it is stored.
+void ClipStorageTest::failedWriteLeavesNoJournal()
+{
+    const PageLimit limit(2560); // 10 MB in pages of 4 KB
+    auto history = openHistory();
+    const QString journal = dbPath() + QStringLiteral("-wal");
+
+    ClipData* big = textRecord(QByteArray(16 * 1024 * 1024, 'b'));
+    history->items.prepend(big);
+    QVERIFY(history->insertClipData(big));
+    QVERIFY(history->flushWrites(120000));
+    // A record without a row goes.
+    QTRY_VERIFY_WITH_TIMEOUT(history->items.isEmpty(), 10000);
+    const qint64 left = QFileInfo(journal).size();
+    QVERIFY2(left < 64 * 1024, qPrintable(QString::number(left)));
+
+    insertTexts(*history, {"small"});
+    QCOMPARE(texts(*history), QList<QByteArray>{"small"});
+    QVERIFY(history->items.at(0)->id >= 0);
 }
 
 void ClipStorageTest::damagedFileIsKeptAside_data()
