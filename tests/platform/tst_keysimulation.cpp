@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using platform::PasteKeys;
@@ -21,7 +22,10 @@ QString xdotool(const QStringList& args)
 {
     QProcess run;
     run.start(QStringLiteral("xdotool"), args);
-    run.waitForFinished(10000);
+    if (!run.waitForFinished(10000)) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
     return QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
 }
 
@@ -31,18 +35,25 @@ class PasteOnWorker final
 {
 public:
     PasteOnWorker()
-        : m_thread([this] { m_result = platform::keySimulation()->sendPaste() ? 1 : 0; })
-    {}
-    ~PasteOnWorker() { m_thread.join(); }
+    {
+        std::thread([state = m_state] {
+            state->store(platform::keySimulation()->sendPaste() ? 1 : 0);
+        }).detach();
+    }
+    // A worker stuck on the X server is left behind, not waited for: the
+    // test fails on its result instead of hanging.
+    ~PasteOnWorker()
+    {
+        (void)QTest::qWaitFor([this] { return result() >= 0; }, 10000);
+    }
     PasteOnWorker(const PasteOnWorker&) = delete;
     PasteOnWorker& operator=(const PasteOnWorker&) = delete;
 
     // -1 while running, then 1 when the keys were sent.
-    int result() const { return m_result; }
+    int result() const { return m_state->load(); }
 
 private:
-    std::atomic<int> m_result{-1};
-    std::thread m_thread;
+    std::shared_ptr<std::atomic<int>> m_state = std::make_shared<std::atomic<int>>(-1);
 };
 
 } // namespace
@@ -123,13 +134,23 @@ private slots:
         QVERIFY2(terminal.waitForStarted(10000), "st did not start");
         QString window;
         // A terminal's start is bound by a loaded machine's, not by this test.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^paste-target$"})).isEmpty(),
-            60000);
+        // The waits count the clock: a QTRY macro counts only its own pauses,
+        // and is three times as long when it fails; with a process started
+        // for every look, its minute took over four on a loaded machine.
+        QVERIFY2(QTest::qWaitFor(
+                     [&window] {
+                         window = xdotool({"search", "--onlyvisible", "--name", "^paste-target$"});
+                         return !window.isEmpty();
+                     },
+                     60000),
+                 "no window of st shown");
         // The shell is reading once the file is there.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 60000);
+        QVERIFY2(QTest::qWaitFor([&file] { return QFileInfo::exists(file); }, 60000),
+                 "the shell in st did not start");
         xdotool({"windowactivate", "--sync", window});
-        QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getactivewindow"}), window, 10000);
+        QVERIFY2(
+            QTest::qWaitFor([&window] { return xdotool({"getactivewindow"}) == window; }, 10000),
+            "st is not the active window");
 
         {
             PasteOnWorker paste;

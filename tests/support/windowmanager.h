@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace testsupport {
@@ -13,7 +14,15 @@ class WindowManager final
 public:
     WindowManager()
     {
+        // Openbox runs the start-up command once it manages windows. Its
+        // _NET_SUPPORTING_WM_CHECK is no sign of that: it is set before, and
+        // the one of an earlier window manager stays on the root window
+        // after it ended. A window mapped in between is never shown.
+        QVERIFY(m_folder.isValid());
+        const QString started = m_folder.filePath(QStringLiteral("started"));
         m_process.setProgram(QStringLiteral("openbox"));
+        m_process.setArguments(
+            {QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(started)});
         // The window manager is the machine's, not the program's: it reads
         // its theme and configuration from the system folders, which the
         // tests' own XDG folders leave out (without a theme it ends at once).
@@ -25,10 +34,13 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000 && !managed())
-            QTest::qWait(50);
+        // A loaded machine's start, not a timing rule.
+        m_ready = QTest::qWaitFor(
+            [this, &started] {
+                return m_process.state() != QProcess::Running || QFileInfo::exists(started);
+            },
+            60000);
+        m_ready = m_ready && QFileInfo::exists(started);
     }
     ~WindowManager()
     {
@@ -40,19 +52,12 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    bool isRunning() const { return m_process.state() == QProcess::Running && managed(); }
+    bool isRunning() const { return m_ready && m_process.state() == QProcess::Running; }
 
 private:
-    static bool managed()
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        xprop.waitForFinished(5000);
-        return xprop.readAllStandardOutput().contains("window id");
-    }
-
+    QTemporaryDir m_folder;
     QProcess m_process;
+    bool m_ready = false;
 };
 
 } // namespace testsupport

@@ -1,3 +1,4 @@
+#include "core/data/apptime.h"
 #include "core/data/codec.h"
 #include "core/data/globals.h"
 #include "core/data/json.h"
@@ -224,12 +225,17 @@ void ClipboardWindowTest::escapeAndDeactivation()
     m_window->searchInput->setFocus();
     QTest::keyClick(m_window->searchInput, Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
-    // Deactivation right after Show keeps the window.
+    // Deactivation right after Show keeps the window. Showing it takes longer
+    // than the 100 ms on a loaded machine: the time it was shown is set
+    // here, once Show is seen to have set it.
+    const qint64 beforeShow = currentMSecsSinceEpoch();
     showWindow();
+    QVERIFY(m_window->shownAt >= beforeShow);
     QEvent deactivate(QEvent::WindowDeactivate);
+    m_window->shownAt = currentMSecsSinceEpoch();
     QCoreApplication::sendEvent(m_window.get(), &deactivate);
     QVERIFY(m_window->isVisible());
-    QTest::qWait(120);
+    m_window->shownAt = currentMSecsSinceEpoch() - 120;
     QCoreApplication::sendEvent(m_window.get(), &deactivate);
     QVERIFY(!m_window->isVisible());
     // Hiding reset the search and the pinned-only mode.
@@ -469,6 +475,8 @@ void ClipboardWindowTest::removeAllKeepsPinnedRows()
     m_window->confirmClear();
     QCOMPARE(answer.titles(), QStringList{"Operation Confirm"});
     QCOMPARE(shownTexts(*m_window), QStringList{"a"});
+    // The removals are stored on the writer's thread.
+    QVERIFY(m_window->history->flushWrites());
     ClipboardHistory reloaded(m_dir->filePath("clip.bdb1"), m_window->history->settings);
     reloaded.open();
     QCOMPARE(reloaded.items.size(), 1);
