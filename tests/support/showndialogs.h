@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QtTest>
 
@@ -81,9 +80,12 @@ private:
     void look()
     {
         for (AppDialog* dialog : shownDialogs()) {
+            // Known while it lives: a new dialog made where a deleted one
+            // stood is a dialog of its own.
+            m_known.removeAll(nullptr);
             if (m_known.contains(dialog))
                 continue;
-            m_known.insert(dialog);
+            m_known.append(dialog);
             seen << Seen{dialog->title, dialog->message, dialog};
             if (m_answerIf && !m_answerIf(dialog))
                 continue;
@@ -97,7 +99,7 @@ private:
     AppDialog::Result m_answer;
     std::function<bool(const AppDialog*)> m_answerIf;
     QTimer m_timer;
-    QSet<const AppDialog*> m_known;
+    QList<QPointer<AppDialog>> m_known;
 };
 
 // Clicks `text` in the next dialog that shows, noting its message in
