@@ -1,9 +1,10 @@
 #include "platform/qhotkey.h"
 
 #include "platform/activation.h"
+#include "platform/hotkeylistener_x11_p.h"
+#include "platform/keyboardhold_p.h"
 #include "platform/platforminfo_p.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
@@ -14,7 +15,6 @@
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
@@ -97,21 +97,13 @@ quint32 keysymOf(int key, bool keypad)
     return it == specialKeys.end() ? 0 : it->keysym;
 }
 
-// Set by the error handler while a grab is checked; GUI thread only.
-bool grabFailed = false;
-
-int recordGrabError(Display*, XErrorEvent*)
-{
-    grabFailed = true;
-    return 0;
-}
-
 } // namespace
 
 // The grabs of this process, shared by all hotkeys: one X11 grab per key
-// combination, however many hotkeys hold it, and one native event filter that
-// turns the grabbed key presses into `activated`.
-class HotkeyBackend final : public QAbstractNativeEventFilter
+// combination, however many hotkeys hold it. The grabs belong to the
+// listener's X connection, whose thread hands the presses to the GUI thread
+// (see hotkeylistener_x11_p.h for why).
+class HotkeyBackend final
 {
 public:
     static HotkeyBackend& instance()
@@ -124,13 +116,12 @@ public:
 
     bool add(QHotkey* hotkey, QHotkey::NativeShortcut native)
     {
-        installFilter();
-        QList<QHotkey*>& holders = m_grabs[native];
-        if (holders.isEmpty() && !grab(native)) {
+        Grab& grab = m_grabs[native];
+        if (grab.holders.isEmpty() && !this->grab(native, grab)) {
             m_grabs.remove(native);
             return false;
         }
-        holders.append(hotkey);
+        grab.holders.append(hotkey);
         return true;
     }
 
@@ -139,45 +130,73 @@ public:
         auto it = m_grabs.find(native);
         if (it == m_grabs.end())
             return;
-        it->removeAll(hotkey);
-        if (it->isEmpty()) {
+        it->holders.removeAll(hotkey);
+        if (it->holders.isEmpty()) {
+            if (x11::HotkeyListener* listener = m_listener)
+                listener->ungrab(native.key, native.modifier, it->modifierSets);
             m_grabs.erase(it);
-            ungrab(native);
         }
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
-    {
-        if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
-            return false;
-        auto* event = static_cast<xcb_generic_event_t*>(message);
-        const uint8_t type = event->response_type & 0x7f;
-        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-            return false;
-        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        const QHotkey::NativeShortcut native{key->detail, key->state & relevantModifiers};
-        const auto it = m_grabs.constFind(native);
-        if (it == m_grabs.constEnd())
-            return false;
-        // The press is the user's action: a window the hotkey shows may take
-        // the focus as of its time. Qt records it only for its own windows.
-        if (type == XCB_KEY_PRESS)
-            noteUserEventTime(key->time);
-        // A slot may change the hotkeys; emit to those that still hold the grab.
-        const QList<QPointer<QHotkey>> holders(it->cbegin(), it->cend());
-        for (const QPointer<QHotkey>& hotkey : holders) {
-            if (!hotkey || !hotkey->isRegistered())
-                continue;
-            if (type == XCB_KEY_PRESS)
-                emit hotkey->activated();
-            else
-                emit hotkey->released();
-        }
-        return false;
     }
 
 private:
+    struct Grab
+    {
+        QList<QHotkey*> holders;
+        QList<quint32> modifierSets; // as grabbed, NumLock's mask of then included
+    };
+
     HotkeyBackend() = default;
+
+    // The listener, told where to send the presses, on first use.
+    x11::HotkeyListener* listener()
+    {
+        if (m_listener || !QCoreApplication::instance())
+            return m_listener;
+        m_listener = x11::hotkeyListener();
+        if (!m_listener)
+            return nullptr;
+        m_listener->setRelevantModifiers(relevantModifiers);
+        // Queued to the GUI thread; the context goes with the application,
+        // and the listener then stops calling.
+        auto* context = new QObject(QCoreApplication::instance());
+        x11::HotkeyListener* const listener = m_listener;
+        QObject::connect(context, &QObject::destroyed,
+                         [listener] { listener->setHandler(nullptr); });
+        listener->setHandler([this, context](const x11::HotkeyListener::HotkeyEvent& event) {
+            QMetaObject::invokeMethod(
+                context, [this, event] { dispatch(event); }, Qt::QueuedConnection);
+        });
+        followFocus(*listener);
+        return m_listener;
+    }
+
+    void dispatch(const x11::HotkeyListener::HotkeyEvent& event)
+    {
+        const QHotkey::NativeShortcut native{event.keycode, event.state & relevantModifiers};
+        const auto it = m_grabs.constFind(native);
+        // A slot may change the hotkeys; emit to those that still hold the grab.
+        QList<QPointer<QHotkey>> holders;
+        if (it != m_grabs.constEnd())
+            holders = QList<QPointer<QHotkey>>(it->holders.cbegin(), it->holders.cend());
+        const auto emitAll = [&holders](bool release) {
+            for (const QPointer<QHotkey>& hotkey : qAsConst(holders)) {
+                if (!hotkey || !hotkey->isRegistered())
+                    continue;
+                if (release)
+                    emit hotkey->released();
+                else
+                    emit hotkey->activated();
+            }
+        };
+        if (event.release) {
+            emitAll(true);
+            return;
+        }
+        // The press is the user's action: a window the hotkey shows may take
+        // the focus as of its time.
+        noteUserEventTime(event.time);
+        runHotkeyPress(*m_listener, event.press, [&emitAll] { emitAll(false); });
+    }
 
     quint32 numLockMask(Display* display) const
     {
@@ -199,14 +218,6 @@ private:
         return mask ? mask : Mod2Mask;
     }
 
-    void installFilter()
-    {
-        if (m_installed || !QCoreApplication::instance())
-            return;
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        m_installed = true;
-    }
-
     // The combination also with NumLock and CapsLock on, which X11 reports as
     // modifiers of their own.
     QList<quint32> lockVariants(Display* display, quint32 modifiers) const
@@ -216,50 +227,22 @@ private:
                 modifiers | LockMask | numLock};
     }
 
-    bool grab(QHotkey::NativeShortcut native)
+    bool grab(QHotkey::NativeShortcut native, Grab& entry)
     {
         Display* x = display();
-        if (!x)
+        x11::HotkeyListener* hotkeys = x ? listener() : nullptr;
+        if (!hotkeys)
             return false;
-        const Window root = QX11Info::appRootWindow();
-        // WORKAROUND: X11 reports a refused grab (BadAccess: another client holds
-        // the key) asynchronously and Xlib's default handler ends the process;
-        // catch it for the length of a round trip instead.
-        XSync(x, False);
-        grabFailed = false;
-        const auto previous = XSetErrorHandler(recordGrabError);
-        for (quint32 modifiers : lockVariants(x, native.modifier))
-            XGrabKey(x, int(native.key), modifiers, root, True, GrabModeAsync, GrabModeAsync);
-        XSync(x, False);
-        const bool failed = grabFailed;
-        if (failed) {
-            for (quint32 modifiers : lockVariants(x, native.modifier))
-                XUngrabKey(x, int(native.key), modifiers, root);
-            XSync(x, False);
-        }
-        XSetErrorHandler(previous);
-        grabFailed = false;
-        if (failed)
-            qCWarning(lcHotkey) << "key" << native.key << "with modifiers" << native.modifier
-                                << "is taken by another program";
-        return !failed;
+        entry.modifierSets = lockVariants(x, native.modifier);
+        if (hotkeys->grab(native.key, native.modifier, entry.modifierSets))
+            return true;
+        qCWarning(lcHotkey) << "key" << native.key << "with modifiers" << native.modifier
+                            << "is taken by another program";
+        return false;
     }
 
-    void ungrab(QHotkey::NativeShortcut native)
-    {
-        // At exit the display may already be gone; the server drops the grabs
-        // with the connection then.
-        Display* x = display();
-        if (!x)
-            return;
-        const Window root = QX11Info::appRootWindow();
-        for (quint32 modifiers : lockVariants(x, native.modifier))
-            XUngrabKey(x, int(native.key), modifiers, root);
-        XFlush(x);
-    }
-
-    QHash<QHotkey::NativeShortcut, QList<QHotkey*>> m_grabs;
-    bool m_installed = false;
+    QHash<QHotkey::NativeShortcut, Grab> m_grabs;
+    x11::HotkeyListener* m_listener = nullptr;
 };
 
 X11KeyCombination x11KeyCombination(const QKeySequence& sequence)
