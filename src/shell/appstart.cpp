@@ -10,6 +10,7 @@
 #include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/keyboardhold.h"
 #include "shell/packagedownload_p.h"
 #include "widget/text/floaticon.h"
 #include "widget/windows/appdialog.h"
@@ -46,6 +47,14 @@ void showRequireHigher(QWidget* parent, const QString& title, bool block)
 bool keptOnOneScreen(int appId)
 {
     return appId != SnippingToolAppId;
+}
+
+// The two windows a user types into right after their hotkey get the keys
+// typed before they have the keyboard.
+void holdKeysFromHotkey(QWidget* window, int appId, int source)
+{
+    if (source == LaunchFromHotkey && (appId == QuickSearchAppId || appId == ClipboardAppId))
+        platform::keyboardHold()->holdFor(window);
 }
 
 void showInvalidApp(QWidget* parent, bool block)
@@ -101,14 +110,18 @@ void placeBuiltIn(AppWindow* window, int appId, int source)
             frame.moveCenter(area.center());
             window->move(frame.topLeft());
         }
-        if (show)
+        if (show) {
+            holdKeysFromHotkey(window, appId, source);
             showWindow(window, true, true);
+        }
         window->fitToResults(true);
         break;
     }
     case ClipboardAppId: {
-        if (show)
+        if (show) {
+            holdKeysFromHotkey(window, appId, source);
             showWindow(window, true, true);
+        }
         const QSize size = clipboardDefaultSize(logicalDpi());
         window->restoreLastWindow(size.width(), size.height());
         break;
@@ -299,6 +312,7 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
                 window->hide();
             return true;
         }
+        holdKeysFromHotkey(window, info->id, source);
         showWindow(window, keptOnOneScreen(info->id), true);
         return true;
     }

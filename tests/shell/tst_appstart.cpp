@@ -10,6 +10,7 @@
 #include "shell/packagedownload_p.h"
 #include "shelltesting.h"
 #include "support/fixturehttpserver.h"
+#include "support/recordinghold.h"
 #include "support/showndialogs.h"
 #include "widget/text/baselabel.h"
 #include "widget/text/floaticon.h"
@@ -369,6 +370,45 @@ private slots:
         QCOMPARE(m_reports.at(0).second.value("flag").toInt(), source);
         if (dialog)
             dialog->finish();
+    }
+
+    // A hotkey that shows the quick search or the clipboard history keeps
+    // the keys typed before the window has the focus for it; other starts,
+    // a hotkey that hides, and the other tools' hotkeys keep none.
+    void hotkeyShowHoldsTheKeys_data()
+    {
+        QTest::addColumn<int>("appId");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("preloaded");
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("quick search") << 1002 << 2 << true << false << true;
+        QTest::newRow("quick search made by its hotkey") << 1002 << 2 << false << false << true;
+        QTest::newRow("clipboard history") << 1003 << 2 << true << false << true;
+        QTest::newRow("clipboard history made by its hotkey")
+            << 1003 << 2 << false << false << true;
+        QTest::newRow("hotkey hides the quick search") << 1002 << 2 << true << true << false;
+        QTest::newRow("tray shows the quick search") << 1002 << 6 << true << false << false;
+        QTest::newRow("snipping tool") << 1004 << 2 << true << false << false;
+        QTest::newRow("sticky launcher") << 1001 << 2 << true << false << false;
+    }
+
+    void hotkeyShowHoldsTheKeys()
+    {
+        QFETCH(int, appId);
+        QFETCH(int, source);
+        QFETCH(bool, preloaded);
+        QFETCH(bool, visibleBefore);
+        QFETCH(bool, held);
+        testsupport::RecordingHold hold;
+        if (preloaded) {
+            QVERIFY(startAppById(nullptr, appId, LaunchPreload, false));
+            toolWindow(appId)->setVisible(visibleBefore);
+        }
+        QVERIFY(startAppById(nullptr, appId, source, false));
+        ToolWindow* window = toolWindow(appId);
+        QVERIFY(window);
+        QCOMPARE(hold.windows, held ? QList<QWidget*>{window} : QList<QWidget*>{});
     }
 
     void floatIconStartsReportFlagFive_data()
