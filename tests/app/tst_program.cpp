@@ -18,14 +18,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // After Qt: X11 defines names Qt uses.
 #include "support/focuswatcher.h"
@@ -62,6 +65,41 @@ Window shownBy(testsupport::FocusWatcher& finder, const QString& keys, qint64 pi
         QTest::qWait(50);
     }
     return 0;
+}
+
+// Busy loops on every core while it lives, each ended by `timeout` should
+// the test die first.
+class CpuHogs final
+{
+public:
+    CpuHogs()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto* hog = new QProcess;
+            hog->start(QStringLiteral("timeout"),
+                       {QStringLiteral("600"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("while :; do :; done")});
+            m_hogs.emplace_back(hog);
+        }
+    }
+    ~CpuHogs()
+    {
+        for (const auto& hog : m_hogs) {
+            hog->kill();
+            hog->waitForFinished(5000);
+        }
+    }
+    CpuHogs(const CpuHogs&) = delete;
+    CpuHogs& operator=(const CpuHogs&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_hogs;
+};
+
+QString loadAverage()
+{
+    return QString::fromLatin1(testsupport::readBytes(QStringLiteral("/proc/loadavg")))
+        .section(QLatin1Char(' '), 0, 0);
 }
 
 } // namespace
@@ -414,6 +452,93 @@ private slots:
                 testsupport::pressKeys({QStringLiteral("Escape")});
             QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
         }
+        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+    }
+
+    // Typed right after the hotkey, with no delay, while another program has
+    // the keyboard and every core is busy: the window maps hundreds of ms
+    // later, yet the text lands whole in it and nothing in the other program.
+    // BRIMLET_HOLD_TRIES sets the number of tries (10).
+    void keysTypedRightAfterTheHotkeyReachItsWindow_data()
+    {
+        hotkeyWindowTakesTheKeyboardWithItsMap_data();
+    }
+    void keysTypedRightAfterTheHotkeyReachItsWindow()
+    {
+        QFETCH(QString, hotkey);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        const int tries = qEnvironmentVariableIsSet("BRIMLET_HOLD_TRIES")
+                              ? qEnvironmentVariableIntValue("BRIMLET_HOLD_TRIES")
+                              : 10;
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        Brimlet first({QStringLiteral("--mode=startup")});
+        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
+        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
+        QVERIFY(waitForStartWindows());
+        testsupport::FocusWatcher watcher;
+        QVERIFY(watcher.isOpen());
+        const Window window = shownBy(watcher, hotkey, first.process().processId());
+        QVERIFY2(window, "the hotkey showed no window");
+        testsupport::pressKeys({QStringLiteral("Escape")});
+        const QString id = QString::number(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+        watcher.watch(window);
+
+        // The other program: a window of this test's own X connection.
+        QLineEdit other;
+        other.setWindowTitle(QStringLiteral("other program"));
+        other.resize(300, 40);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QString otherId = QString::number(other.winId());
+
+        const CpuHogs hogs;
+        int landed = 0;
+        QStringList failures;
+        for (int round = 0; round < tries; ++round) {
+            if (result == QLatin1String("abc target")) {
+                setClipboardText(result);
+                QTest::qWait(400);
+                setClipboardText(QStringLiteral("xbc"));
+                QTest::qWait(400);
+            } else {
+                setClipboardText(QStringLiteral("-"));
+            }
+            other.clear();
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                          QStringLiteral("--sync"), otherId});
+            QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 15000);
+            watcher.reset();
+            // The hotkey and the text from one xdotool, as fast as it types.
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), hotkey, QStringLiteral("type"),
+                           QStringLiteral("--delay"), QStringLiteral("0"), typed});
+            QVERIFY(xdotool.waitForFinished(15000));
+            QVERIFY2(watcher.waitForFocus(std::chrono::seconds(15)).focused,
+                     "the window never had the focus");
+            // What went astray reached the other window before the focus moved.
+            QTest::qWait(200);
+            const QString astray = other.text();
+            const bool whole = pressReturnUntil([&] { return clipboardText() == result; }, 10000);
+            landed += whole && astray.isEmpty() ? 1 : 0;
+            if (!whole || !astray.isEmpty())
+                failures << QStringLiteral("round %1: clipboard \"%2\", other program got \"%3\"")
+                                .arg(round)
+                                .arg(clipboardText(), astray);
+            if (visibleWindowIds().contains(id))
+                testsupport::pressKeys({QStringLiteral("Escape")});
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+        }
+        qInfo().noquote() << QStringLiteral("%1: %2 of %3 landed whole, load average %4")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(landed)
+                                 .arg(tries)
+                                 .arg(loadAverage());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
