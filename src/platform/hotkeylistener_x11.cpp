@@ -356,15 +356,7 @@ void HotkeyListener::decideNow(const Command& command)
             send(m_pressEvent, command.forwardTo);
             xcb_flush(m_c);
         }
-        m_queue.clear();
-        if (m_grabbed) {
-            release();
-        } else {
-            // The passive grab goes on until the hotkey's key is up.
-            xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-            xcb_flush(m_c);
-            m_state = State::Idle;
-        }
+        letGo();
         return;
     }
     // The grab is ours already (the hotkey's passive one, or the hold):
@@ -461,14 +453,20 @@ void HotkeyListener::checkLimit()
         finish();
         return;
     }
+    letGo();
+}
+
+void HotkeyListener::letGo()
+{
     m_queue.clear();
     if (m_grabbed) {
         release();
-    } else {
-        xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
-        m_state = State::Idle;
+        return;
     }
+    // The passive grab goes on until the hotkey's key is up.
+    xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(m_c);
+    m_state = State::Idle;
 }
 
 void HotkeyListener::setHeldWindow(xcb_window_t window)

@@ -109,6 +109,8 @@ private:
     void decideNow(const Command& command);
     void finish();
     void release();
+    // Nothing held: the keyboard goes on, the keys kept are dropped.
+    void letGo();
     bool grabKeyboard(uint8_t keyboardMode);
     void freezeAndDrain();
     void send(xcb_key_press_event_t event, xcb_window_t window);

@@ -67,6 +67,36 @@ Window shownBy(testsupport::FocusWatcher& finder, const QString& keys, qint64 pi
     return 0;
 }
 
+// The window `hotkey` shows, shown once and hidden again with Escape, then
+// watched by `watcher`; 0 when none showed or it stayed.
+Window shownAndHidden(testsupport::FocusWatcher& watcher, const QString& hotkey, qint64 pid)
+{
+    const Window window = shownBy(watcher, hotkey, pid);
+    if (!window)
+        return 0;
+    testsupport::pressKeys({QStringLiteral("Escape")});
+    const QString id = QString::number(window);
+    if (!QTest::qWaitFor([&] { return !visibleWindowIds().contains(id); }, 10000))
+        return 0;
+    watcher.watch(window);
+    return window;
+}
+
+// The clipboard a round starts from. For the history (`result` "abc
+// target") only the whole typed text puts that older record first; the
+// newest matches any text that lost its first letters.
+void seedClipboard(const QString& result)
+{
+    if (result == QLatin1String("abc target")) {
+        setClipboardText(result);
+        QTest::qWait(400);
+        setClipboardText(QStringLiteral("xbc"));
+        QTest::qWait(400);
+    } else {
+        setClipboardText(QStringLiteral("-"));
+    }
+}
+
 // Busy loops on every core while it lives, each ended by `timeout` should
 // the test die first.
 class CpuHogs final
@@ -412,22 +442,12 @@ private slots:
 
         testsupport::FocusWatcher watcher;
         QVERIFY(watcher.isOpen());
-        const Window window = shownBy(watcher, hotkey, first.process().processId());
-        QVERIFY2(window, "the hotkey showed no window");
-        testsupport::pressKeys({QStringLiteral("Escape")});
+        const Window window = shownAndHidden(watcher, hotkey, first.process().processId());
+        QVERIFY2(window, "the hotkey showed no window, or it stayed");
         const QString id = QString::number(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
-        watcher.watch(window);
 
         for (int round = 0; round < 5; ++round) {
-            if (result == QLatin1String("abc target")) {
-                setClipboardText(result);
-                QTest::qWait(400);
-                setClipboardText(QStringLiteral("xbc"));
-                QTest::qWait(400);
-            } else {
-                setClipboardText(QStringLiteral("-"));
-            }
+            seedClipboard(result);
             watcher.reset();
             testsupport::pressKeys({hotkey});
             const auto mapped = watcher.waitForMap(std::chrono::seconds(15));
@@ -480,12 +500,9 @@ private slots:
         QVERIFY(waitForStartWindows());
         testsupport::FocusWatcher watcher;
         QVERIFY(watcher.isOpen());
-        const Window window = shownBy(watcher, hotkey, first.process().processId());
-        QVERIFY2(window, "the hotkey showed no window");
-        testsupport::pressKeys({QStringLiteral("Escape")});
+        const Window window = shownAndHidden(watcher, hotkey, first.process().processId());
+        QVERIFY2(window, "the hotkey showed no window, or it stayed");
         const QString id = QString::number(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
-        watcher.watch(window);
 
         // The other program: a window of this test's own X connection.
         QLineEdit other;
@@ -499,14 +516,7 @@ private slots:
         int landed = 0;
         QStringList failures;
         for (int round = 0; round < tries; ++round) {
-            if (result == QLatin1String("abc target")) {
-                setClipboardText(result);
-                QTest::qWait(400);
-                setClipboardText(QStringLiteral("xbc"));
-                QTest::qWait(400);
-            } else {
-                setClipboardText(QStringLiteral("-"));
-            }
+            seedClipboard(result);
             other.clear();
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
                                                           QStringLiteral("--sync"), otherId});

@@ -96,6 +96,20 @@ class TestKeyboardHold final : public QObject
     std::unique_ptr<QLineEdit> m_held;  // the window the hotkey shows
     std::unique_ptr<QHotkey> m_hotkey;
 
+    // The hotkey shows the held window, which the test never activates,
+    // and "ab" is typed right after it.
+    void showHeldAndTypeAb()
+    {
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
+        });
+        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("type"),
+                    QStringLiteral("--delay=0"), QStringLiteral("ab")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+    }
+
 private slots:
     void initTestCase() { useTestClock(); }
     void cleanupTestCase() { platform::setKeyboardHoldClock(nullptr); }
@@ -199,14 +213,7 @@ private slots:
     // key simulated next (a paste back) goes where the focus is.
     void hidingEndsTheHold()
     {
-        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
-        });
-        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("type"),
-                    QStringLiteral("--delay=0"), QStringLiteral("ab")});
-        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        showHeldAndTypeAb();
         QVERIFY(!keyboardIsFree());
         m_held->hide();
         QVERIFY(keyboardIsFree());
@@ -220,14 +227,7 @@ private slots:
     // it, and the keyboard goes back to the window that has the focus.
     void theLimitEndsTheHold()
     {
-        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
-        });
-        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("type"),
-                    QStringLiteral("--delay=0"), QStringLiteral("ab")});
-        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        showHeldAndTypeAb();
         // Held, on a clock that stands still.
         QTest::qWait(300);
         QVERIFY(!keyboardIsFree());
