@@ -67,20 +67,47 @@ Window shownBy(testsupport::FocusWatcher& finder, const QString& keys, qint64 pi
     return 0;
 }
 
-// The window `hotkey` shows, shown once and hidden again with Escape, then
-// watched by `watcher`; 0 when none showed or it stayed.
-Window shownAndHidden(testsupport::FocusWatcher& watcher, const QString& hotkey, qint64 pid)
+// The real program under openbox with a tray, started and preloaded, and
+// the window a hotkey shows, found by showing it once and hiding it; the X
+// server's map and focus events for it are watched from outside.
+class HotkeyWindowRun final
 {
-    const Window window = shownBy(watcher, hotkey, pid);
-    if (!window)
-        return 0;
-    testsupport::pressKeys({QStringLiteral("Escape")});
-    const QString id = QString::number(window);
-    if (!QTest::qWaitFor([&] { return !visibleWindowIds().contains(id); }, 10000))
-        return 0;
-    watcher.watch(window);
-    return window;
-}
+public:
+    testsupport::WindowManager wm;
+    TrayStandIn tray;
+    Brimlet program{{QStringLiteral("--mode=startup")}};
+    testsupport::FocusWatcher watcher;
+    QString id; // the window's
+
+    // What went wrong, or an empty text once the window is found.
+    QString start(const QString& hotkey)
+    {
+        if (!wm.isRunning())
+            return QStringLiteral("openbox did not start");
+        if (!program.waitFor(QStringLiteral("I/main: ready")) ||
+            !program.waitFor(QStringLiteral("tools preloaded")) || !waitForStartWindows())
+            return QStringLiteral("the program did not start: ") + program.output();
+        if (!watcher.isOpen())
+            return QStringLiteral("no X connection to watch the window");
+        const Window window = shownBy(watcher, hotkey, program.process().processId());
+        if (!window)
+            return QStringLiteral("the hotkey showed no window");
+        id = QString::number(window);
+        testsupport::pressKeys({QStringLiteral("Escape")});
+        if (!hidden())
+            return QStringLiteral("Escape left the window shown");
+        watcher.watch(window);
+        return QString();
+    }
+
+    // Hides the window if a round left it shown.
+    bool hidden()
+    {
+        if (visibleWindowIds().contains(id))
+            testsupport::pressKeys({QStringLiteral("Escape")});
+        return QTest::qWaitFor([this] { return !visibleWindowIds().contains(id); }, 10000);
+    }
+};
 
 // The clipboard a round starts from. For the history (`result` "abc
 // target") only the whole typed text puts that older record first; the
@@ -114,9 +141,13 @@ public:
     }
     ~CpuHogs()
     {
+        // `timeout` hands SIGTERM on to its loop; SIGKILL would leave the
+        // loop running without it.
+        for (const auto& hog : m_hogs)
+            hog->terminate();
         for (const auto& hog : m_hogs) {
-            hog->kill();
-            hog->waitForFinished(5000);
+            if (!hog->waitForFinished(10000))
+                hog->kill();
         }
     }
     CpuHogs(const CpuHogs&) = delete;
@@ -432,19 +463,10 @@ private slots:
         QFETCH(QString, hotkey);
         QFETCH(QString, typed);
         QFETCH(QString, result);
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        TrayStandIn tray;
-        Brimlet first({QStringLiteral("--mode=startup")});
-        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
-        QVERIFY(waitForStartWindows());
-
-        testsupport::FocusWatcher watcher;
-        QVERIFY(watcher.isOpen());
-        const Window window = shownAndHidden(watcher, hotkey, first.process().processId());
-        QVERIFY2(window, "the hotkey showed no window, or it stayed");
-        const QString id = QString::number(window);
+        HotkeyWindowRun run;
+        const QString failed = run.start(hotkey);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        testsupport::FocusWatcher& watcher = run.watcher;
 
         for (int round = 0; round < 5; ++round) {
             seedClipboard(result);
@@ -468,11 +490,10 @@ private slots:
             QVERIFY2(
                 pressReturnUntil([&] { return clipboardText() == result; }),
                 qPrintable(QStringLiteral("round %1 gave \"%2\"").arg(round).arg(clipboardText())));
-            if (visibleWindowIds().contains(id))
-                testsupport::pressKeys({QStringLiteral("Escape")});
-            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+            QVERIFY(run.hidden());
         }
-        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+        QVERIFY2(run.program.process().state() == QProcess::Running,
+                 qPrintable(run.program.output()));
     }
 
     // Typed right after the hotkey, with no delay, while another program has
@@ -491,18 +512,10 @@ private slots:
         const int tries = qEnvironmentVariableIsSet("BRIMLET_HOLD_TRIES")
                               ? qEnvironmentVariableIntValue("BRIMLET_HOLD_TRIES")
                               : 10;
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        TrayStandIn tray;
-        Brimlet first({QStringLiteral("--mode=startup")});
-        QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
-        QVERIFY(waitForStartWindows());
-        testsupport::FocusWatcher watcher;
-        QVERIFY(watcher.isOpen());
-        const Window window = shownAndHidden(watcher, hotkey, first.process().processId());
-        QVERIFY2(window, "the hotkey showed no window, or it stayed");
-        const QString id = QString::number(window);
+        HotkeyWindowRun run;
+        const QString failed = run.start(hotkey);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        testsupport::FocusWatcher& watcher = run.watcher;
 
         // The other program: a window of this test's own X connection.
         QLineEdit other;
@@ -539,9 +552,7 @@ private slots:
                 failures << QStringLiteral("round %1: clipboard \"%2\", other program got \"%3\"")
                                 .arg(round)
                                 .arg(clipboardText(), astray);
-            if (visibleWindowIds().contains(id))
-                testsupport::pressKeys({QStringLiteral("Escape")});
-            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(id), 10000);
+            QVERIFY(run.hidden());
         }
         qInfo().noquote() << QStringLiteral("%1: %2 of %3 landed whole, load average %4")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
@@ -549,7 +560,8 @@ private slots:
                                  .arg(tries)
                                  .arg(loadAverage());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
+        QVERIFY2(run.program.process().state() == QProcess::Running,
+                 qPrintable(run.program.output()));
     }
 
     // The clipboard history is made by the preload and shown by its hotkey;
