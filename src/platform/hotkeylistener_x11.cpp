@@ -149,12 +149,11 @@ void HotkeyListener::setHandler(Handler handler)
     m_handler = std::move(handler);
 }
 
-void HotkeyListener::decide(quint64 press, quint32 window, quint32 forwardTo)
+void HotkeyListener::decide(quint64 press, quint32 window)
 {
     Command command{Command::Decide};
     command.press = press;
     command.window = window;
-    command.forwardTo = forwardTo;
     post(command);
 }
 
@@ -299,10 +298,6 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     const xcb_key_press_event_t key = *reinterpret_cast<xcb_key_press_event_t*>(event);
     if (isHotkey(key)) {
         if (type == XCB_KEY_RELEASE) {
-            if (m_state == State::Idle && m_focus != 0) {
-                send(key, m_focus);
-                xcb_flush(m_c);
-            }
             notify({0, key.detail, key.state, key.time, true});
             return;
         }
@@ -320,7 +315,6 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
         }
         m_state = State::Deciding;
         m_press = ++m_pressCount;
-        m_pressEvent = key;
         m_deadline = now() + limitMs;
         notify({m_press, key.detail, key.state, key.time, false});
         return;
@@ -352,10 +346,6 @@ void HotkeyListener::decideNow(const Command& command)
     }
     m_beforePress = 0;
     if (m_window == 0) {
-        if (command.forwardTo != 0) {
-            send(m_pressEvent, command.forwardTo);
-            xcb_flush(m_c);
-        }
         letGo();
         return;
     }

@@ -62,10 +62,9 @@ public:
     void setHandler(Handler handler);
 
     // What press `press` does: hold the keyboard for `window` (0: no hold).
-    // Without a hold, `forwardTo` (0: none) gets the press, as a key
-    // reaching a window of the program that has the focus. Later answers to
-    // the same press change nothing.
-    void decide(quint64 press, quint32 window, quint32 forwardTo);
+    // The press itself reaches no window: a hotkey is never typed. Later
+    // answers to the same press change nothing.
+    void decide(quint64 press, quint32 window);
     // The program's window that has the input focus now, or 0. A hold for it
     // ends with its keys sent to it.
     void setFocusWindow(quint32 window);
@@ -94,7 +93,6 @@ private:
         } kind;
         quint64 press = 0;
         quint32 window = 0;
-        quint32 forwardTo = 0;
         quint64 ticket = 0; // End: counted in m_endsDone once the server has it
     };
 
@@ -142,7 +140,6 @@ private:
     bool m_grabbed = false; // an active grab of ours (beyond the passive one)
     quint64 m_pressCount = 0;
     quint64 m_press = 0;
-    xcb_key_press_event_t m_pressEvent{};
     qint64 m_deadline = 0;
     xcb_window_t m_window = 0; // the held window
     xcb_window_t m_focus = 0;

@@ -87,7 +87,7 @@ bool KeyboardHold::holdFor(QWidget* window)
     const quint32 id = quint32(top->winId());
     currentPress->decided = true;
     watcher->watch(top, id);
-    currentPress->listener->decide(currentPress->press, id, 0);
+    currentPress->listener->decide(currentPress->press, id);
     return true;
 }
 
@@ -113,10 +113,8 @@ void runHotkeyPress(x11::HotkeyListener& listener, quint64 press,
     PressScope* outer = std::exchange(currentPress, &scope);
     emitSignals();
     currentPress = outer;
-    // Without a hold, a window of ours that has the focus gets the key, as
-    // any key the program did not grab.
     if (!scope.decided)
-        listener.decide(press, 0, nativeId(QGuiApplication::focusWindow()));
+        listener.decide(press, 0);
 }
 
 void followFocus(x11::HotkeyListener& listener)

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -264,9 +265,9 @@ private slots:
         QVERIFY(freedWhileBusy);
     }
 
-    // A hotkey whose slot shows nothing holds nothing: the keys after it,
-    // and the hotkey itself, reach the program's window that has the focus
-    // as any key would.
+    // A hotkey whose slot shows nothing holds nothing: the keys after it
+    // reach the program's window that has the focus as any key would; the
+    // hotkey itself is typed nowhere (a shortcut field would take it).
     void withoutAHoldTheKeysGoOn()
     {
         KeyLog log;
@@ -276,8 +277,10 @@ private slots:
                     QStringLiteral("--delay=0"), QStringLiteral("ab")});
         QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("ab"), 10000);
         QCOMPARE(activated.count(), 1);
-        QVERIFY(log.presses.contains(
-            std::make_pair(int(Qt::Key_K), Qt::ControlModifier | Qt::AltModifier)));
+        const bool hotkeyTyped =
+            std::any_of(log.presses.cbegin(), log.presses.cend(),
+                        [](const auto& press) { return press.first == Qt::Key_K; });
+        QVERIFY(!hotkeyTyped);
         // Outside a hotkey's press there is nothing to hold from.
         QVERIFY(!platform::keyboardHold()->holdFor(m_held.get()));
     }
