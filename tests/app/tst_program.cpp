@@ -90,8 +90,11 @@ public:
         if (!watcher.isOpen())
             return QStringLiteral("no X connection to watch the window");
         const Window window = shownBy(watcher, hotkey, program.process().processId());
-        if (!window)
-            return QStringLiteral("the hotkey showed no window");
+        if (!window) {
+            program.count(QString());
+            return QStringLiteral("the hotkey showed no window; the program said:\n") +
+                   program.output();
+        }
         id = QString::number(window);
         testsupport::pressKeys({QStringLiteral("Escape")});
         if (!hidden())
