@@ -91,10 +91,6 @@ void FloatWidget::mouseMoveEvent(QMouseEvent* e)
 void FloatWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     releaseMouse();
-    // A busy program sees fewer moves than the pointer made: the icon lands
-    // where the button was let go, not at the last move it saw.
-    if (!fixed && e->button() == Qt::LeftButton)
-        move(e->globalPos() - pressOffset);
     fitWindowToScreen(this);
     if (pos() != storedPos) {
         storedPos = pos();

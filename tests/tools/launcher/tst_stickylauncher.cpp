@@ -603,21 +603,11 @@ void StickyLauncherTest::floatItemDragAndFixed()
     QCOMPARE(moved.count(), 1);
     QCOMPARE(item->storedPos, QPoint(150, 140));
 
-    // Let go away from the last move it saw (a busy program sees fewer
-    // moves than the pointer made): it lands where the button came up.
-    mouse(item, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
-    QMouseEvent farRelease(QEvent::MouseButtonRelease, QPoint(10, 10), QPoint(260, 230),
-                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(item, &farRelease);
-    QCOMPARE(item->pos(), QPoint(250, 220));
-    QCOMPARE(item->storedPos, QPoint(250, 220));
-    QCOMPARE(moved.count(), 2);
-
     // Half off the screen: snapped fully onto it and saved.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     item->move(screen.right() - 20, 140);
-    QMouseEvent off(QEvent::MouseButtonRelease, QPoint(10, 10), QPoint(screen.right() - 10, 150),
-                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent off(QEvent::MouseButtonRelease, QPoint(10, 10), QPoint(0, 0), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(item, &off);
     QVERIFY(screen.contains(item->geometry()));
     QCOMPARE(item->storedPos, item->pos());
