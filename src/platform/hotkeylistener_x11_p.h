@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/keyboardhold.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -42,7 +44,7 @@ public:
     using Handler = std::function<void(const HotkeyEvent&)>;
     using Clock = std::function<qint64()>;
 
-    static constexpr qint64 limitMs = 1500;
+    static constexpr qint64 limitMs = keyboardHoldLimitMs;
 
     // Connects to the display Qt uses; null when there is none.
     static std::unique_ptr<HotkeyListener> open();
