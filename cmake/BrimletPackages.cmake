@@ -2,8 +2,9 @@
 # is made. The main project and the fuzz project (fuzz/) include this file.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Svg Qml X11Extras DBus Test)
 find_package(X11 REQUIRED)
-if(NOT X11_xcb_FOUND OR NOT X11_xcb_xfixes_FOUND)
-  message(FATAL_ERROR "xcb and xcb-xfixes are needed (libxcb1-dev, libxcb-xfixes0-dev)")
+if(NOT X11_xcb_FOUND OR NOT X11_xcb_xfixes_FOUND OR NOT X11_xcb_xtest_FOUND)
+  message(FATAL_ERROR
+    "xcb, xcb-xfixes and xcb-xtest are needed (libxcb1-dev, libxcb-xfixes0-dev, libxcb-xtest0-dev)")
 endif()
 if(NOT X11_Xtst_FOUND)
   message(WARNING "XTest not found: simulated key presses are disabled")

@@ -15,6 +15,7 @@ packages=(
   libx11-dev libxtst-dev qttranslations5-l10n
   xdg-utils  # xdg-open: files and folders open with the desktop's program for them
   libxcb1-dev libxcb-xfixes0-dev  # the clipboard read off the GUI thread
+  libxcb-xtest0-dev  # keys kept after a hotkey, typed again for the focus
   xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon
   openbox  # a small window manager: activation under Xvfb as on a desktop
   trayer  # a real tray host: the tray icon and its menu under Xvfb

@@ -6,6 +6,7 @@
 #include <QX11Info>
 
 #include <X11/Xlib.h>
+#include <xcb/xtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -95,10 +96,10 @@ HotkeyListener::~HotkeyListener()
 }
 
 bool HotkeyListener::grab(quint32 keycode, quint32 hotkeyModifiers,
-                          const QList<quint32>& modifierSets)
+                          const QList<quint32>& modifierSets, bool holds)
 {
     // A synchronous keyboard: the server stops it at the press until the
-    // thread says how to go on, so no key typed after the hotkey slips past.
+    // thread has read it, so no key typed right after slips past.
     std::vector<xcb_void_cookie_t> cookies;
     for (quint32 modifiers : modifierSets)
         cookies.push_back(xcb_grab_key_checked(m_c, 0, m_root, uint16_t(modifiers),
@@ -117,7 +118,7 @@ bool HotkeyListener::grab(quint32 keycode, quint32 hotkeyModifiers,
         xcb_flush(m_c);
     } else {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_hotkeys.insert(comboKey(keycode, hotkeyModifiers));
+        m_hotkeys[comboKey(keycode, hotkeyModifiers)] = holds;
     }
     // Waiting for the answers may have read events into the connection's
     // queue, which the thread's poll would not see.
@@ -137,6 +138,14 @@ void HotkeyListener::ungrab(quint32 keycode, quint32 hotkeyModifiers,
     xcb_flush(m_c);
 }
 
+void HotkeyListener::setHolds(quint32 keycode, quint32 hotkeyModifiers, bool holds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_hotkeys.find(comboKey(keycode, hotkeyModifiers));
+    if (it != m_hotkeys.end())
+        it->second = holds;
+}
+
 void HotkeyListener::setRelevantModifiers(quint32 mask)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -154,6 +163,10 @@ void HotkeyListener::decide(quint64 press, quint32 window)
     Command command{Command::Decide};
     command.press = press;
     command.window = window;
+    if (window != 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heldWindows.insert(window);
+    }
     post(command);
 }
 
@@ -166,12 +179,25 @@ void HotkeyListener::setFocusWindow(quint32 window)
 
 void HotkeyListener::end(quint32 window)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (window == 0 || m_heldWindow != window)
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (window == 0 || m_heldWindows.count(window) == 0)
+            return;
+    }
     Command command{Command::End};
     command.window = window;
-    command.ticket = ++m_endsAsked;
+    postAndWait(command);
+}
+
+void HotkeyListener::lookAgain()
+{
+    postAndWait(Command{Command::Look});
+}
+
+void HotkeyListener::postAndWait(Command command)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    command.ticket = ++m_ticketsAsked;
     m_commands.push_back(command);
     lock.unlock();
     wake();
@@ -179,7 +205,7 @@ void HotkeyListener::end(quint32 window)
     // The thread answers within a round trip; the bound only guards a dead
     // connection.
     m_ended.wait_for(lock, std::chrono::seconds(2),
-                     [this, &command] { return m_endsDone >= command.ticket || m_stop; });
+                     [this, &command] { return m_ticketsDone >= command.ticket || m_stop; });
 }
 
 void HotkeyListener::wake()
@@ -206,10 +232,15 @@ qint64 HotkeyListener::now()
     return holdClock ? holdClock() : steadyMs();
 }
 
-bool HotkeyListener::isHotkey(const xcb_key_press_event_t& key)
+bool HotkeyListener::isHotkey(const xcb_key_press_event_t& key, bool* holds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_hotkeys.count(comboKey(key.detail, key.state & m_relevant)) != 0;
+    const auto it = m_hotkeys.find(comboKey(key.detail, key.state & m_relevant));
+    if (it == m_hotkeys.end())
+        return false;
+    if (holds)
+        *holds = it->second;
+    return true;
 }
 
 void HotkeyListener::notify(const HotkeyEvent& event)
@@ -233,12 +264,23 @@ void HotkeyListener::run()
                 break;
             commands.swap(m_commands);
         }
-        for (const Command& command : commands)
+        quint64 ticket = 0;
+        for (const Command& command : commands) {
             execute(command);
-        checkLimit();
+            ticket = std::max(ticket, command.ticket);
+        }
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
             handle(event);
             std::free(event);
+        }
+        settle();
+        if (ticket != 0) {
+            // The answer comes after the server took what was sent: a key
+            // simulated next follows the keys kept.
+            std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ticketsDone = std::max(m_ticketsDone, ticket);
+            m_ended.notify_all();
         }
         if (xcb_connection_has_error(m_c)) {
             qCWarning(lcHold) << "the hotkeys' X connection broke";
@@ -248,8 +290,18 @@ void HotkeyListener::run()
             break;
         }
         int timeout = -1;
-        if (m_state != State::Idle)
-            timeout = int(std::clamp<qint64>(m_deadline - now(), 0, limitMs));
+        if (!m_presses.empty()) {
+            const qint64 next = std::min_element(m_presses.cbegin(), m_presses.cend(),
+                                                 [](const Press& a, const Press& b) {
+                                                     return a.deadline < b.deadline;
+                                                 })
+                                    ->deadline;
+            timeout = int(std::clamp<qint64>(next - now(), 0, limitMs));
+            // The focus is looked at again now and then, in case its event
+            // went to a window inside the held one.
+            if (m_presses.front().window != 0)
+                timeout = std::min(timeout, 50);
+        }
         ::poll(descriptors, 2, timeout);
     }
 }
@@ -257,35 +309,41 @@ void HotkeyListener::run()
 void HotkeyListener::execute(const Command& command)
 {
     switch (command.kind) {
-    case Command::Decide:
-        decideNow(command);
+    case Command::Decide: {
+        const auto press =
+            std::find_if(m_presses.begin(), m_presses.end(),
+                         [&command](const Press& p) { return p.id == command.press; });
+        if (press == m_presses.end() || press->decided) {
+            if (command.window != 0) {
+                qCDebug(lcHold) << "keyboard not held: the press was handled too late";
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_heldWindows.erase(command.window);
+            }
+            break;
+        }
+        press->decided = true;
+        press->window = command.window;
+        if (command.window != 0) {
+            // Its focus events wake the thread.
+            const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+            xcb_change_window_attributes(m_c, command.window, XCB_CW_EVENT_MASK, &mask);
+        }
         break;
+    }
     case Command::Focus:
         m_focus = command.window;
-        if (m_state == State::Holding && m_window != 0 && m_focus == m_window)
-            finish();
         break;
     case Command::End:
-        if (m_window == command.window) {
-            setHeldWindow(0);
-            if (m_state == State::Holding) {
-                freezeAndDrain();
-                // A hotkey pressed with the last keys is still to be
-                // decided: the keyboard stays stopped for it.
-                if (m_state == State::Holding)
-                    release();
-            }
-            m_queue.clear();
-            m_beforePress = 0;
+        for (Press& press : m_presses) {
+            if (press.window == command.window)
+                press.window = 0;
         }
-        // The answer comes after the server took the release: a key
-        // simulated next goes where the focus is.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_endsDone = std::max(m_endsDone, command.ticket);
+            m_heldWindows.erase(command.window);
         }
-        m_ended.notify_all();
+        break;
+    case Command::Look:
         break;
     }
 }
@@ -296,87 +354,167 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const xcb_key_press_event_t key = *reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (isHotkey(key)) {
-        if (type == XCB_KEY_RELEASE) {
+    bool holds = false;
+    if (isHotkey(key, &holds)) {
+        // A hotkey is never typed.
+        if (type == XCB_KEY_RELEASE)
             notify({0, key.detail, key.state, key.time, true});
-            return;
-        }
-        if (m_state == State::Deciding) {
-            qCDebug(lcHold) << "hotkey pressed again before its last press was handled: ignored";
-            return;
-        }
-        if (m_state == State::Holding) {
-            // Stops the keyboard as the passive grab does from idle; the
-            // keys that came meanwhile are the next window's.
-            grabKeyboard(XCB_GRAB_MODE_SYNC);
-            m_beforePress = m_queue.size();
-        } else {
-            m_beforePress = 0;
-        }
-        m_state = State::Deciding;
-        m_press = ++m_pressCount;
-        m_deadline = now() + limitMs;
-        notify({m_press, key.detail, key.state, key.time, false});
+        else
+            pressHotkey(key, holds);
         return;
     }
-    if (m_state == State::Idle) {
-        // A key pressed while the hotkey's key is still down: it reaches a
-        // window of ours that has the focus, as it would without the grab.
-        if (m_focus != 0) {
-            send(key, m_focus);
+    if (m_grabbed) {
+        m_presses.back().keys.push_back(key);
+        return;
+    }
+    // A key pressed while the key of a hotkey that holds nothing is still
+    // down: it reaches a window of ours that has the focus, as it would
+    // without the grab.
+    if (m_focus != 0) {
+        send(key, m_focus);
+        xcb_flush(m_c);
+    }
+}
+
+void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
+{
+    if (!m_grabbed) {
+        // Stopped by the passive grab: taking the keyboard lets it go on at
+        // once, its keys coming here; without a hold it just goes on.
+        if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
+            xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
+            holds = false;
         }
-        return;
     }
-    m_queue.push_back(key);
+    const quint64 id = ++m_pressCount;
+    if (m_grabbed) {
+        Press press;
+        press.id = id;
+        // A hotkey that holds nothing, pressed during a hold: the keys after
+        // it go where the focus is.
+        press.decided = !holds;
+        press.deadline = now() + limitMs;
+        m_presses.push_back(std::move(press));
+    }
+    notify({id, key.detail, key.state, key.time, false});
 }
 
-void HotkeyListener::decideNow(const Command& command)
+bool HotkeyListener::hasFocus(xcb_window_t window)
 {
-    if (m_state != State::Deciding || command.press != m_press) {
-        if (command.window != 0)
-            qCDebug(lcHold) << "keyboard not held: the press was handled too late";
-        return;
-    }
-    if (command.window != 0) {
-        // Keys typed before this press belong to the window held before.
-        if (m_window != 0 && m_window != command.window)
-            sendQueue(m_beforePress, m_window);
-        setHeldWindow(command.window);
-    }
-    m_beforePress = 0;
-    if (m_window == 0) {
-        letGo();
-        return;
-    }
-    // The grab is ours already (the hotkey's passive one, or the hold):
-    // taking it again cannot come too late, and it lets the keyboard go on.
-    if (!grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
-        qCDebug(lcHold) << "keyboard not held: the grab was refused";
-        sendQueue(m_queue.size(), m_window);
-        setHeldWindow(0);
-        release();
-        return;
-    }
-    m_state = State::Holding;
-    if (m_focus == m_window)
-        finish();
+    auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+    const bool focused = reply && reply->focus == window;
+    std::free(reply);
+    return focused;
 }
 
-void HotkeyListener::finish()
+void HotkeyListener::settle()
 {
-    const bool deciding = m_state == State::Deciding;
-    freezeAndDrain();
-    if (!deciding && m_state == State::Deciding) {
-        // A hotkey came among the last keys: those before it are the
-        // window's, the press is still to be decided.
-        sendQueue(m_beforePress, m_window);
-        m_beforePress = 0;
-        return;
+    while (!m_presses.empty()) {
+        Press& press = m_presses.front();
+        const bool toWindow = press.window != 0 && hasFocus(press.window);
+        if (!toWindow && !(press.decided && press.window == 0) && now() < press.deadline)
+            return;
+        if (toWindow) {
+            // Stopped for as long as the thread takes to send the keys (no
+            // GUI thread involved), so that every key typed before the stop
+            // reaches the window before any typed after it.
+            grabKeyboard(XCB_GRAB_MODE_SYNC);
+            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+                handle(event);
+                std::free(event);
+            }
+            for (const xcb_key_press_event_t& key : press.keys)
+                send(key, press.window);
+            forget(press.window);
+            m_presses.pop_front();
+            if (m_presses.empty())
+                release();
+            else
+                grabKeyboard(XCB_GRAB_MODE_ASYNC);
+            continue;
+        }
+        if (press.window == 0 && !press.decided)
+            qCDebug(lcHold) << "keyboard hold ended at its time limit";
+        const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
+        forget(press.window);
+        m_presses.pop_front();
+        // Typed again for the window that has the focus, which takes real
+        // keys only. A key typed in the instant between letting go and
+        // typing these may come before them.
+        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        retype(keys);
+        if (!m_presses.empty()) {
+            grabKeyboard(XCB_GRAB_MODE_ASYNC);
+            continue;
+        }
+        m_grabbed = false;
+        // What reached this connection before the server let go was typed
+        // before anything the focus gets directly: it follows at once.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        std::vector<xcb_key_press_event_t> late;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
+                !isHotkey(*key)) {
+                late.push_back(*key);
+            } else {
+                retype(late);
+                late.clear();
+                handle(event);
+            }
+            std::free(event);
+        }
+        retype(late);
     }
-    sendQueue(m_queue.size(), m_window);
-    setHeldWindow(0);
-    release();
+}
+
+void HotkeyListener::forget(xcb_window_t window)
+{
+    const auto holding = [window](const Press& press) { return press.window == window; };
+    if (window == 0 || std::count_if(m_presses.cbegin(), m_presses.cend(), holding) > 1)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heldWindows.erase(window);
+}
+
+void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
+{
+    if (keys.empty())
+        return;
+    std::set<xcb_keycode_t> modifiers;
+    if (auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr)) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        const int count = xcb_get_modifier_mapping_keycodes_length(map);
+        modifiers.insert(codes, codes + count);
+        std::free(map);
+    }
+    // A key still down when its press is typed again is let up at once: a
+    // key left down in the XTEST device would repeat until pressed again. A
+    // modifier still down is left alone: the device it came from holds it,
+    // so the keys after it carry it anyway.
+    std::set<xcb_keycode_t> down;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const xcb_key_press_event_t& key = keys[i];
+        const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+        if (press && modifiers.count(key.detail) != 0 &&
+            std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
+                         [&key](const xcb_key_press_event_t& later) {
+                             return (later.response_type & 0x7f) == XCB_KEY_RELEASE &&
+                                    later.detail == key.detail;
+                         }))
+            continue;
+        xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.detail,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (press)
+            down.insert(key.detail);
+        else
+            down.erase(key.detail);
+    }
+    for (const xcb_keycode_t code : down)
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
 }
 
 void HotkeyListener::release()
@@ -384,9 +522,6 @@ void HotkeyListener::release()
     xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
     xcb_flush(m_c);
     m_grabbed = false;
-    m_state = State::Idle;
-    m_queue.clear();
-    m_beforePress = 0;
 }
 
 bool HotkeyListener::grabKeyboard(uint8_t keyboardMode)
@@ -400,18 +535,6 @@ bool HotkeyListener::grabKeyboard(uint8_t keyboardMode)
     return grabbed;
 }
 
-void HotkeyListener::freezeAndDrain()
-{
-    // Stopped, the keyboard sends nothing more; the answer to the grab comes
-    // after every key sent before it, so the queue is then complete and what
-    // is typed later waits for the release, behind the keys sent from here.
-    grabKeyboard(XCB_GRAB_MODE_SYNC);
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
-        handle(event);
-        std::free(event);
-    }
-}
-
 void HotkeyListener::send(xcb_key_press_event_t event, xcb_window_t window)
 {
     // Sent to the client that made the window (event mask 0); Qt reads a
@@ -422,48 +545,6 @@ void HotkeyListener::send(xcb_key_press_event_t event, xcb_window_t window)
     event.child = XCB_NONE;
     event.same_screen = 1;
     xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-}
-
-void HotkeyListener::sendQueue(size_t count, xcb_window_t window)
-{
-    count = std::min(count, m_queue.size());
-    for (size_t i = 0; i < count; ++i)
-        send(m_queue[i], window);
-    m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(count));
-    xcb_flush(m_c);
-}
-
-void HotkeyListener::checkLimit()
-{
-    if (m_state == State::Idle || now() < m_deadline)
-        return;
-    qCDebug(lcHold) << "keyboard hold ended at its time limit";
-    if (m_window != 0) {
-        // The window's focus never came: its keys are still its own.
-        finish();
-        return;
-    }
-    letGo();
-}
-
-void HotkeyListener::letGo()
-{
-    m_queue.clear();
-    if (m_grabbed) {
-        release();
-        return;
-    }
-    // The passive grab goes on until the hotkey's key is up.
-    xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_flush(m_c);
-    m_state = State::Idle;
-}
-
-void HotkeyListener::setHeldWindow(xcb_window_t window)
-{
-    m_window = window;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_heldWindow = window;
 }
 
 HotkeyListener* hotkeyListener()
@@ -483,7 +564,7 @@ void setHoldClock(HotkeyListener::Clock clock)
         holdClock = std::move(clock);
     }
     if (HotkeyListener* listener = listenerSlot().get())
-        listener->wake();
+        listener->lookAgain();
 }
 
 } // namespace platform::x11

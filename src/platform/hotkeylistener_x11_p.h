@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,14 +22,20 @@ namespace platform::x11 {
 // The global hotkeys' own X connection, read on a thread of its own, and the
 // keyboard hold after a hotkey press.
 //
-// The hotkeys are grabbed with a synchronous keyboard: the X server stops
-// the keyboard at the press and keeps every later key in order until the
-// program says what the press does. When it shows a window that is to take
-// typing, the keyboard is held (grabbed) and what is typed is kept here until
-// that window is active, then sent to it as the key events they were, before
-// any later key; otherwise the keyboard goes on at once. A thread that never
-// waits for the GUI makes the first answer and ends every hold after
-// `limitMs` from the press, however busy the GUI thread is.
+// A hotkey whose window takes typing (`holds`) keeps the keys typed right
+// after its press: the thread takes the keyboard at the press and keeps what
+// is typed, without ever stopping the keyboard, while the GUI thread decides
+// what the press does. The keys then go, in order and once, to the window
+// the press showed as soon as it has the X input focus, or else (the press
+// showed nothing, the window hid, or `limitMs` passed) to the window that has
+// the focus then. They are typed again through XTEST, so they reach any
+// program as real keys do. Nothing here waits for the GUI thread.
+//
+// The hotkeys are grabbed with a synchronous keyboard so that no key typed
+// right after the press slips past before the thread has taken the keyboard;
+// the thread lets it go on as soon as it reads the press (a round trip, never
+// the GUI thread's answer), well inside any key repeat delay: a keyboard
+// stopped longer makes the X server repeat the last key.
 class HotkeyListener final
 {
 public:
@@ -55,36 +62,35 @@ public:
     // Grabs `keycode` with each of `modifierSets` on the root window; false,
     // holding none of them, when another client holds one. `hotkeyModifiers`
     // is the combination's own modifier mask: events whose state, masked by
-    // `relevantModifiers`, equals it are the hotkey's.
-    bool grab(quint32 keycode, quint32 hotkeyModifiers, const QList<quint32>& modifierSets);
+    // `relevantModifiers`, equals it are the hotkey's. With `holds`, the keys
+    // typed after a press are kept for the window it shows.
+    bool grab(quint32 keycode, quint32 hotkeyModifiers, const QList<quint32>& modifierSets,
+              bool holds);
     void ungrab(quint32 keycode, quint32 hotkeyModifiers, const QList<quint32>& modifierSets);
+    // Whether the presses of a grabbed combination hold the keys.
+    void setHolds(quint32 keycode, quint32 hotkeyModifiers, bool holds);
     void setRelevantModifiers(quint32 mask);
 
     // Called on the listener's thread, for each hotkey press and release.
     void setHandler(Handler handler);
 
-    // What press `press` does: hold the keyboard for `window` (0: no hold).
-    // The press itself reaches no window: a hotkey is never typed. Later
-    // answers to the same press change nothing.
+    // What press `press` did: showed `window`, which takes the keys typed
+    // after it (0: nothing to take them). The press itself reaches no
+    // window: a hotkey is never typed. Later answers to the same press
+    // change nothing.
     void decide(quint64 press, quint32 window);
-    // The program's window that has the input focus now, or 0. A hold for it
-    // ends with its keys sent to it.
+    // The program's window that has the input focus now, or 0: keys pressed
+    // while a hotkey that holds nothing is down reach it.
     void setFocusWindow(quint32 window);
-    // `window` was hidden: its hold ends and its keys are dropped. Returns
-    // once the X server has let the keyboard go.
+    // `window` was hidden: the keys kept for it go where the focus is.
+    // Returns once the X server has them.
     void end(quint32 window);
 
-    // Looks at the clock again (after a test moved it).
-    void wake();
+    // Looks at the clock again (after a test moved it); returns once the
+    // thread has.
+    void lookAgain();
 
 private:
-    enum class State
-    {
-        Idle,     // only the passive grabs
-        Deciding, // stopped at a hotkey press, waiting for decide()
-        Holding,  // grabbed; keys kept for the held window
-    };
-
     struct Command
     {
         enum Kind
@@ -92,32 +98,47 @@ private:
             Decide,
             Focus,
             End,
+            Look,
         } kind;
         quint64 press = 0;
         quint32 window = 0;
-        quint64 ticket = 0; // End: counted in m_endsDone once the server has it
+        quint64 ticket = 0; // counted in m_ticketsDone once done and the server has it
+    };
+
+    // A press of a hotkey during a hold, and the keys typed after it.
+    struct Press
+    {
+        quint64 id = 0;
+        bool decided = false;
+        xcb_window_t window = 0; // the window that takes its keys; 0: the focus
+        qint64 deadline = 0;
+        std::vector<xcb_key_press_event_t> keys;
     };
 
     HotkeyListener(xcb_connection_t* connection, xcb_window_t root);
     bool start();
     void run();
     void post(Command command);
+    // Posts a command and waits until the thread has carried it out.
+    void postAndWait(Command command);
+    void wake();
     void notify(const HotkeyEvent& event);
     void execute(const Command& command);
     void handle(xcb_generic_event_t* event);
-    void setHeldWindow(xcb_window_t window);
-    void decideNow(const Command& command);
-    void finish();
+    void pressHotkey(const xcb_key_press_event_t& key, bool holds);
+    // Hands on the keys of every press whose fate is known, in order; the
+    // keyboard goes back once none is left.
+    void settle();
+    bool hasFocus(xcb_window_t window);
+    // No press waits for `window` any more but the one being settled.
+    void forget(xcb_window_t window);
+    void retype(const std::vector<xcb_key_press_event_t>& keys);
     void release();
-    // Nothing held: the keyboard goes on, the keys kept are dropped.
-    void letGo();
     bool grabKeyboard(uint8_t keyboardMode);
-    void freezeAndDrain();
     void send(xcb_key_press_event_t event, xcb_window_t window);
-    void sendQueue(size_t count, xcb_window_t window);
-    void checkLimit();
     qint64 now();
-    bool isHotkey(const xcb_key_press_event_t& key);
+    // Whether the event is a hotkey's, and whether that hotkey holds.
+    bool isHotkey(const xcb_key_press_event_t& key, bool* holds = nullptr);
 
     xcb_connection_t* m_c;
     xcb_window_t m_root;
@@ -128,25 +149,20 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     std::deque<Command> m_commands;
-    std::set<quint64> m_hotkeys; // keycode << 32 | modifiers
+    std::map<quint64, bool> m_hotkeys; // keycode << 32 | modifiers: holds
     quint32 m_relevant = 0;
     bool m_stop = false;
-    quint32 m_heldWindow = 0; // mirrored for end()'s quick answer
-    quint64 m_endsAsked = 0;
-    quint64 m_endsDone = 0;
+    std::set<quint32> m_heldWindows; // mirrored for end()'s quick answer
+    quint64 m_ticketsAsked = 0;
+    quint64 m_ticketsDone = 0;
     std::mutex m_handlerMutex;
     Handler m_handler;
 
     // The thread's own.
-    State m_state = State::Idle;
-    bool m_grabbed = false; // an active grab of ours (beyond the passive one)
+    bool m_grabbed = false; // the keyboard is ours: keys come here
     quint64 m_pressCount = 0;
-    quint64 m_press = 0;
-    qint64 m_deadline = 0;
-    xcb_window_t m_window = 0; // the held window
+    std::deque<Press> m_presses; // while the keyboard is ours
     xcb_window_t m_focus = 0;
-    std::vector<xcb_key_press_event_t> m_queue;
-    size_t m_beforePress = 0; // keys of the queue typed before a press of a hotkey
 };
 
 // The listener of the program, opened on first use (GUI thread); null

@@ -11,11 +11,14 @@ namespace platform {
 // The keys typed right after a global hotkey, before the window it shows has
 // the keyboard. On a busy machine the window manager maps and focuses a new
 // window some hundred milliseconds after the key, and what is typed before
-// would land in the program that had the focus. A hold keeps the keyboard
-// from the hotkey's press on and hands the keys to the window once it is
-// active, in order, as if they were typed then. It ends when the window is
-// active, when it hides (so before any paste back), or keyboardHoldLimitMs
-// after the press, whatever the window manager does.
+// would land in the program that had the focus. A hotkey that keeps typed
+// keys (QHotkey::setKeepsTypedKeys) takes them from its press on, without
+// stopping the keyboard, and hands them to the window its press shows once
+// that window has the input focus, in order, as if they were typed then.
+// When the press shows nothing, the window hides first, or
+// keyboardHoldLimitMs pass, they go to the window that has the focus then,
+// typed again as real keys. However busy the program is, no key waits
+// longer than the limit.
 class KeyboardHold
 {
 public:
@@ -35,7 +38,7 @@ constexpr qint64 keyboardHoldLimitMs = 1500;
 
 // The clock of the time limit, ms on a monotonic clock; null restores the
 // steady clock. Tests move their own; setting it makes a hold look at the
-// time again.
+// time again, and returns once it has.
 void setKeyboardHoldClock(std::function<qint64()> clock);
 
 } // namespace platform

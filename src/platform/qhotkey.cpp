@@ -122,6 +122,7 @@ public:
             return false;
         }
         grab.holders.append(hotkey);
+        updateHolds(native);
         return true;
     }
 
@@ -135,7 +136,19 @@ public:
             if (x11::HotkeyListener* listener = m_listener)
                 listener->ungrab(native.key, native.modifier, it->modifierSets);
             m_grabs.erase(it);
+            return;
         }
+        updateHolds(native);
+    }
+
+    // A combination's presses keep the keys typed after them when one of
+    // its hotkeys wants that.
+    void updateHolds(QHotkey::NativeShortcut native)
+    {
+        const auto it = m_grabs.constFind(native);
+        if (it == m_grabs.constEnd() || !m_listener)
+            return;
+        m_listener->setHolds(native.key, native.modifier, keeps(it->holders));
     }
 
 private:
@@ -146,6 +159,12 @@ private:
     };
 
     HotkeyBackend() = default;
+
+    static bool keeps(const QList<QHotkey*>& holders)
+    {
+        return std::any_of(holders.cbegin(), holders.cend(),
+                           [](const QHotkey* hotkey) { return hotkey->keepsTypedKeys(); });
+    }
 
     // The listener, told where to send the presses, on first use.
     x11::HotkeyListener* listener()
@@ -234,7 +253,7 @@ private:
         if (!hotkeys)
             return false;
         entry.modifierSets = lockVariants(x, native.modifier);
-        if (hotkeys->grab(native.key, native.modifier, entry.modifierSets))
+        if (hotkeys->grab(native.key, native.modifier, entry.modifierSets, false))
             return true;
         qCWarning(lcHotkey) << "key" << native.key << "with modifiers" << native.modifier
                             << "is taken by another program";
@@ -283,6 +302,13 @@ QHotkey::~QHotkey()
 {
     if (m_registered)
         unregisterShortcut();
+}
+
+void QHotkey::setKeepsTypedKeys(bool keeps)
+{
+    m_keepsTypedKeys = keeps;
+    if (m_native.isValid())
+        HotkeyBackend::instance().updateHolds(m_native);
 }
 
 bool QHotkey::isPlatformSupported()

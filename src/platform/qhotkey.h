@@ -38,6 +38,11 @@ public:
     bool isRegistered() const { return m_registered; }
     NativeShortcut currentNativeShortcut() const { return m_native; }
 
+    // Whether the window a press shows is typed into at once: the keys typed
+    // right after a press are then kept for it (see keyboardhold.h).
+    bool keepsTypedKeys() const { return m_keepsTypedKeys; }
+    void setKeepsTypedKeys(bool keeps);
+
     // Whether global hotkeys can be registered in this session at all.
     static bool isPlatformSupported();
 
@@ -63,6 +68,7 @@ private:
     QKeySequence m_shortcut;
     NativeShortcut m_native;
     bool m_registered = false;
+    bool m_keepsTypedKeys = false;
 };
 
 namespace platform {

@@ -6,6 +6,7 @@
 #include "core/data/json.h"
 #include "core/data/translations.h"
 #include "core/data/windowhelpers.h"
+#include "core/runtime/appshortcut.h"
 #include "core/runtime/logoutput.h"
 #include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
@@ -53,7 +54,7 @@ bool keptOnOneScreen(int appId)
 // typed before they have the keyboard.
 void holdKeysFromHotkey(QWidget* window, int appId, int source)
 {
-    if (source == LaunchFromHotkey && (appId == QuickSearchAppId || appId == ClipboardAppId))
+    if (source == LaunchFromHotkey && typedIntoAtOnce(appId))
         platform::keyboardHold()->holdFor(window);
 }
 

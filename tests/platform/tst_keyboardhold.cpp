@@ -2,6 +2,7 @@
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -28,10 +31,10 @@ void useTestClock()
     platform::setKeyboardHoldClock([] { return holdNow.load(); });
 }
 
-// Moves the hold's clock past its limit and has the hold look at it.
-void passTheLimit()
+// Moves the hold's clock by `ms` and waits until the hold has looked at it.
+void moveTheClock(qint64 ms)
 {
-    holdNow += platform::keyboardHoldLimitMs + 1;
+    holdNow += ms;
     useTestClock();
 }
 
@@ -67,6 +70,131 @@ bool keyboardIsFree()
 }
 
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
+
+// The key code of `keysym` on the keyboard of `connection`, or 0.
+xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* map = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)),
+        nullptr);
+    xcb_keycode_t found = 0;
+    if (map) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; i < count && found == 0; ++i) {
+            if (syms[i * map->keysyms_per_keycode] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + i);
+        }
+        std::free(map);
+    }
+    return found;
+}
+
+// Another X client with the input focus, read on a thread of its own so that
+// it goes on while the test's GUI thread is busy: it logs every key it gets.
+class FocusedClient final
+{
+public:
+    struct Key
+    {
+        bool press;
+        xcb_keycode_t code;
+    };
+
+    FocusedClient()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 400, 50, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &mask);
+        xcb_map_window(m_c, m_window);
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        m_thread = std::thread([this] {
+            while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                    const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_keys.push_back({type == XCB_KEY_PRESS, key->detail});
+                }
+                const bool last = type == XCB_CLIENT_MESSAGE;
+                std::free(event);
+                if (last)
+                    break;
+            }
+        });
+    }
+
+    ~FocusedClient()
+    {
+        // A message to itself ends the reading thread.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window;
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        xcb_send_event(other, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(other);
+        m_thread.join();
+        xcb_disconnect(other);
+        xcb_disconnect(m_c);
+    }
+
+    bool hasFocus()
+    {
+        auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+        const bool focused = reply && reply->focus == m_window;
+        std::free(reply);
+        return focused;
+    }
+
+    std::vector<Key> keys()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_keys;
+    }
+
+    // The key codes pressed, in order.
+    std::vector<xcb_keycode_t> presses()
+    {
+        std::vector<xcb_keycode_t> codes;
+        for (const Key& key : keys()) {
+            if (key.press)
+                codes.push_back(key.code);
+        }
+        return codes;
+    }
+
+    // Whether `code` was pressed by now; waits up to `ms`, not serving the
+    // GUI thread's events.
+    bool waitForPress(xcb_keycode_t code, int ms)
+    {
+        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
+            if (!timer.isValid())
+                timer.start();
+            const std::vector<xcb_keycode_t> codes = presses();
+            if (std::find(codes.begin(), codes.end(), code) != codes.end())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    xcb_connection_t* connection() const { return m_c; }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<Key> m_keys;
+};
 
 // Counts the key presses a widget gets, with what they carried.
 class KeyLog final : public QObject
@@ -129,6 +257,7 @@ private slots:
         m_held->setGeometry(50, 200, 300, 40);
         m_held->setAttribute(Qt::WA_ShowWithoutActivating);
         m_hotkey = std::make_unique<QHotkey>(QKeySequence(QStringLiteral("Ctrl+Alt+K")), true);
+        m_hotkey->setKeepsTypedKeys(true);
         QVERIFY(m_hotkey->isRegistered());
     }
 
@@ -188,8 +317,9 @@ private slots:
     }
 
     // The hotkey again while the keys are held toggles the window off: it
-    // acts as the hotkey, is typed nowhere, the keys typed into the window
-    // that closed go with it, and the keyboard is free again.
+    // acts as the hotkey and is typed nowhere; the keys typed for the window
+    // that closed before it had the focus go where the focus is, and the
+    // keyboard is free again.
     void hotkeyDuringTheHoldActsAsTheHotkey()
     {
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
@@ -205,13 +335,15 @@ private slots:
                     QStringLiteral("a"), QStringLiteral("b"), hotkeyKeys});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
         QVERIFY(!m_held->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("ab"), 10000);
         runXdotool({QStringLiteral("type"), QStringLiteral("c")});
-        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("c"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("abc"), 10000);
         QCOMPARE(m_held->text(), QString());
     }
 
-    // Hidden before it had the focus: the hold ends as hide() returns, so a
-    // key simulated next (a paste back) goes where the focus is.
+    // Hidden before it had the focus: the keys kept for it go to the window
+    // that has the focus as hide() returns, and the keyboard is free then,
+    // so a key simulated next (a paste back) follows them.
     void hidingEndsTheHold()
     {
         showHeldAndTypeAb();
@@ -219,50 +351,76 @@ private slots:
         m_held->hide();
         QVERIFY(keyboardIsFree());
         runXdotool({QStringLiteral("type"), QStringLiteral("c")});
-        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("c"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("abc"), 10000);
         QCOMPARE(m_held->text(), QString());
     }
 
     // A window that never gets the focus (a window manager that refuses
-    // it): at the limit the hold ends, the window gets what was typed for
-    // it, and the keyboard goes back to the window that has the focus.
+    // it): 1.5 s after the press the hold ends, and what was typed goes to
+    // the window that has the focus, as later keys do.
     void theLimitEndsTheHold()
     {
         showHeldAndTypeAb();
-        // Held, on a clock that stands still.
-        QTest::qWait(300);
+        moveTheClock(1499);
         QVERIFY(!keyboardIsFree());
-        QCOMPARE(m_held->text(), QString());
-        passTheLimit();
-        QTRY_COMPARE_WITH_TIMEOUT(m_held->text(), QStringLiteral("ab"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QCOMPARE(m_other->text(), QString());
+        moveTheClock(1);
+        QVERIFY(keyboardIsFree());
         runXdotool({QStringLiteral("type"), QStringLiteral("c")});
-        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("c"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_other->text(), QStringLiteral("abc"), 10000);
+        QCOMPARE(m_held->text(), QString());
         QVERIFY(!m_held->isActiveWindow());
     }
 
-    // The keyboard stops at the hotkey's press until the program has
-    // handled it; a GUI thread busy for longer than the limit stops it no
-    // longer than that.
-    void aBusyProgramStopsTheKeyboardNoLongerThanTheLimit()
+    // The GUI thread busy from before the presses on (a script that loops, a
+    // stopped thread): the keyboard never stops, two presses and a letter
+    // typed meanwhile leave another program's typing whole, each key once,
+    // nothing repeated by itself, at the limit however long the GUI thread
+    // stays busy.
+    void aBusyProgramNeverStopsTheKeyboard()
     {
-        bool freedWhileBusy = false;
-        connect(m_hotkey.get(), &QHotkey::activated, this, [&freedWhileBusy] {
-            QVERIFY(!keyboardIsFree());
-            std::thread other([&freedWhileBusy] {
-                passTheLimit();
-                for (int i = 0; i < 200 && !freedWhileBusy; ++i) {
-                    freedWhileBusy = keyboardIsFree();
-                    if (!freedWhileBusy)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            });
-            other.join();
-        });
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t x = keycodeOf(other.connection(), 'x');
+        const xcb_keycode_t z = keycodeOf(other.connection(), 'z');
+        QVERIFY(x != 0 && z != 0);
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        runXdotool({QStringLiteral("key"), hotkeyKeys});
-        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
-        QVERIFY(freedWhileBusy);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            if (m_held->isVisible()) {
+                m_held->hide();
+                return;
+            }
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        // The test does not go back to the event loop until the end: the
+        // presses reach the GUI thread only then.
+        const QString sleep = QStringLiteral("sleep");
+        const QString tenth = QStringLiteral("0.1");
+        const std::unique_ptr<QProcess> xdotool =
+            startXdotool({QStringLiteral("key"), hotkeyKeys, sleep, tenth, QStringLiteral("key"),
+                          hotkeyKeys, sleep, tenth, QStringLiteral("type"), QStringLiteral("x")});
+        QVERIFY(xdotool->waitForFinished(15000));
+        QCOMPARE(xdotool->exitCode(), 0);
+        moveTheClock(1499);
+        QVERIFY(!keyboardIsFree());
+        moveTheClock(1);
+        QVERIFY(keyboardIsFree());
+        QVERIFY(other.waitForPress(x, 10000));
+        runXdotool({QStringLiteral("type"), QStringLiteral("z")});
+        QVERIFY(other.waitForPress(z, 10000));
+        QString typed;
+        for (const FocusedClient::Key& key : other.keys())
+            typed += QStringLiteral("%1%2 ").arg(key.press ? '+' : '-').arg(key.code);
+        // The first combination's modifiers were down before its key: they
+        // reached the focus as on any desktop.
+        const xcb_keycode_t ctrl = keycodeOf(other.connection(), 0xffe3); // Control_L
+        const xcb_keycode_t alt = keycodeOf(other.connection(), 0xffe9);  // Alt_L
+        QVERIFY2(other.presses() == (std::vector<xcb_keycode_t>{ctrl, alt, x, z}),
+                 qPrintable(typed));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+        QCOMPARE(m_held->text(), QString());
+        QCOMPARE(m_other->text(), QString());
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it

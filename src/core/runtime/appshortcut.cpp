@@ -67,6 +67,7 @@ AppShortcut* AppShortcut::create(int appId, QObject* parent, const QKeySequence&
     auto* shortcut = new AppShortcut(parent);
     shortcut->appId = appId;
     shortcut->nativeKey = quint32(nativeKey);
+    shortcut->setKeepsTypedKeys(typedIntoAtOnce(appId));
     appShortcuts.append(shortcut);
     connect(shortcut, &QHotkey::activated, mainAppObject(),
             [shortcut] { shortcut->onActivated(); });
@@ -92,6 +93,11 @@ void AppShortcut::onActivated()
 {
     if (type == 0)
         startAppById(mainWindowWidget(), appId, LaunchFromHotkey, false);
+}
+
+bool typedIntoAtOnce(int appId)
+{
+    return appId == QuickSearchAppId || appId == ClipboardAppId;
 }
 
 AppShortcut* findAppShortcut(int appId)

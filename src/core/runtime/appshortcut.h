@@ -35,6 +35,10 @@ private:
     void onActivated();
 };
 
+// Whether the window of `appId` is typed into right after its hotkey: the
+// keys typed before it has the keyboard are kept for it.
+bool typedIntoAtOnce(int appId);
+
 // Every hotkey, in creation order. A hotkey removes itself when deleted.
 extern QList<AppShortcut*> appShortcuts;
 
