@@ -567,6 +567,35 @@ private slots:
         QVERIFY2(disk.free() >= keepFree, qPrintable(QString::number(disk.free())));
     }
 
+    // The updater's own bounds, with /var/tmp a small file system of the
+    // updater's own: a huge file in the update fails it well before that is
+    // full, and then root's copy goes and the program comes back as it was.
+    void updateThatFillsStagingFails()
+    {
+        QVERIFY(asUser("truncate -s 2G \"$1/lib/huge.bin\"", {m_patch}));
+        const QString listing = m_dir.path() + "/listing";
+        const QStringList script{"mount -t tmpfs -o size=16m tmpfs /var/tmp || exit 99",
+                                 "listing=$1",
+                                 "shift",
+                                 QString("env -i PKEXEC_UID=%1 \"$@\"").arg(userId),
+                                 "code=$?",
+                                 "ls -A /var/tmp > \"$listing\"",
+                                 "echo listed >> \"$listing\"",
+                                 "exit $code"};
+        QProcess updater;
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        updater.start("unshare", QStringList{"-m", "sh", "-c", script.join('\n'), "sh", listing,
+                                             BRIMLET_UPDATER_PATH} +
+                                     arguments());
+        QVERIFY(updater.waitForFinished(120000));
+
+        QCOMPARE(updater.exitCode(), 1);
+        QVERIFY2(readFile(m_log).contains("not enough free space"), readFile(m_log));
+        checkOldProgramBack();
+        // Nothing left in /var/tmp.
+        QCOMPARE(readFile(listing), QByteArray("listed\n"));
+    }
+
     // The user's side of the copy stalls (it sleeps, or the user stops it,
     // before or after its end mark): it is given up after the time without
     // data set here, and killed, with the copy failed.
