@@ -245,6 +245,35 @@ private:
                             log.mid(at + mark.size(), log.indexOf('\n', at) - at - mark.size()));
     }
 
+    const QByteArrayList sessionOthers{"XAUTHORITY=/home/u/.Xauthority",
+                                       "XDG_RUNTIME_DIR=/run/user/65534",
+                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/65534/bus"};
+
+    // The program the update replaces, run by the user or by root, with a
+    // session of its own in its environment.
+    void startProgram(QProcess& program, bool usersProgram, const QByteArray& display) const
+    {
+        QProcessEnvironment session;
+        session.insert("DISPLAY", QString::fromUtf8(display));
+        session.insert("XAUTHORITY", "/home/u/.Xauthority");
+        session.insert("XDG_RUNTIME_DIR", "/run/user/65534");
+        session.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/65534/bus");
+        session.insert("SESSION_ONLY", "not passed on");
+        const QString sleep = QStandardPaths::findExecutable("sleep");
+        program.setProcessEnvironment(session);
+        if (usersProgram)
+            program.start(setprivPath(),
+                          {QString("--reuid=%1").arg(userId), QString("--regid=%1").arg(userId),
+                           "--clear-groups", sleep, "600"});
+        else
+            program.start(sleep, {"600"});
+        QVERIFY(program.waitForStarted());
+        // setpriv runs sleep in its own process: its number is the program's.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(QString("/proc/%1/cmdline").arg(program.processId()))
+                                     .startsWith(QFile::encodeName(sleep)),
+                                 30000);
+    }
+
     // The user the tests' update belongs to, as the updater finds them.
     Invoker user() const
     {
@@ -736,48 +765,40 @@ private slots:
         QCOMPARE(*ids[6].value, qint64(EPERM));
     }
 
-    // pkexec starts the updater with an empty environment: the program
-    // that comes back still reaches the user's display and desktop bus,
-    // taken from the program it replaces when that is the user's.
-    void restartedProgramGetsSession_data()
+    // The user's display and desktop bus are taken from the program the
+    // update replaces, and only when that program is the user's.
+    void sessionComesFromTheUsersProgram_data()
     {
         QTest::addColumn<bool>("usersProgram");
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArrayList>("expected");
-        const QByteArrayList others{"XAUTHORITY=/home/u/.Xauthority",
-                                    "XDG_RUNTIME_DIR=/run/user/65534",
-                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/65534/bus"};
         QTest::newRow("the user's program")
-            << true << QByteArray(":77") << QByteArrayList{"DISPLAY=:77"} + others;
+            << true << QByteArray(":77") << QByteArrayList{"DISPLAY=:77"} + sessionOthers;
         QTest::newRow("a line break in a value")
-            << true << QByteArray(":77\nLD_PRELOAD=/nowhere.so") << others;
+            << true << QByteArray(":77\nLD_PRELOAD=/nowhere.so") << sessionOthers;
         QTest::newRow("another user's program") << false << QByteArray(":77") << QByteArrayList();
     }
-    void restartedProgramGetsSession()
+    void sessionComesFromTheUsersProgram()
     {
         QFETCH(bool, usersProgram);
         QFETCH(QByteArray, display);
         QFETCH(QByteArrayList, expected);
-        QProcessEnvironment session;
-        session.insert("DISPLAY", QString::fromUtf8(display));
-        session.insert("XAUTHORITY", "/home/u/.Xauthority");
-        session.insert("XDG_RUNTIME_DIR", "/run/user/65534");
-        session.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/65534/bus");
-        session.insert("SESSION_ONLY", "not passed on");
-        const QString sleep = QStandardPaths::findExecutable("sleep");
         QProcess program;
-        program.setProcessEnvironment(session);
-        if (usersProgram)
-            program.start(setprivPath(),
-                          {QString("--reuid=%1").arg(userId), QString("--regid=%1").arg(userId),
-                           "--clear-groups", sleep, "600"});
-        else
-            program.start(sleep, {"600"});
-        QVERIFY(program.waitForStarted());
-        // setpriv runs sleep in its own process: its number is the program's.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(QString("/proc/%1/cmdline").arg(program.processId()))
-                                     .startsWith(QFile::encodeName(sleep)),
-                                 30000);
+        startProgram(program, usersProgram, display);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+
+        QCOMPARE(sessionEnvironment(invoker, program.processId()), expected);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+    // pkexec starts the updater with an empty environment: the program
+    // that comes back still reaches the user's display and desktop bus.
+    void restartedProgramGetsSession()
+    {
+        QProcess program;
+        startProgram(program, true, ":77");
         QProcess updater;
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
         updater.start(
@@ -790,15 +811,15 @@ private slots:
         QCOMPARE(updater.exitCode(), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").endsWith('\n'), 30000);
-        const QByteArrayList environment = readFile(m_user + "/ran.env").split('\n');
         QByteArrayList got;
-        for (const QByteArray& entry : environment) {
+        for (const QByteArray& entry : readFile(m_user + "/ran.env").split('\n')) {
             for (const char* name : {"DISPLAY=", "XAUTHORITY=", "XDG_RUNTIME_DIR=",
-                                     "DBUS_SESSION_BUS_ADDRESS=", "SESSION_ONLY=", "LD_PRELOAD="})
+                                     "DBUS_SESSION_BUS_ADDRESS=", "SESSION_ONLY="})
                 if (entry.startsWith(name))
                     got.append(entry);
         }
         std::sort(got.begin(), got.end());
+        QByteArrayList expected = QByteArrayList{"DISPLAY=:77"} + sessionOthers;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(got, expected);
     }
