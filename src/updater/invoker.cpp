@@ -14,9 +14,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +88,9 @@ QByteArray readToEnd(int fd)
     }
 }
 
+// Descriptors of this process's staging folders, locked while it runs.
+std::vector<int> stagingLocks;
+
 // All of the user's ids and groups, with no way back to root.
 bool dropTo(const Invoker& invoker)
 {
@@ -105,6 +112,9 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pair[0]);
+        // A child the user stops must not keep our staging folders locked.
+        for (const int lock : stagingLocks)
+            ::close(lock);
         if (!dropTo(invoker)) {
             const QByteArray why = "cannot take the rights of user " + invoker.name;
             writeAll(pair[1], why.constData(), size_t(why.size()));
@@ -132,7 +142,8 @@ int finishChild(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A child whose only answer is an error text: true when it ended well.
+} // namespace
+
 bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error)
 {
     int channel = -1;
@@ -156,6 +167,8 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
         message.isEmpty() ? QStringLiteral("the user's process failed (%1)").arg(code) : message;
     return false;
 }
+
+namespace {
 
 bool sendFd(int channel, int fd)
 {
@@ -317,14 +330,54 @@ int sendUpdate(int out, const QByteArray& source)
     return 1;
 }
 
-bool receiveField(int in, QByteArray* bytes, quint32 limit)
+// The user's child as root reads it: it may stop sending at any time, and
+// is given up when it sends nothing for `stallMs`.
+class ChildStream final
 {
-    quint32 size = 0;
-    if (!readAll(in, reinterpret_cast<char*>(&size), sizeof size) || size > limit)
-        return false;
-    bytes->resize(int(size));
-    return readAll(in, bytes->data(), size);
-}
+public:
+    ChildStream(int fd, int stallMs) : m_fd(fd), m_stallMs(stallMs) {}
+
+    // False at the end of the stream before `size` bytes came, on an
+    // error, or when the child stalled.
+    bool read(char* data, size_t size)
+    {
+        while (size > 0) {
+            pollfd ready{m_fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, m_stallMs);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled == 0)
+                m_stalled = true;
+            if (polled <= 0)
+                return false;
+            const ssize_t got = ::read(m_fd, data, size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            data += got;
+            size -= size_t(got);
+        }
+        return true;
+    }
+
+    bool field(QByteArray* bytes, quint32 limit)
+    {
+        quint32 size = 0;
+        if (!read(reinterpret_cast<char*>(&size), sizeof size) || size > limit)
+            return false;
+        bytes->resize(int(size));
+        return read(bytes->data(), size);
+    }
+
+    bool stalled() const { return m_stalled; }
+    int stallMs() const { return m_stallMs; }
+
+private:
+    int m_fd;
+    int m_stallMs;
+    bool m_stalled = false;
+};
 
 // A path the copy may write: relative, and no part of it leaves the folder.
 bool plainRelative(const QByteArray& path)
@@ -338,29 +391,69 @@ bool plainRelative(const QByteArray& path)
     return true;
 }
 
-// In root's process: what the user's child sends is taken as it comes from
-// anyone, and written only inside `staging`, which only root can change.
-bool receiveUpdate(int in, const QByteArray& staging, QString* error)
+// What a file or folder takes on the disk at least, whatever its size.
+constexpr qint64 blockSize = 4096;
+
+// Whether `size` more bytes fit on the file system of `folder` with what
+// `limits` keeps free there. Counted in what a user may fill: root's own
+// reserve is not the copy's either.
+bool fitsOnDisk(const QByteArray& folder, qint64 size, const CopyLimits& limits)
 {
-    const QString broken = QStringLiteral("the copy of the update broke off");
+    struct statvfs disk;
+    if (::statvfs(folder.constData(), &disk) != 0)
+        return false;
+    const qint64 block = qint64(disk.f_frsize);
+    const qint64 keep = limits.keepFree >= 0
+                            ? limits.keepFree
+                            : std::min(qint64(disk.f_blocks) * block / 10, qint64(256) << 20);
+    return qint64(disk.f_bavail) * block - size >= keep;
+}
+
+// In root's process: what the user's child sends is taken as it comes from
+// anyone, and written only inside `staging`, which only root can change. It
+// stops at the first thing that fails, with no more read.
+bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits& limits,
+                   QString* error)
+{
+    const auto brokenOff = [&] {
+        *error = in.stalled()
+                     ? QStringLiteral("the copy of the update stopped: nothing came for %1 s")
+                           .arg(in.stallMs() / 1000.0)
+                     : QStringLiteral("the copy of the update broke off");
+        return false;
+    };
+    qint64 total = 0;
+    // Takes `size` more bytes for the copy, if it may have them.
+    const auto reserve = [&](qint64 size) {
+        total += size;
+        if (total > limits.maxBytes) {
+            *error = QStringLiteral("the update is larger than %1 MB, more than an update may be")
+                         .arg(limits.maxBytes / double(1 << 20), 0, 'f', 1);
+            return false;
+        }
+        if (!fitsOnDisk(staging, size, limits)) {
+            *error = QStringLiteral("not enough free space for the update in %1")
+                         .arg(QFile::decodeName(staging));
+            return false;
+        }
+        return true;
+    };
     QByteArray buffer;
     for (;;) {
         char kind = 0;
         QByteArray text;
-        if (!readAll(in, &kind, 1) || (kind != endEntry && !receiveField(in, &text, 1 << 16))) {
-            *error = broken;
-            return false;
-        }
+        if (!in.read(&kind, 1) || (kind != endEntry && !in.field(&text, 1 << 16)))
+            return brokenOff();
         if (kind == endEntry)
             return true;
         if (kind == failedEntry) {
             *error = QString::fromUtf8(text);
             return false;
         }
-        if ((kind != folderEntry && kind != fileEntry) || !plainRelative(text)) {
-            *error = broken;
+        if ((kind != folderEntry && kind != fileEntry) || !plainRelative(text))
+            return brokenOff();
+        if (!reserve(blockSize))
             return false;
-        }
         const QByteArray path = staging + '/' + text;
         if (kind == folderEntry) {
             if (::mkdir(path.constData(), 0700) != 0) {
@@ -371,10 +464,8 @@ bool receiveUpdate(int in, const QByteArray& staging, QString* error)
             continue;
         }
         quint32 bits = 0;
-        if (!readAll(in, reinterpret_cast<char*>(&bits), sizeof bits)) {
-            *error = broken;
-            return false;
-        }
+        if (!in.read(reinterpret_cast<char*>(&bits), sizeof bits))
+            return brokenOff();
         const int fd =
             ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -382,20 +473,37 @@ bool receiveUpdate(int in, const QByteArray& staging, QString* error)
                 QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(path), systemError());
             return false;
         }
-        bool received = true;
-        bool written = true;
-        while ((received = receiveField(in, &buffer, chunkSize)) && !buffer.isEmpty())
-            written = written && writeAll(fd, buffer.constData(), size_t(buffer.size()));
-        written = written && ::fchmod(fd, mode_t(bits & 0777)) == 0;
-        const QString reason = systemError();
-        written = ::close(fd) == 0 && written;
-        if (!received || !written) {
-            *error =
-                !received
-                    ? broken
-                    : QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(path), reason);
-            return false;
+        bool ok = true;
+        for (;;) {
+            if (!in.field(&buffer, chunkSize)) {
+                ok = brokenOff();
+                break;
+            }
+            if (buffer.isEmpty())
+                break;
+            if (!reserve(buffer.size())) {
+                ok = false;
+                break;
+            }
+            if (!writeAll(fd, buffer.constData(), size_t(buffer.size()))) {
+                *error = QStringLiteral("cannot write %1: %2")
+                             .arg(QFile::decodeName(path), systemError());
+                ok = false;
+                break;
+            }
         }
+        if (ok && ::fchmod(fd, mode_t(bits & 0777)) != 0) {
+            *error =
+                QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(path), systemError());
+            ok = false;
+        }
+        if (::close(fd) != 0 && ok) {
+            *error =
+                QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(path), systemError());
+            ok = false;
+        }
+        if (!ok)
+            return false;
     }
 }
 
@@ -430,6 +538,56 @@ bool removeAt(int dirFd, const QByteArray& name, const QByteArray& shown, QStrin
     if (!ok)
         return false;
     return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || failed();
+}
+
+constexpr char stagingPrefix[] = "brimlet-update-";
+
+// A name mkdtemp gives a staging folder.
+bool isStagingName(const QByteArray& name)
+{
+    const int prefix = int(sizeof stagingPrefix) - 1;
+    if (name.size() != prefix + 6 || !name.startsWith(stagingPrefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix, name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the staging folders of updaters that were killed: root's own
+// folders of that name whose lock no running updater holds. Whatever else
+// is in `rootFd` (anyone may make things there) is left alone.
+void removeLeftovers(int rootFd)
+{
+    const int listFd = ::dup(rootFd);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    const QList<QByteArray> names = folderEntries(dir);
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        struct stat seen;
+        if (!isStagingName(name) ||
+            ::fstatat(rootFd, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(seen.st_mode) || seen.st_uid != 0)
+            continue;
+        const int fd =
+            ::openat(rootFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Only root can rename or remove root's folder in a sticky folder:
+        // the one locked here is still the one removed.
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev &&
+            opened.st_ino == seen.st_ino && opened.st_uid == 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            QString ignored;
+            removeAt(rootFd, name, name, &ignored);
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -532,33 +690,75 @@ int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
     return fd;
 }
 
-QString makeStaging(QString* error)
+QString makeStaging(QString* error, const QString& root)
 {
     // On a disk, as an update may be large; and in a sticky folder, where
     // no one but root can move or remove what root made.
-    QByteArray path = "/var/tmp/brimlet-update-XXXXXX";
-    if (!::mkdtemp(path.data())) {
+    const QByteArray folder = native(root);
+    const int rootFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
         *error = QStringLiteral("cannot create a folder for the update: %1").arg(systemError());
         return QString();
     }
-    return QFile::decodeName(path);
+    removeLeftovers(rootFd);
+    QString made;
+    // Another updater's clean-up may take a folder made here before it is
+    // locked: then it is gone, and another is made.
+    for (int attempt = 0; attempt < 5 && made.isEmpty(); ++attempt) {
+        QByteArray path = folder + '/' + stagingPrefix + "XXXXXX";
+        if (!::mkdtemp(path.data())) {
+            *error = QStringLiteral("cannot create a folder for the update: %1").arg(systemError());
+            break;
+        }
+        const QByteArray name = path.mid(folder.size() + 1);
+        const int fd =
+            ::openat(rootFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 &&
+            info.st_nlink > 0 && info.st_uid == ::geteuid()) {
+            stagingLocks.push_back(fd);
+            made = QFile::decodeName(path);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (made.isEmpty() && error->isEmpty())
+        *error = QStringLiteral("cannot create a folder for the update: it was taken away");
+    ::close(rootFd);
+    return made;
 }
 
 bool copyUpdateAsUser(const Invoker& invoker, const QString& source, const QString& staging,
-                      QString* error)
+                      QString* error, const CopyLimits& limits)
 {
     const QByteArray from = native(source);
+    return receiveUpdateFromUser(
+        invoker, [&from](int out) { return sendUpdate(out, from); }, staging, limits, error);
+}
+
+bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>& send,
+                           const QString& staging, const CopyLimits& limits, QString* error)
+{
     int channel = -1;
-    const pid_t pid = startChild(
-        invoker, [&from](int out) { return sendUpdate(out, from); }, &channel);
+    const pid_t pid = startChild(invoker, send, &channel);
     if (pid < 0) {
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
     }
+    ChildStream in(channel, limits.stallMs);
     QString why;
-    bool ok = receiveUpdate(channel, native(staging), &why);
-    // Closed before the wait: a child still sending gets an error instead
-    // of waiting for a reader.
+    bool ok = receiveUpdate(in, native(staging), limits, &why);
+    // After its end mark the child ends, which closes its side.
+    char more = 0;
+    if (ok && (in.read(&more, 1) || in.stalled())) {
+        ok = false;
+        why = in.stalled() ? QStringLiteral("the copy of the update did not end")
+                           : QStringLiteral("the copy of the update broke off");
+    }
+    // A child given up on may be stopped or still reading: it goes. It is
+    // not reaped yet, so its number still names it.
+    if (!ok)
+        ::kill(pid, SIGKILL);
     ::close(channel);
     const int code = finishChild(pid);
     if (ok && code != 0) {
@@ -602,20 +802,72 @@ bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* erro
         error);
 }
 
+QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
+{
+    QList<QByteArray> session;
+    if (pid <= 0)
+        return session;
+    // Read through the process's own folder: should it end and its number
+    // go to another process meanwhile, the read fails instead of reading
+    // that one.
+    const QByteArray path = "/proc/" + QByteArray::number(pid);
+    const int dirFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return session;
+    const auto theUsers = [&] {
+        struct stat info;
+        return ::fstat(dirFd, &info) == 0 && info.st_uid == invoker.uid;
+    };
+    QByteArray environment;
+    if (theUsers()) {
+        const int fd = ::openat(dirFd, "environ", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            environment = readToEnd(fd);
+            ::close(fd);
+        }
+    }
+    // It may have become another user's program since.
+    if (!theUsers())
+        environment.clear();
+    ::close(dirFd);
+
+    static const char* const names[] = {"DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                                        "DBUS_SESSION_BUS_ADDRESS"};
+    for (const char* name : names) {
+        const QByteArray prefix = QByteArray(name) + '=';
+        for (const QByteArray& entry : environment.split('\0')) {
+            if (!entry.startsWith(prefix))
+                continue;
+            // The first one, as getenv takes it.
+            const QByteArray value = entry.mid(prefix.size());
+            const bool plain = std::none_of(value.cbegin(), value.cend(),
+                                            [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
+            if (plain && !value.isEmpty() && value.size() <= 4096)
+                session.append(entry);
+            break;
+        }
+    }
+    return session;
+}
+
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
                  QString* error)
 {
     // Everything the exec needs is made here, before the forks.
     const QByteArray file = native(program);
     const QByteArray folder = native(workDir);
+    QList<QByteArray> replaced{"HOME=", "USER=", "LOGNAME="};
+    for (const QByteArray& entry : invoker.session)
+        replaced.append(entry.left(entry.indexOf('=') + 1));
     QList<QByteArray> environment;
     for (char** variable = environ; *variable; ++variable) {
         const QByteArray entry(*variable);
-        if (!entry.startsWith("HOME=") && !entry.startsWith("USER=") &&
-            !entry.startsWith("LOGNAME="))
+        if (std::none_of(replaced.cbegin(), replaced.cend(),
+                         [&entry](const QByteArray& name) { return entry.startsWith(name); }))
             environment.append(entry);
     }
-    environment << "HOME=" + invoker.home << "USER=" + invoker.name << "LOGNAME=" + invoker.name;
+    environment << "HOME=" + invoker.home << "USER=" + invoker.name << "LOGNAME=" + invoker.name
+                << invoker.session;
     std::vector<char*> envp;
     for (QByteArray& entry : environment)
         envp.push_back(entry.data());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct Invoker
     std::vector<gid_t> groups;
     QByteArray name;
     QByteArray home;
+    // Their display and desktop bus as NAME=value, for the program started
+    // after the update: pkexec gives the updater none of its caller's.
+    QList<QByteArray> session;
 };
 
 enum class Elevation
@@ -32,6 +37,16 @@ enum class Elevation
 // `source` is the update's folder; `error` says why for UnknownUser.
 Elevation findInvoker(const QString& source, Invoker* invoker, QString* error);
 
+// The user's DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR and
+// DBUS_SESSION_BUS_ADDRESS as NAME=value, read from the environment of the
+// running process `pid` when that process is theirs. Values with a control
+// character or of an unlikely length are left out.
+QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid);
+
+// Runs `work` in a child process with the user's rights and no way back to
+// root: true when it ended well, else false with its text in `error`.
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error);
+
 // Opens (creating it and its folder) the log file `path` for appending with
 // the user's rights, refusing a link or anything but a plain file. The
 // descriptor, or -1 with `error` set.
@@ -40,15 +55,37 @@ int openLogAsUser(const Invoker& invoker, const QString& path, QString* error);
 // The same without changing rights, for an updater that is not elevated.
 int openLog(const QString& path, QString* error);
 
-// A fresh folder only root can enter, for the update's copy: its path, or
-// empty with `error` set.
-QString makeStaging(QString* error);
+// A fresh folder only root can enter, for the update's copy, in `root`: its
+// path, or empty with `error` set. It stays locked until this process ends;
+// the folders earlier updaters left there, which none holds any more, are
+// removed first.
+QString makeStaging(QString* error, const QString& root = QStringLiteral("/var/tmp"));
+
+// How much of the staging file system the copy of an update may take, and
+// how long the user's side of it may keep us waiting.
+struct CopyLimits
+{
+    // The whole update, each file and folder counted at least as a block.
+    // An installation is tens of MB: this leaves it room to grow, while a
+    // file that grows as we read it ends the copy early.
+    qint64 maxBytes = qint64(1) << 30;
+    // Left free on the staging file system for everyone else; -1 for a
+    // tenth of it, at most 256 MB.
+    qint64 keepFree = -1;
+    // The user's process is given up when it sends nothing for this long.
+    int stallMs = 30000;
+};
 
 // Copies the update under `source`, read with the user's rights and
 // following no link, into the empty folder `staging`. Links and anything but
-// plain files and folders fail it.
+// plain files and folders fail it, as does passing `limits`.
 bool copyUpdateAsUser(const Invoker& invoker, const QString& source, const QString& staging,
-                      QString* error);
+                      QString* error, const CopyLimits& limits = CopyLimits());
+
+// The same with `send` in the user's process in place of the read of their
+// folder: it writes the copy's stream to the descriptor it gets.
+bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>& send,
+                           const QString& staging, const CopyLimits& limits, QString* error);
 
 // Removes `path` and, for a folder, everything in it, following no link
 // below the folder that holds `path`.
@@ -57,7 +94,7 @@ bool removeTree(const QString& path, QString* error);
 // The same with the user's rights.
 bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error);
 
-// Starts `program` in `workDir` with the user's rights (their groups, and
-// their HOME, USER and LOGNAME), detached from this process.
+// Starts `program` in `workDir` with the user's rights (their groups, their
+// HOME, USER and LOGNAME, and their session), detached from this process.
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
                  QString* error);

@@ -1,9 +1,11 @@
+#include "updater/invoker_p.h"
 #include "updater/updater_p.h"
 
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,8 +13,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The updater run as administrator for a user, as pkexec starts it: as root
@@ -91,6 +101,83 @@ uid_t ownerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
+// A small file system of its own for the update's copy, gone with it.
+struct Tmpfs
+{
+    Tmpfs(const QString& at, int megabytes) : path(at)
+    {
+        mounted = QDir().mkpath(at) &&
+                  QProcess::execute("mount", {"-t", "tmpfs", "-o",
+                                              QString("size=%1m,mode=0700").arg(megabytes), "tmpfs",
+                                              at}) == 0;
+    }
+    ~Tmpfs()
+    {
+        if (mounted)
+            QProcess::execute("umount", {path});
+    }
+    qint64 used() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize);
+    }
+    qint64 free() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    }
+    QString path;
+    bool mounted = false;
+};
+
+// The copy's stream as the user's side of it writes it.
+QByteArray field(const QByteArray& bytes)
+{
+    const quint32 size = quint32(bytes.size());
+    return QByteArray(reinterpret_cast<const char*>(&size), sizeof size) + bytes;
+}
+
+QByteArray fileStart(const QByteArray& name)
+{
+    const quint32 bits = 0644;
+    return 'F' + field(name) + QByteArray(reinterpret_cast<const char*>(&bits), sizeof bits);
+}
+
+const QByteArray fileEnd = field(QByteArray()) + 'Z';
+
+bool send(int out, const QByteArray& bytes)
+{
+    for (qint64 at = 0; at < bytes.size();) {
+        const ssize_t written =
+            ::send(out, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+// A number the user's process writes and the test reads.
+struct SharedCount
+{
+    SharedCount()
+    {
+        void* memory = ::mmap(nullptr, sizeof(qint64), PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        value = memory == MAP_FAILED ? nullptr : static_cast<qint64*>(memory);
+        if (value)
+            *value = 0;
+    }
+    ~SharedCount()
+    {
+        if (value)
+            ::munmap(value, sizeof(qint64));
+    }
+    qint64* value;
+};
+
 } // namespace
 
 class TestElevated : public QObject
@@ -110,8 +197,9 @@ private:
     // The fake program writes its version and who it runs as.
     QByteArray program(const QByteArray& version) const
     {
-        return "#!/bin/sh\necho \"" + version + " $(id -u) $(id -G) $HOME\" > '" +
-               QFile::encodeName(m_user) + "/ran'\n";
+        const QByteArray user = QFile::encodeName(m_user);
+        return "#!/bin/sh\nenv > '" + user + "/ran.env'\necho \"" + version +
+               " $(id -u) $(id -G) $HOME\" > '" + user + "/ran'\n";
     }
 
     QStringList arguments(qint64 waitPid = 0) const
@@ -125,21 +213,22 @@ private:
                 "--logFile=" + m_log};
     }
 
-    // Started as pkexec starts it.
-    void startUpdater(QProcess& updater, const QStringList& args) const
+    // Started as pkexec starts it, or by root on root's own folders.
+    void startUpdater(QProcess& updater, const QStringList& args, bool elevated = true) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PKEXEC_UID", QString::number(userId));
+        if (elevated)
+            environment.insert("PKEXEC_UID", QString::number(userId));
         environment.insert("HOME", "/root");
         updater.setProcessEnvironment(environment);
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
         updater.start(BRIMLET_UPDATER_PATH, args);
     }
 
-    int runUpdater(const QStringList& args) const
+    int runUpdater(const QStringList& args, bool elevated = true) const
     {
         QProcess updater;
-        startUpdater(updater, args);
+        startUpdater(updater, args, elevated);
         if (!updater.waitForFinished(120000) || updater.exitStatus() != QProcess::NormalExit)
             return -1;
         return updater.exitCode();
@@ -154,6 +243,56 @@ private:
         return at < 0 ? QString()
                       : QString::fromUtf8(
                             log.mid(at + mark.size(), log.indexOf('\n', at) - at - mark.size()));
+    }
+
+    const QByteArrayList sessionOthers{"XAUTHORITY=/home/u/.Xauthority",
+                                       "XDG_RUNTIME_DIR=/run/user/65534",
+                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/65534/bus"};
+
+    // The program the update replaces, run by the user or by root, with a
+    // session of its own in its environment.
+    void startProgram(QProcess& program, bool usersProgram, const QByteArray& display) const
+    {
+        QProcessEnvironment session;
+        session.insert("DISPLAY", QString::fromUtf8(display));
+        session.insert("XAUTHORITY", "/home/u/.Xauthority");
+        session.insert("XDG_RUNTIME_DIR", "/run/user/65534");
+        session.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/65534/bus");
+        session.insert("SESSION_ONLY", "not passed on");
+        const QString sleep = QStandardPaths::findExecutable("sleep");
+        program.setProcessEnvironment(session);
+        if (usersProgram)
+            program.start(setprivPath(),
+                          {QString("--reuid=%1").arg(userId), QString("--regid=%1").arg(userId),
+                           "--clear-groups", sleep, "600"});
+        else
+            program.start(sleep, {"600"});
+        QVERIFY(program.waitForStarted());
+        // setpriv runs sleep in its own process: its number is the program's.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(QString("/proc/%1/cmdline").arg(program.processId()))
+                                     .startsWith(QFile::encodeName(sleep)),
+                                 30000);
+    }
+
+    // The user the tests' update belongs to, as the updater finds them.
+    Invoker user() const
+    {
+        Invoker found;
+        QString error;
+        if (findInvoker(m_patch, &found, &error) != Elevation::ForUser)
+            found.uid = 0;
+        return found;
+    }
+
+    // The installation is as the test made it, and the old program came
+    // back as the user.
+    void checkOldProgramBack() const
+    {
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("old plugin"));
+        QCOMPARE(readFile(m_install + "/brimlet"), program("old"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").endsWith('\n'), 30000);
+        QVERIFY2(readFile(m_user + "/ran").startsWith("old " + QByteArray::number(userId) + ' '),
+                 readFile(m_user + "/ran"));
     }
 
 private slots:
@@ -210,7 +349,13 @@ private slots:
     // copy are gone.
     void installsAndRestartsAsUser()
     {
+        // What a killed updater left, which its next run removes.
+        QByteArray leftover = "/var/tmp/brimlet-update-XXXXXX";
+        QVERIFY(::mkdtemp(leftover.data()));
+        writeFile(leftover + "/lib/plugin.so", "a killed run's copy");
+
         QCOMPARE(runUpdater(arguments()), 0);
+        QVERIFY(!QFileInfo::exists(leftover));
 
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
         QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").endsWith('\n'), 30000);
@@ -257,28 +402,41 @@ private slots:
 
     // A link at the log's place, or at its folder's, into root's folder:
     // nothing is made or written there, and the update is still installed.
+    // Also a link to a file the one who opens the log could write: one of
+    // the user's own, or root's when root updates its own folders.
     void logLinkIsRefused_data()
     {
         QTest::addColumn<QString>("linkAt");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("elevated");
         QTest::newRow("log file to a new file") << "log/updater.log"
-                                                << "cron-job";
+                                                << "secret/cron-job" << true;
         QTest::newRow("log file to root's file") << "log/updater.log"
-                                                 << "existing";
+                                                 << "secret/existing" << true;
         QTest::newRow("log folder to root's folder") << "log"
-                                                     << "";
+                                                     << "secret" << true;
+        QTest::newRow("log file to another file of the user's") << "log/updater.log"
+                                                                << "user/data/notes" << true;
+        QTest::newRow("root's own: log file to root's file") << "log/updater.log"
+                                                             << "secret/existing" << false;
     }
     void logLinkIsRefused()
     {
         QFETCH(QString, linkAt);
         QFETCH(QString, target);
+        QFETCH(bool, elevated);
+        writeFile(m_user + "/data/notes", "the user's notes\n");
+        QVERIFY(chownToUser(m_user + "/data/notes"));
         QVERIFY(asUser("rm -rf \"$1\" && ln -s \"$2\" \"$1\"",
-                       {m_user + "/data/" + linkAt, m_secret + "/" + target}));
+                       {m_user + "/data/" + linkAt, m_dir.path() + "/" + target}));
+        if (!elevated)
+            QCOMPARE(QProcess::execute("chown", {"-R", "0:0", m_user}), 0);
         const auto before = contents(m_secret);
 
-        QCOMPARE(runUpdater(arguments()), 0);
+        QCOMPARE(runUpdater(arguments(), elevated), 0);
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
         QCOMPARE(contents(m_secret), before);
+        QCOMPARE(readFile(m_user + "/data/notes"), QByteArray("the user's notes\n"));
     }
 
     // A name in the update that holds line breaks reaches the log as one
@@ -344,6 +502,326 @@ private slots:
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
         QCOMPARE(contents(m_secret), before);
         QVERIFY(!QFileInfo::exists(work) && !QFileInfo(work).isSymLink());
+    }
+
+    // Something in the update that is not a plain file, however it got
+    // there, fails the update: nothing is installed, root's copy goes and
+    // the program comes back as it was.
+    void onlyPlainFilesAreCopied()
+    {
+        QVERIFY(asUser("mkfifo \"$1/lib/plugin.so.new\"", {m_patch}));
+
+        QCOMPARE(runUpdater(arguments()), 1);
+        QVERIFY2(readFile(m_log).contains("not a plain file in the update"), readFile(m_log));
+        QVERIFY(!QFileInfo::exists(m_install + "/lib/plugin.so.new"));
+        checkOldProgramBack();
+        const QString staging = stagingFromLog();
+        QVERIFY(!staging.isEmpty());
+        QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    // What the user's side of the copy sends may not fill the staging file
+    // system, nor go on once it stopped: with small bounds set here, each
+    // way the copy can run out ends it with nothing more read.
+    void copyIsBounded_data()
+    {
+        QTest::addColumn<bool>("endless");      // else a huge sparse file
+        QTest::addColumn<int>("diskMegabytes"); // of the staging file system
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<qint64>("keepFree");
+        QTest::addColumn<bool>("writesFail"); // past 1 MB
+        QTest::addColumn<QString>("error");
+        constexpr qint64 mega = 1 << 20;
+        QTest::newRow("larger than an update may be")
+            << false << 32 << 4 * mega << qint64(0) << false << "larger than 4.0 MB";
+        QTest::newRow("staging file system keeps its margin")
+            << true << 16 << 1024 * mega << 8 * mega << false << "not enough free space";
+        QTest::newRow("a write fails")
+            << true << 32 << 1024 * mega << qint64(0) << true << "cannot write";
+    }
+    void copyIsBounded()
+    {
+        QFETCH(bool, endless);
+        QFETCH(int, diskMegabytes);
+        QFETCH(qint64, maxBytes);
+        QFETCH(qint64, keepFree);
+        QFETCH(bool, writesFail);
+        QFETCH(QString, error);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        const Tmpfs disk(m_dir.path() + "/disk", diskMegabytes);
+        QVERIFY(disk.mounted);
+        QVERIFY(asUser("truncate -s 2G \"$1/lib/huge.bin\"", {m_patch}));
+
+        const qint64 total = 64 << 20;
+        SharedCount sent;
+        QVERIFY(sent.value);
+        const auto sendEndless = [&sent, total](int out) {
+            const QByteArray chunk = field(QByteArray(65536, 'x'));
+            if (!send(out, fileStart("huge.bin")))
+                return 1;
+            for (qint64 at = 0; at < total; at += 65536) {
+                if (!send(out, chunk))
+                    return 1;
+                *sent.value = at + 65536;
+            }
+            return send(out, fileEnd) ? 0 : 1;
+        };
+        CopyLimits limits;
+        limits.maxBytes = maxBytes;
+        limits.keepFree = keepFree;
+        rlimit fileSize;
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        if (writesFail) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{1 << 20, fileSize.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        QString why;
+        const bool copied =
+            endless ? receiveUpdateFromUser(invoker, sendEndless, disk.path, limits, &why)
+                    : copyUpdateAsUser(invoker, m_patch, disk.path, &why, limits);
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::signal(SIGXFSZ, SIG_DFL);
+
+        QVERIFY(!copied);
+        QVERIFY2(why.contains(error), qPrintable(why));
+        // What the socket holds at most besides what was written.
+        const qint64 slack = 8 << 20;
+        if (endless)
+            QVERIFY2(*sent.value < diskMegabytes * qint64(1 << 20) + slack,
+                     qPrintable(QString::number(*sent.value)));
+        else
+            QVERIFY2(disk.used() <= maxBytes + (1 << 20), qPrintable(QString::number(disk.used())));
+        QVERIFY2(disk.free() >= keepFree, qPrintable(QString::number(disk.free())));
+    }
+
+    // The updater's own bounds, with /var/tmp a small file system of the
+    // updater's own: a huge file in the update fails it well before that is
+    // full, and then root's copy goes and the program comes back as it was.
+    void updateThatFillsStagingFails()
+    {
+        QVERIFY(asUser("truncate -s 2G \"$1/lib/huge.bin\"", {m_patch}));
+        const QString listing = m_dir.path() + "/listing";
+        const QStringList script{"mount -t tmpfs -o size=16m tmpfs /var/tmp || exit 99",
+                                 "listing=$1",
+                                 "shift",
+                                 QString("env -i PKEXEC_UID=%1 \"$@\"").arg(userId),
+                                 "code=$?",
+                                 "ls -A /var/tmp > \"$listing\"",
+                                 "echo listed >> \"$listing\"",
+                                 "exit $code"};
+        QProcess updater;
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        updater.start("unshare", QStringList{"-m", "sh", "-c", script.join('\n'), "sh", listing,
+                                             BRIMLET_UPDATER_PATH} +
+                                     arguments());
+        QVERIFY(updater.waitForFinished(120000));
+
+        QCOMPARE(updater.exitCode(), 1);
+        QVERIFY2(readFile(m_log).contains("not enough free space"), readFile(m_log));
+        checkOldProgramBack();
+        // Nothing left in /var/tmp.
+        QCOMPARE(readFile(listing), QByteArray("listed\n"));
+    }
+
+    // The user's side of the copy stalls (it sleeps, or the user stops it,
+    // before or after its end mark): it is given up after the time without
+    // data set here, and killed, with the copy failed.
+    void stalledCopyIsGivenUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sleeps") << "sleep";
+        QTest::newRow("stopped") << "stop";
+        QTest::newRow("stopped after the end") << "stop at end";
+    }
+    void stalledCopyIsGivenUp()
+    {
+        QFETCH(QString, how);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        const QString staging = m_dir.path() + "/staging";
+        QVERIFY(QDir().mkpath(staging));
+        const bool atEnd = how == "stop at end";
+        const bool stop = how != "sleep";
+        // Sends on after 20 s, stopped or not: a copy that waits that long
+        // ends with a whole update.
+        const auto stall = [stop](int out) {
+            if (!stop) {
+                ::sleep(20);
+                return;
+            }
+            const pid_t self = ::getpid();
+            if (::fork() == 0) {
+                ::close(out);
+                for (int tick = 0; tick < 200 && ::getppid() == self; ++tick)
+                    ::usleep(100000);
+                if (::getppid() == self)
+                    ::kill(self, SIGCONT);
+                ::_exit(0);
+            }
+            ::raise(SIGSTOP);
+        };
+        const auto sender = [&](int out) {
+            if (!send(out, fileStart("brimlet") + field("#!/bin/sh\n")))
+                return 1;
+            if (!atEnd)
+                stall(out);
+            if (!send(out, fileEnd))
+                return 1;
+            if (atEnd)
+                stall(out);
+            return 0;
+        };
+        CopyLimits limits;
+        limits.stallMs = 1000;
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+
+        QVERIFY(!receiveUpdateFromUser(invoker, sender, staging, limits, &why));
+        QVERIFY2(why.contains(atEnd ? "did not end" : "nothing came for 1 s"), qPrintable(why));
+        // Well before the stall's end, even on a loaded machine.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Root's copies that killed updaters left are removed by the next run:
+    // only root's folders of that name that no running updater holds, and
+    // nothing through a link.
+    void leftoverStagingIsRemoved()
+    {
+        const QString root = m_dir.path() + "/vartmp";
+        QVERIFY(QDir().mkpath(root));
+        QCOMPARE(::chmod(QFile::encodeName(root).constData(), 01777), 0);
+        QString error;
+        const QString running = makeStaging(&error, root);
+        QVERIFY2(!running.isEmpty(), qPrintable(error));
+        writeFile(root + "/brimlet-update-Ab12Cd/lib/plugin.so", "killed run's copy");
+        QVERIFY(QFile::link(m_secret + "/keep", root + "/brimlet-update-Ab12Cd/keep"));
+        writeFile(root + "/brimlet-update-Held01/brimlet", "another running updater's copy");
+        writeFile(root + "/brimlet-update-User01/brimlet", "the user's");
+        QVERIFY(chownToUser(root + "/brimlet-update-User01"));
+        QVERIFY(QFile::link(m_secret + "/keep", root + "/brimlet-update-Link01"));
+        writeFile(root + "/brimlet-update-File01", "root's file");
+        writeFile(root + "/brimlet-update-Ab12Cd.old/brimlet", "another name");
+        writeFile(root + "/brimlet-update-Ab12/brimlet", "another name");
+        writeFile(root + "/brimlet-other/brimlet", "another name");
+        const int held = ::open(QFile::encodeName(root + "/brimlet-update-Held01").constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const auto secret = contents(m_secret);
+
+        const QString made = makeStaging(&error, root);
+        ::close(held);
+        QVERIFY2(!made.isEmpty(), qPrintable(error));
+        QVERIFY(made != running);
+        QFileInfo info(made);
+        QVERIFY(info.isDir() && !info.isSymLink());
+        QCOMPARE(info.ownerId(), uint(0));
+        QCOMPARE(int(info.permissions() & 0x0077), 0);
+        QStringList left =
+            QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY(left.removeOne(info.fileName()));
+        QVERIFY(left.removeOne(QFileInfo(running).fileName()));
+        QCOMPARE(left,
+                 QStringList({"brimlet-other", "brimlet-update-Ab12", "brimlet-update-Ab12Cd.old",
+                              "brimlet-update-File01", "brimlet-update-Held01",
+                              "brimlet-update-Link01", "brimlet-update-User01"}));
+        QCOMPARE(readFile(root + "/brimlet-update-User01/brimlet"), QByteArray("the user's"));
+        QCOMPARE(readFile(root + "/brimlet-update-Held01/brimlet"),
+                 QByteArray("another running updater's copy"));
+        QCOMPARE(contents(m_secret), secret);
+    }
+
+    // The steps run as the user keep no way back to root: not in the saved
+    // id either, which only a step of their own can see.
+    void userStepsCannotBecomeRoot()
+    {
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        SharedCount ids[7];
+        QString error;
+        QVERIFY2(runAsUser(
+                     invoker,
+                     [&ids] {
+                         uid_t uid[3];
+                         gid_t gid[3];
+                         ::getresuid(&uid[0], &uid[1], &uid[2]);
+                         ::getresgid(&gid[0], &gid[1], &gid[2]);
+                         for (int i = 0; i < 3; ++i) {
+                             *ids[i].value = uid[i];
+                             *ids[3 + i].value = gid[i];
+                         }
+                         *ids[6].value = ::setuid(0) == 0 ? 0 : errno;
+                         return QString();
+                     },
+                     &error),
+                 qPrintable(error));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(*ids[i].value, qint64(userId));
+        for (int i = 3; i < 6; ++i)
+            QCOMPARE(*ids[i].value, qint64(invoker.gid));
+        QCOMPARE(*ids[6].value, qint64(EPERM));
+    }
+
+    // The user's display and desktop bus are taken from the program the
+    // update replaces, and only when that program is the user's.
+    void sessionComesFromTheUsersProgram_data()
+    {
+        QTest::addColumn<bool>("usersProgram");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArrayList>("expected");
+        QTest::newRow("the user's program")
+            << true << QByteArray(":77") << QByteArrayList{"DISPLAY=:77"} + sessionOthers;
+        QTest::newRow("a line break in a value")
+            << true << QByteArray(":77\nLD_PRELOAD=/nowhere.so") << sessionOthers;
+        QTest::newRow("another user's program") << false << QByteArray(":77") << QByteArrayList();
+    }
+    void sessionComesFromTheUsersProgram()
+    {
+        QFETCH(bool, usersProgram);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArrayList, expected);
+        QProcess program;
+        startProgram(program, usersProgram, display);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+
+        QCOMPARE(sessionEnvironment(invoker, program.processId()), expected);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+    // pkexec starts the updater with an empty environment: the program
+    // that comes back still reaches the user's display and desktop bus.
+    void restartedProgramGetsSession()
+    {
+        QProcess program;
+        startProgram(program, true, ":77");
+        QProcess updater;
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        updater.start(
+            "env", QStringList{"-i", QString("PKEXEC_UID=%1").arg(userId), BRIMLET_UPDATER_PATH} +
+                       arguments(program.processId()));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_log).contains("update from"), 60000);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(updater.waitForFinished(120000));
+        QCOMPARE(updater.exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").endsWith('\n'), 30000);
+        QByteArrayList got;
+        for (const QByteArray& entry : readFile(m_user + "/ran.env").split('\n')) {
+            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "XDG_RUNTIME_DIR=",
+                                     "DBUS_SESSION_BUS_ADDRESS=", "SESSION_ONLY="})
+                if (entry.startsWith(name))
+                    got.append(entry);
+        }
+        std::sort(got.begin(), got.end());
+        QByteArrayList expected = QByteArrayList{"DISPLAY=:77"} + sessionOthers;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
     }
 };
 
