@@ -412,7 +412,11 @@ void HotkeyListener::settle()
 {
     while (!m_presses.empty()) {
         Press& press = m_presses.front();
-        const bool toWindow = press.window != 0 && hasFocus(press.window);
+        // Both the X server and the program must have moved the focus: keys
+        // sent before the program has activated the window miss the field
+        // its activation focuses.
+        const bool toWindow =
+            press.window != 0 && press.window == m_focus && hasFocus(press.window);
         if (!toWindow && !(press.decided && press.window == 0) && now() < press.deadline)
             return;
         if (toWindow) {

@@ -26,10 +26,11 @@ namespace platform::x11 {
 // after its press: the thread takes the keyboard at the press and keeps what
 // is typed, without ever stopping the keyboard, while the GUI thread decides
 // what the press does. The keys then go, in order and once, to the window
-// the press showed as soon as it has the X input focus, or else (the press
-// showed nothing, the window hid, or `limitMs` passed) to the window that has
-// the focus then. They are typed again through XTEST, so they reach any
-// program as real keys do. Nothing here waits for the GUI thread.
+// the press showed as soon as it has the focus, both the X server's and the
+// program's; or else (the press showed nothing, the window hid, or `limitMs`
+// passed) to the window that has the focus then, typed again through XTEST
+// so that any program takes them as real keys. Nothing here waits for the
+// GUI thread.
 //
 // The hotkeys are grabbed with a synchronous keyboard so that no key typed
 // right after the press slips past before the thread has taken the keyboard;
@@ -79,8 +80,9 @@ public:
     // window: a hotkey is never typed. Later answers to the same press
     // change nothing.
     void decide(quint64 press, quint32 window);
-    // The program's window that has the input focus now, or 0: keys pressed
-    // while a hotkey that holds nothing is down reach it.
+    // The program's window that has the input focus now, or 0: a window takes
+    // its keys once both this and the X server say it has the focus; keys
+    // pressed while a hotkey that holds nothing is down reach it.
     void setFocusWindow(quint32 window);
     // `window` was hidden: the keys kept for it go where the focus is.
     // Returns once the X server has them.

@@ -485,14 +485,17 @@ private slots:
             QVERIFY(xdotool.waitForFinished(10000));
             const auto focused = watcher.waitForFocus(std::chrono::seconds(15));
             const std::optional<double> ms = testsupport::FocusWatcher::mapToFocusMs(focused);
-            QVERIFY2(ms, "the window never had the focus");
+            QVERIFY2(ms, qPrintable(QStringLiteral("the window never had the focus; the program "
+                                                   "said:\n") +
+                                    run.program.output()));
             qInfo() << "map to focus, ms:" << *ms;
             // The window manager acts within one pass of its queue; a loaded
             // machine stretches that, never to a second.
             QVERIFY2(*ms < 1000, qPrintable(QString::number(*ms)));
-            QVERIFY2(
-                pressReturnUntil([&] { return clipboardText() == result; }),
-                qPrintable(QStringLiteral("round %1 gave \"%2\"").arg(round).arg(clipboardText())));
+            QVERIFY2(pressReturnUntil([&] { return clipboardText() == result; }),
+                     qPrintable(QStringLiteral("round %1 gave \"%2\"; the program said:\n%3")
+                                    .arg(round)
+                                    .arg(clipboardText(), run.program.output())));
             QVERIFY(run.hidden());
         }
         QVERIFY2(run.program.process().state() == QProcess::Running,
