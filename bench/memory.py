@@ -16,11 +16,13 @@ Target: below the peer's total in both states.
 
 import os
 import shutil
+import signal
 import sqlite3
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROWS = 4999
@@ -77,17 +79,40 @@ def home_env(home):
     return env
 
 
-def wait_window(name, timeout=20.0):
-    """Waits until a visible window with this name is mapped."""
+def visible_windows(pid):
+    """The ids of the visible windows of process pid (by _NET_WM_PID)."""
+    r = subprocess.run(
+        ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", ".*"],
+        capture_output=True,
+        text=True,
+    )
+    return set(r.stdout.split())
+
+
+def settled_windows(pid, quiet=1.0, timeout=20.0):
+    """The process's visible windows once they stayed the same for `quiet` s:
+    a window mapped late at start-up is not taken for the one a hotkey shows."""
+    deadline = time.monotonic() + timeout
+    seen = visible_windows(pid)
+    since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = visible_windows(pid)
+        if now != seen:
+            seen, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            break
+    return seen
+
+
+def wait_new_window(pid, before, timeout=20.0):
+    """Waits until the process shows a window that was not among `before`.
+    Found by process, not by title: every float window has the same title."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        r = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", name],
-            capture_output=True,
-            text=True,
-        )
-        if r.stdout.strip():
-            return r.stdout.split()[0]
+        new = visible_windows(pid) - before
+        if new:
+            return sorted(new)[0]
         time.sleep(0.05)
     return None
 
@@ -102,17 +127,40 @@ def wait_unmapped(window, timeout=20.0):
     return False
 
 
+def end_group(process, grace=20.0):
+    """Ends a process started in a group of its own, and all it started."""
+    if process is None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
 class Brimlet:
     def __init__(self, program):
         self.program = program
+        self.process = None
 
     def start(self, env):
+        # A group of its own: whatever it starts ends with it, also when a
+        # step here fails.
         self.process = subprocess.Popen(
             [self.program],
             env=env,
             stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT,
             text=True,
+            start_new_session=True,
         )
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
@@ -121,19 +169,13 @@ class Brimlet:
                 break
             if line.strip().endswith(": ready"):
                 # Keep reading, so that the log never blocks the program.
-                self.drain = subprocess.Popen(["cat"], stdin=self.process.stdout,
-                                              stdout=subprocess.DEVNULL)
+                threading.Thread(target=self.process.stdout.read, daemon=True).start()
                 return
         raise RuntimeError("brimlet did not get ready")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(20)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.drain.wait()
+        end_group(self.process)
+        self.process = None
 
     @staticmethod
     def database(home):
@@ -154,6 +196,12 @@ class Brimlet:
         return None
 
     def run(self, home):
+        try:
+            return self.measure(home)
+        finally:
+            self.stop()
+
+    def measure(self, home):
         env = home_env(home)
         self.start(env)
         time.sleep(SETTLE_S)
@@ -171,8 +219,9 @@ class Brimlet:
             )
         db.close()
         self.start(env)
+        before = settled_windows(self.process.pid)
         subprocess.run(["xdotool", "key", "ctrl+grave"], check=True)
-        window = wait_window("Clipboard|剪贴板")
+        window = wait_new_window(self.process.pid, before)
         if window is None:
             raise RuntimeError("the history window did not show")
         time.sleep(1.0)
@@ -181,7 +230,6 @@ class Brimlet:
             raise RuntimeError("the history window did not hide")
         time.sleep(SETTLE_S)
         full = memory_mb(tree(self.process.pid))
-        self.stop()
         return idle, full
 
 
@@ -189,33 +237,36 @@ class Peer:
     def run(self, home):
         env = home_env(home)
         server = subprocess.Popen(["copyq"], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
 
         def copyq(*args, timeout=60):
             return subprocess.run(["copyq", *args], env=env, capture_output=True,
                                   text=True, timeout=timeout)
 
-        deadline = time.monotonic() + 60
-        while copyq("eval", "1").returncode != 0:
-            if time.monotonic() > deadline:
-                raise RuntimeError("copyq did not start")
-            time.sleep(0.1)
-        time.sleep(SETTLE_S)
-        idle = memory_mb(tree(server.pid))
-        copyq("eval", f"for (var i = 0; i < {ROWS}; ++i) "
-                      "add('record ' + i + ' ' + 'x'.repeat(200))", timeout=300)
-        copyq("show")
-        time.sleep(1.0)
-        copyq("hide")
-        time.sleep(SETTLE_S)
-        full = memory_mb(tree(server.pid))
-        copyq("exit")
         try:
-            server.wait(20)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
-        return idle, full
+            deadline = time.monotonic() + 60
+            while copyq("eval", "1").returncode != 0:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("copyq did not start")
+                time.sleep(0.1)
+            time.sleep(SETTLE_S)
+            idle = memory_mb(tree(server.pid))
+            copyq("eval", f"for (var i = 0; i < {ROWS}; ++i) "
+                          "add('record ' + i + ' ' + 'x'.repeat(200))", timeout=300)
+            copyq("show")
+            time.sleep(1.0)
+            copyq("hide")
+            time.sleep(SETTLE_S)
+            full = memory_mb(tree(server.pid))
+            # Asked to end first: a killed server may leave its session behind.
+            copyq("exit")
+            try:
+                server.wait(20)
+            except subprocess.TimeoutExpired:
+                pass
+            return idle, full
+        finally:
+            end_group(server)
 
 
 def loadavg():

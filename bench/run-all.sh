@@ -31,7 +31,9 @@ log="$work/log.txt"
 rows="$work/rows.tsv"
 : >"$rows"
 pids=()
+group=
 cleanup() {
+  [ -n "$group" ] && kill -KILL -- "-$group" 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
@@ -63,15 +65,30 @@ wanted() {
 }
 
 # Runs one benchmark; its "row" lines go to the table, all of it to the log.
+# Each runs in a session of its own, its output to a file rather than a pipe:
+# whatever it leaves running is ended with its group once it is done (or
+# after BENCH_TIMEOUT seconds), and cannot hold the table up by keeping a
+# pipe open.
 run() {
   local name=$1
   shift
   wanted "$name" || return 0
   echo "run-all: $name (load $(loadavg))" >&2
+  local out="$work/$name.out" status=0
+  setsid timeout -k 10 "${BENCH_TIMEOUT:-1800}" "$@" >"$out" 2>&1 </dev/null &
+  group=$!
+  wait "$group" || status=$?
+  kill -TERM -- "-$group" 2>/dev/null || true
+  sleep 0.2
+  kill -KILL -- "-$group" 2>/dev/null || true
+  group=
   {
     echo "==== $name: $*"
-    "$@" 2>&1 || echo "==== $name failed with status $?"
-  } | tee -a "$log" | grep -P '^row\t' >>"$rows" || true
+    cat "$out"
+    if [ "$status" -ne 0 ]; then echo "==== $name failed with status $status"; fi
+  } >>"$log"
+  grep -P '^row\t' "$out" >>"$rows" || true
+  if [ "$status" -ne 0 ]; then echo "run-all: $name failed with status $status" >&2; fi
 }
 
 b="$build/bench"

@@ -115,10 +115,17 @@ function(brimlet_add_test name)
     # No session bus: libdbus would try to start one and leak. Tests that need
     # a bus start their own.
     "DBUS_SESSION_BUS_ADDRESS=disabled:"
-    # Leak stacks unwound through Qt's frames too: the suppressions name Qt
-    # functions that the frame-pointer unwinder cannot see past.
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
+    # Allocation stacks by frame pointers: they end at the first frame of Qt
+    # (built without them), which names the Qt function that allocated for
+    # the suppressions, and hold all of our own frames. The unwinder of whole
+    # stacks (fast_unwind_on_malloc=0) made tests that allocate much take up
+    # to ten times their CPU time, minutes for some, and CPU bounds measure
+    # it. To see a leak's whole stack, run that one test's executable
+    # (through xvfb-run -a for an X11 test) with this environment, but
+    # fast_unwind_on_malloc=0 and a copy of tests/lsan.supp without its
+    # plugin line (see there).
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     # The machine's own applications, icons, MIME types and desktop settings
     # stay out of every test: each sees only these fixture folders (empty

@@ -18,29 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace searchtest {
-
-IndexSnapshotPtr indexOfNames(const QStringList& names, const QString& folder,
-                              const QStringList& programs)
-{
-    IndexBuilder builder({folder});
-    const QSet<QString> isProgram(programs.cbegin(), programs.cend());
-    for (const QString& name : names) {
-        IndexEntry entry;
-        entry.name = name;
-        entry.filePath = folder + QLatin1Char('/') + name;
-        entry.pinyin = toPinyin(name);
-        const QString initials = toPinyinInitials(name);
-        if (initials.size() > 1)
-            entry.keys.insert(initials);
-        entry.isApp = isProgram.contains(name);
-        builder.add(entry, folder);
-    }
-    return builder.finish();
-}
-
-} // namespace searchtest
-
 using searchtest::makeTree;
 using searchtest::relativePaths;
 

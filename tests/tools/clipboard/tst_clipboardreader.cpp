@@ -601,36 +601,61 @@ void ClipboardReaderTest::repeatsCostLinearTime()
 }
 
 // An owner that lists 60,000 targets: all are read, in the owner's order,
-// and the reader's thread spends little CPU time on them, so that the next
-// copy is read as soon as ever. CPU time, unlike the clock, is not stretched
+// and the reader's thread spends on them about ten times what it spends on
+// an owner of 6,000, not a hundred times, so that the next copy is read as
+// soon as ever. Both are measured in the same run: the sanitizers and the
+// machine slow them alike, and CPU time, unlike the clock, is not stretched
 // by a loaded machine.
 void ClipboardReaderTest::manyTargetsCostLittle()
 {
-    constexpr int count = 60000;
+    constexpr int few = 6000;
+    constexpr int many = 60000;
     const std::unique_ptr<platform::ClipboardReader> reader = patientReader();
     QVERIFY(reader);
     const auto choose = [](const QStringList& formats) {
         return wantedFormats(formats, defaultSettings());
     };
-    double readerCpuMs = 0;
-    {
-        Owner many;
-        QVERIFY(many.start(ownerArgs(
-            {"--list-many", QString::number(count), "--offer", "UTF8_STRING=@0"}, {"listed"})));
+    // The reader thread's CPU time when a read of an owner listing `count`
+    // targets ended; the reader's start is paid by the first, of none.
+    const auto readListing = [&](int count, double* cpuMs) {
+        Owner owner;
+        QStringList args{"--offer", "UTF8_STRING=@0"};
+        if (count > 0)
+            args << "--list-many" << QString::number(count);
+        QVERIFY(owner.start(ownerArgs(args, {"listed"})));
         const std::optional<ReadEnd> end = readWith(*reader, choose, 120000);
         QVERIFY(end);
         const platform::ClipboardSnapshot& snapshot = end->snapshot;
         QCOMPARE(int(snapshot.status), int(platform::ClipboardSnapshot::Read));
         QCOMPARE(snapshot.formats.size(), count + 2);
-        QCOMPARE(snapshot.formats.mid(0, 3), (QStringList{"TARGETS", "text/plain", "x-listed-0"}));
-        QCOMPARE(snapshot.formats.last(), QStringLiteral("x-listed-59999"));
         QCOMPARE(snapshot.payloads.value("text/plain"), QByteArray("listed"));
-        readerCpuMs = end->readerCpuMs;
-    }
-    // The thread's whole time so far: its start and the reads of this owner.
-    // A search of the list for each target took seconds more than the bound.
-    qInfo("reader thread: %.0f ms CPU for %d targets", readerCpuMs, count);
-    QVERIFY2(readerCpuMs < 5000, qPrintable(QString::number(readerCpuMs)));
+        if (count > 0) {
+            QCOMPARE(snapshot.formats.mid(0, 3),
+                     (QStringList{"TARGETS", "text/plain", "x-listed-0"}));
+            QCOMPARE(snapshot.formats.last(), QStringLiteral("x-listed-%1").arg(count - 1));
+        }
+        *cpuMs = end->readerCpuMs;
+    };
+    double started = 0;
+    double afterFew = 0;
+    double afterMany = 0;
+    readListing(0, &started);
+    if (QTest::currentTestFailed())
+        return;
+    readListing(few, &afterFew);
+    if (QTest::currentTestFailed())
+        return;
+    readListing(many, &afterMany);
+    if (QTest::currentTestFailed())
+        return;
+    const double fewMs = afterFew - started;
+    const double manyMs = afterMany - afterFew;
+    // Ten times the targets cost 5 to 14 times as much (the larger tables
+    // miss the cache more); a search of the list for each target made it 30
+    // to 80 times, its cost growing with their square.
+    qInfo("reader thread: %.0f ms CPU for %d targets, %.0f ms for %d", fewMs, few, manyMs, many);
+    QVERIFY2(manyMs < 25 * qMax(fewMs, 1.0),
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(manyMs).arg(fewMs)));
 
     Owner next;
     QVERIFY(next.start(ownerArgs({"--offer", "UTF8_STRING=@0"}, {"the next copy"})));
