@@ -306,10 +306,12 @@ void ClipboardStorage::emptyJournal()
 {
     // The pages a failed write put into the journal are rolled back, but the
     // journal file keeps its size: after a copy too large for the disk, the
-    // disk would stay full. Copying the journal into the file lets it be cut
-    // to nothing.
+    // disk would stay full. They go first: the copy of the journal into the
+    // file below grows the file, which on a full disk they leave no room
+    // for. Then the journal can be cut to nothing.
     if (!m_db.isOpen())
         return;
+    m_db.cutJournalToLastCommit();
     if (sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                   nullptr) == SQLITE_OK)
         m_journalPages = 0;

@@ -82,8 +82,9 @@ private:
     // One statement in a transaction of its own; when it fails, the journal
     // is emptied (emptyJournal) before the error goes on.
     void change(const char* sql, const std::function<void(SqliteStatement&)>& bind);
-    // Copies the journal into the file and cuts it to nothing, when no
-    // reader still needs it.
+    // Cuts away what a failed write left in the journal, then copies the
+    // journal into the file and cuts it to nothing, when no reader still
+    // needs it.
     void emptyJournal();
     // Runs `operation`; when it finds the file damaged, and a fresh file can
     // be started, runs it once more on that.

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 bool StorageError::damaged() const
 {
     const int primary = code & 0xff;
@@ -158,6 +160,49 @@ void SqliteDatabase::close()
 void SqliteDatabase::exec(const char* sql)
 {
     SqliteStatement(m_db, sql).run();
+}
+
+bool SqliteDatabase::cutJournalToLastCommit()
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || file->pMethods->iVersion < 2)
+        return false;
+    try {
+        // Holds the write lock: no commit moves the journal's end meanwhile.
+        SqliteTransaction hold(*this);
+        sqlite3_file* journal = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) !=
+                SQLITE_OK ||
+            !journal || !journal->pMethods)
+            return false;
+        // The header of the journal's shared index (the file format's "WAL-index
+        // header"), written twice in a row in native byte order; the end of
+        // the last commit is read from it.
+        volatile void* region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
+            return false;
+        unsigned char header[96];
+        std::memcpy(header, const_cast<const void*>(region), sizeof header);
+        quint32 version = 0;
+        quint16 pageField = 0;
+        quint32 frames = 0;
+        std::memcpy(&version, header, 4);
+        std::memcpy(&pageField, header + 14, 2);
+        std::memcpy(&frames, header + 16, 4);
+        const qint64 pageSize = (pageField & 0xfe00) + (qint64(pageField & 1) << 16);
+        if (version != 3007000 || header[12] != 1 || pageSize < 512 ||
+            std::memcmp(header, header + 48, 48) != 0)
+            return false;
+        // A journal header of 32 bytes, then frames of a page and 24 bytes.
+        const qint64 end = frames == 0 ? 0 : 32 + qint64(frames) * (24 + pageSize);
+        sqlite3_int64 size = 0;
+        if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK)
+            return false;
+        return size <= end || journal->pMethods->xTruncate(journal, end) == SQLITE_OK;
+    } catch (const StorageError&) {
+        return false;
+    }
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const

@@ -78,6 +78,12 @@ public:
 
     // A statement without parameters (schema and pragmas).
     void exec(const char* sql);
+    // Cuts the write-ahead journal file back to its last commit. A
+    // transaction rolled back leaves what it wrote past that point, for
+    // SQLite to write over later; on a full disk that space is what a
+    // checkpoint needs to grow the file. False when the journal could not be
+    // looked at (no journal, another connection writing).
+    bool cutJournalToLastCommit();
     qint64 lastInsertRowId() const;
     int changes() const;
 

@@ -260,8 +260,14 @@ void ClipboardWindowTest::rowDragsItsRecord()
     QGuiApplication::clipboard()->setMimeData(mime);
     m_window->history->lastCapture = 0;
     QVERIFY(m_window->checkClipData());
+    // lastCapture = 0 skips the time the history keeps between captures:
+    // the next record's time stamp, unique in the table, must be a later
+    // millisecond, or its row is refused and the record dropped.
+    const qint64 stamped = m_window->history->items.at(0)->updateT;
+    QTRY_VERIFY(currentMSecsSinceEpoch() > stamped);
     fill({"plain"});
     showWindow();
+    QCOMPARE(m_window->history->items.size(), 2);
 
     QDrag drag(m_window.get());
     m_window->recyclerView->dragOutListener(1, &drag);

@@ -1,5 +1,6 @@
 #include "core/data/json.h"
 #include "support/filebytes.h"
+#include "support/fileconditions.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipboardstorage.h"
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 
 #include <atomic>
@@ -153,6 +155,7 @@ private slots:
     void largeRowCostsTheGuiThreadLittle();
     void writerEndsWithinItsBound();
     void journalGoesIntoTheFileAfterTheCommit();
+    void failedWriteLeavesNoJournal_data();
     void failedWriteLeavesNoJournal();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
@@ -554,24 +557,63 @@ void ClipStorageTest::journalGoesIntoTheFileAfterTheCommit()
 // A copy too large for the room left: the insert fails, and the journal it
 // filled is cut back at once, so that the disk does not stay full for every
 // other program. A small copy after it is stored.
+void ClipStorageTest::failedWriteLeavesNoJournal_data()
+{
+    QTest::addColumn<bool>("fullFileSystem");
+    // The database is bounded in pages; the disk itself has room.
+    QTest::newRow("page bound") << false;
+    // The folder's file system fills up: the journal takes its last bytes,
+    // and copying the journal into the file needs more.
+    QTest::newRow("full file system") << true;
+}
+
 void ClipStorageTest::failedWriteLeavesNoJournal()
 {
-    const PageLimit limit(2560); // 10 MB in pages of 4 KB
-    auto history = openHistory();
+    QFETCH(bool, fullFileSystem);
+    constexpr qint64 diskBytes = 16 * 1024 * 1024;
+    std::unique_ptr<testsupport::TmpfsMount> disk;
+    std::unique_ptr<PageLimit> limit;
+    if (fullFileSystem) {
+        disk = std::make_unique<testsupport::TmpfsMount>(
+            m_dir->path(), "size=" + QByteArray::number(diskBytes) + ",mode=0700");
+        if (!disk->ok())
+            QSKIP(qPrintable(QStringLiteral("mounting a small tmpfs was refused (%1): a "
+                                            "full-disk test needs the right to mount")
+                                 .arg(disk->error())));
+    } else {
+        limit = std::make_unique<PageLimit>(2560); // 10 MB in pages of 4 KB
+    }
+    const auto freeBytes = [this] {
+        struct statvfs fs
+        {};
+        return statvfs(QFile::encodeName(m_dir->path()).constData(), &fs) == 0
+                   ? qint64(fs.f_bavail) * qint64(fs.f_frsize)
+                   : qint64(-1);
+    };
     const QString journal = dbPath() + QStringLiteral("-wal");
+    {
+        auto history = openHistory();
+        insertTexts(*history, {"first", "second"});
 
-    ClipData* big = textRecord(QByteArray(16 * 1024 * 1024, 'b'));
-    history->items.prepend(big);
-    QVERIFY(history->insertClipData(big));
-    QVERIFY(history->flushWrites(120000));
-    // A record without a row goes.
-    QTRY_VERIFY_WITH_TIMEOUT(history->items.isEmpty(), 10000);
-    const qint64 left = QFileInfo(journal).size();
-    QVERIFY2(left < 64 * 1024, qPrintable(QString::number(left)));
+        ClipData* big = textRecord(QByteArray(diskBytes + 4 * 1024 * 1024, 'b'));
+        history->items.prepend(big);
+        QVERIFY(history->insertClipData(big));
+        QVERIFY(history->flushWrites(120000));
+        // A record without a row goes; the rows before it stay.
+        QTRY_COMPARE_WITH_TIMEOUT(texts(*history), (QList<QByteArray>{"second", "first"}), 10000);
+        const qint64 left = QFileInfo(journal).size();
+        QVERIFY2(left < 64 * 1024, qPrintable(QString::number(left)));
+        if (fullFileSystem) {
+            const qint64 free = freeBytes();
+            QVERIFY2(free > diskBytes * 3 / 4, qPrintable(QString::number(free)));
+        }
 
-    insertTexts(*history, {"small"});
-    QCOMPARE(texts(*history), QList<QByteArray>{"small"});
-    QVERIFY(history->items.at(0)->id >= 0);
+        insertTexts(*history, {"later"});
+        QCOMPARE(texts(*history), (QList<QByteArray>{"later", "second", "first"}));
+        QVERIFY(history->items.at(0)->id >= 0);
+    }
+    // Every row is in the file.
+    QCOMPARE(texts(*openHistory()), (QList<QByteArray>{"later", "second", "first"}));
 }
 
 void ClipStorageTest::damagedFileIsKeptAside_data()
