@@ -225,8 +225,20 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// A copy that is on the disk when this returns, with the source's access
-// bits (never set-user or set-group bits: the updater may run as root).
+// The access bits an installed file gets from the update's file `mode`:
+// never set-user or set-group bits, and, installed by root, no write bits
+// for the group or others either, which would let any user change a
+// program that others, and root, run.
+mode_t installedMode(mode_t mode)
+{
+    mode &= 0777;
+    if (::geteuid() == 0)
+        mode &= ~mode_t(S_IWGRP | S_IWOTH);
+    return mode;
+}
+
+// A copy that is on the disk when this returns, with the access bits
+// installedMode gives it.
 bool copyDurably(const QString& from, const Where& to, QString* error)
 {
     const Fd in(::open(native(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -256,7 +268,7 @@ bool copyDurably(const QString& from, const Where& to, QString* error)
         }
         ok = writeAll(out.get(), buffer, got);
     }
-    ok = ok && ::fchmod(out.get(), info.st_mode & 0777) == 0 && ::fsync(out.get()) == 0;
+    ok = ok && ::fchmod(out.get(), installedMode(info.st_mode)) == 0 && ::fsync(out.get()) == 0;
     if (!ok)
         *error = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to.shown, systemError());
     if (out.valid())
