@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 // What the updater installs as root: access bits nobody else can write
-// through. A copy of the built
+// through, and only into the installation it runs from. A copy of the built
 // updater is placed in each test's installation, as the program installs it;
 // started as pkexec starts it, it works for uid 65534.
 
@@ -235,6 +235,55 @@ private slots:
         for (const char* folder : {"bin", "share", "share/data"})
             QCOMPARE(octal(modeOf(m_install + "/" + folder)), octal(0755));
         QCOMPARE(octal(modeOf(m_install + "/lib")), octal(0775));
+    }
+
+    // Run as administrator for a user, the updater installs only into the
+    // folder it was started from, however that is named; any other folder is
+    // refused and left as it is. Root updating root's own files may name any.
+    void targetIsTheUpdatersOwnFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("forUser");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("its own folder") << "install" << true << true;
+        QTest::newRow("its own folder through the user's link") << "link" << true << true;
+        QTest::newRow("its own folder by another path") << "install/lib/.." << true << true;
+        QTest::newRow("another folder") << "other" << true << false;
+        QTest::newRow("the user's link to another folder") << "link to other" << true << false;
+        QTest::newRow("another folder, root's own update") << "other" << false << true;
+    }
+    void targetIsTheUpdatersOwnFolder()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, forUser);
+        QFETCH(bool, allowed);
+        QVERIFY(QDir().mkpath(m_user + "/links"));
+        if (forUser)
+            QVERIFY(chownToUser(m_user));
+        QString path = m_dir.path() + "/" + target;
+        if (target.startsWith("link")) {
+            path = m_user + "/links/installation";
+            QVERIFY(asUser("ln -s \"$2\" \"$1\"", {path, target == "link" ? m_install : m_other}));
+        }
+        const bool intoOther = target.endsWith("other");
+        const QString into = intoOther ? m_other : m_install;
+        const auto installBefore = contents(m_install);
+        const auto otherBefore = contents(m_other);
+
+        const int code = runUpdater(arguments(path), forUser);
+        const QByteArray log = readFile(m_log);
+        if (!allowed) {
+            QCOMPARE(code, 1);
+            QVERIFY2(log.contains("refused"), log);
+            QCOMPARE(contents(m_install), installBefore);
+            QCOMPARE(contents(m_other), otherBefore);
+            return;
+        }
+        QVERIFY2(code == 0, log);
+        QCOMPARE(readFile(into + "/brimlet"), QByteArray("new program"));
+        QCOMPARE(readFile(into + "/lib/plugin.so"), QByteArray("new plugin"));
+        QCOMPARE(contents(intoOther ? m_install : m_other),
+                 intoOther ? installBefore : otherBefore);
     }
 };
 
