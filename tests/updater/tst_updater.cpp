@@ -406,9 +406,10 @@ private slots:
     }
 
     // Nothing an install's folder or its record says leads recovery out of
-    // the installation. An install folder that is a link, or another user's,
-    // is left as it is; a record naming a path through a link, or outside, is
-    // taken as damaged: kept aside with its folder, the installation as found.
+    // the installation. An install folder of another user is left as it is;
+    // one that is a link or a file, or a record naming a path through a link,
+    // or outside, is taken as damaged: kept aside (a link as the link), the
+    // installation as found, and the next update proceeds.
     void recoveryStaysInside_data()
     {
         QTest::addColumn<QString>("kind");
@@ -418,11 +419,12 @@ private slots:
         // link either.
         QTest::addColumn<bool>("marked");
         QTest::newRow("install folder links out, nothing recorded")
-            << "folder link" << true << false;
+            << "folder link" << false << false;
         QTest::newRow("install folder links out, committed")
-            << "folder link committed" << true << false;
+            << "folder link committed" << false << false;
         QTest::newRow("install folder links out, installing")
-            << "folder link installing" << true << false;
+            << "folder link installing" << false << false;
+        QTest::newRow("install folder is a file") << "folder file" << false << false;
         QTest::newRow("install folder of another user") << "other user" << true << false;
         for (const bool marked : {false, true}) {
             const char* suffix = marked ? ", marked" : "";
@@ -435,6 +437,9 @@ private slots:
         }
         QTest::newRow("record names ../x") << "parent" << false << false;
         QTest::newRow("record names /x") << "absolute" << false << false;
+        // The system calls would stop at the NUL: "brimlet".
+        QTest::newRow("record names brimlet%00/..") << "nul" << false << false;
+        QTest::newRow("record names brimlet%00") << "nul installing" << false << false;
     }
     void recoveryStaysInside()
     {
@@ -454,6 +459,8 @@ private slots:
             else if (kind.endsWith("installing"))
                 writeRecord(outside, "installing", "file 1 brimlet\n");
             QVERIFY(QFile::link(outside, staging));
+        } else if (kind == "folder file") {
+            writeFile(staging, "brimlet install record 1\ncommitted\nend\n");
         } else if (kind == "other user") {
             if (::geteuid() != 0)
                 QSKIP("only root can make a folder that another user owns");
@@ -477,6 +484,12 @@ private slots:
         } else if (kind == "parent") {
             QVERIFY(QDir().mkpath(staging + "/new"));
             writeRecord(staging, "undoing", "file 0 ../outside/secret\n");
+        } else if (kind == "nul") {
+            QVERIFY(QDir().mkpath(staging + "/new"));
+            writeRecord(staging, "undoing", "file 0 brimlet%00/..\n");
+        } else if (kind == "nul installing") {
+            writeFile(staging + "/new/brimlet", fakeProgram("planted"), true);
+            writeRecord(staging, "installing", "file 1 brimlet%00\n");
         } else {
             writeFile(staging + "/new/brimlet", fakeProgram("planted"), true);
             writeRecord(staging, "installing", "file 1 /brimlet\n");
@@ -498,8 +511,47 @@ private slots:
         QVERIFY2(recovery.ok, qPrintable(recovery.error));
         QVERIFY2(recovery.what.contains("damaged"), qPrintable(recovery.what));
         QVERIFY(!present(staging));
-        QCOMPARE(keptAside(m_install).size(), 1);
+        const QStringList aside = keptAside(m_install);
+        QCOMPARE(aside.size(), 1);
+        if (kind.startsWith("folder link"))
+            QCOMPARE(QFileInfo(m_install + '/' + aside.first()).symLinkTarget(), outside);
         QCOMPARE(withoutStaging(contents(m_install)), withoutStaging(before));
+
+        // Nothing is left in the way of the next update.
+        writeFile(m_patch + "/brimlet", fakeProgram("new"), true);
+        QString error;
+        QVERIFY2(installFiles(m_patch, m_install, &error), qPrintable(error));
+        QCOMPARE(readFile(m_install + "/brimlet"), fakeProgram("new"));
+        QCOMPARE(contents(outside), outsideBefore);
+    }
+
+    // Each damaged install kept aside replaces the one kept before it: they
+    // do not pile up in the installation. What goes is not followed.
+    void onlyNewestDamagedIsKept()
+    {
+        const QString outside = m_dir.path() + "/outside";
+        writeFile(outside + "/secret", "not the installation's");
+        const QString older = m_install + "/.brimlet-update.damaged-20200101-000000";
+        writeFile(older + "/record", "an old damaged record");
+        QVERIFY(QFile::link(outside, older + "/new"));
+        QVERIFY(QFile::link(outside, m_install + "/.brimlet-update.damaged-20200101-000001"));
+        writeFile(m_install + "/.brimlet-update.damaged-20200101-000002-2", "an old record");
+        const auto outsideBefore = contents(outside);
+        const auto before = withoutStaging(contents(m_install));
+
+        for (const QByteArray damage : {"first damage", "second damage"}) {
+            const QString staging = stagingFolder(m_install);
+            QVERIFY(QDir().mkpath(staging + "/new"));
+            writeFile(staging + "/record", damage);
+            const InstallRecovery recovery = recoverInstall(m_install);
+            QVERIFY2(recovery.ok, qPrintable(recovery.error));
+            QVERIFY2(recovery.what.contains("damaged"), qPrintable(recovery.what));
+            const QStringList aside = keptAside(m_install);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readFile(m_install + '/' + aside.first() + "/record"), damage);
+        }
+        QCOMPARE(contents(outside), outsideBefore);
+        QCOMPARE(withoutStaging(contents(m_install)), before);
     }
 
     // A record that cannot be read does not hold up later updates. It is
