@@ -19,8 +19,8 @@ using namespace installtree;
 // The real updater killed at a hundred random points of a 400-file install:
 // one more run of the updater, or the recovery the program's start-up runs,
 // leaves the installation entirely old or entirely new, with nothing of the
-// install left over. A test of its own, its kills in rows of ten: on a busy
-// machine each kill of the sanitized updater and its recovery take seconds.
+// install left over. A test of its own (on a busy machine each kill of the
+// sanitized updater and its recovery take seconds), its kills in rows of ten.
 
 namespace {
 
