@@ -225,8 +225,20 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// A copy that is on the disk when this returns, with the source's access
-// bits (never set-user or set-group bits: the updater may run as root).
+// The access bits an installed file gets from the update's file `mode`:
+// never set-user or set-group bits, and, installed by root, no write bits
+// for the group or others either, which would let any user change a
+// program that others, and root, run.
+mode_t installedMode(mode_t mode)
+{
+    mode &= 0777;
+    if (::geteuid() == 0)
+        mode &= ~mode_t(S_IWGRP | S_IWOTH);
+    return mode;
+}
+
+// A copy that is on the disk when this returns, with the access bits
+// installedMode gives it.
 bool copyDurably(const QString& from, const Where& to, QString* error)
 {
     const Fd in(::open(native(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -256,7 +268,7 @@ bool copyDurably(const QString& from, const Where& to, QString* error)
         }
         ok = writeAll(out.get(), buffer, got);
     }
-    ok = ok && ::fchmod(out.get(), info.st_mode & 0777) == 0 && ::fsync(out.get()) == 0;
+    ok = ok && ::fchmod(out.get(), installedMode(info.st_mode)) == 0 && ::fsync(out.get()) == 0;
     if (!ok)
         *error = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to.shown, systemError());
     if (out.valid())
@@ -365,8 +377,12 @@ bool decodeRecord(const QByteArray& bytes, Record* record)
         if (!folder && !line.startsWith("file 0 ") && !line.startsWith("file 1 "))
             return false;
         // "folder " and "file 0 " are both seven bytes long.
-        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(7)));
-        if (!insideInstallation(path))
+        const QByteArray name = QByteArray::fromPercentEncoding(line.mid(7));
+        const QString path = QFile::decodeName(name);
+        // A name with a NUL, or one that does not come back as the same
+        // bytes, would be checked as one path and acted on as another: the
+        // system calls stop at the NUL.
+        if (name.contains('\0') || QFile::encodeName(path) != name || !insideInstallation(path))
             return false;
         if (folder)
             record->folders.append(path);
@@ -757,6 +773,24 @@ bool rebuildRecord(const Places& at, Record* record, QString* why)
     return true;
 }
 
+// Only the newest of what was kept aside stays, for whoever looks into it:
+// not one more with every damaged install. Nothing is followed on the way;
+// what cannot be removed now goes with the next one.
+void removeOlderAside(const Places& at, const QString& newest)
+{
+    Fd root(::openat(at.root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = root.valid() ? ::fdopendir(root.get()) : nullptr;
+    if (!dir)
+        return;
+    root.release();
+    const QByteArray prefix = native(stagingName + QStringLiteral(".damaged-"));
+    for (const QByteArray& name : folderEntries(dir)) {
+        if (name.startsWith(prefix) && name != native(newest))
+            removeTree(at.root, name);
+    }
+    ::closedir(dir);
+}
+
 // Moves the entry `name` of `folder` into the installation under a name of
 // its own, beside the install's folder.
 bool moveAside(const Places& at, int folder, const QByteArray& name, QString* aside, QString* error)
@@ -772,6 +806,7 @@ bool moveAside(const Places& at, int folder, const QByteArray& name, QString* as
             break;
         ::fsync(at.root);
         *aside = at.target + QLatin1Char('/') + candidate;
+        removeOlderAside(at, candidate);
         return true;
     }
     *error =
@@ -818,10 +853,24 @@ InstallRecovery recoverLocked(const QString& target, int root)
     InstallRecovery result;
     Places at{target, root, Fd()};
     struct stat info;
-    if (::fstatat(root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
-        errno == ENOENT)
+    const bool seen =
+        ::fstatat(root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!seen && errno == ENOENT)
         return result;
     result.found = true;
+    if (seen && !S_ISDIR(info.st_mode)) {
+        // No install of ours made it, and it is not followed; left where it
+        // is, it would stop every later update.
+        QString aside;
+        result.ok = moveAside(at, root, native(stagingName), &aside, &result.error);
+        if (result.ok)
+            result.what = QStringLiteral("a damaged install's folder (%1 is %2) was kept as %3")
+                              .arg(stagingFolder(target),
+                                   S_ISLNK(info.st_mode) ? QStringLiteral("a link")
+                                                         : QStringLiteral("not a folder"),
+                                   aside);
+        return result;
+    }
     if (!openStaging(at, &result.error)) {
         result.ok = false;
         return result;

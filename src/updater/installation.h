@@ -42,9 +42,10 @@ struct InstallRecovery
 // Finishes (or, where it cannot be finished, undoes) an install into `target`
 // that was stopped, and removes what it left. Waits at most `lockWaitMs` for
 // an updater that is installing right now; ok false when it still runs.
-// An install's folder that is a link or another user's is left as it is (ok
-// false). A record that cannot be taken is kept aside beside it; the install
-// is finished from its folder where that shows what is left for certain,
-// else the folder goes aside too and later installs proceed (ok true, `what`
-// says which).
+// An install's folder that is another user's is left as it is (ok false);
+// a link or a file in its place is kept aside. A record that cannot be taken
+// is kept aside beside it; the install is finished from its folder where
+// that shows what is left for certain, else the folder goes aside too and
+// later installs proceed (ok true, `what` says which). Only the newest of
+// what was kept aside stays.
 InstallRecovery recoverInstall(const QString& target, int lockWaitMs = 30000);

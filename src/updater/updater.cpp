@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +54,28 @@ bool processRunning(qint64 pid)
         return false;
     const char state = line.at(close + 2);
     return state != 'Z' && state != 'X';
+}
+
+// The folder the running updater was started from, as the kernel knows it.
+QString ownFolder()
+{
+    char path[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path);
+    if (size <= 0 || size_t(size) >= sizeof path)
+        return QString();
+    const QByteArray exe(path, int(size));
+    return QFile::decodeName(exe.left(exe.lastIndexOf('/')));
+}
+
+// Whether `path` leads to the folder `folder` (device and inode: the same
+// folder may be reached by other names).
+bool sameFolder(const QString& path, const QString& folder)
+{
+    struct stat a;
+    struct stat b;
+    return !folder.isEmpty() && ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(folder).constData(), &b) == 0 && S_ISDIR(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -184,6 +207,32 @@ void removeWorkFolder(const UpdaterOptions& options, const Invoker* invoker)
     }
 }
 
+// From the wait for the program on, into the folder `options` names.
+int update(const UpdaterOptions& options, const Invoker* invoker)
+{
+    if (!waitForProcessEnd(options.waitPid, options.waitTimeoutMs)) {
+        logLine(QStringLiteral("process %1 did not end; update left for the next start")
+                    .arg(options.waitPid));
+        return 1;
+    }
+    QThread::msleep(static_cast<unsigned long>(options.sleepMs));
+    const InstallRecovery earlier = recoverInstall(options.target);
+    if (earlier.found)
+        logLine(earlier.ok ? earlier.what : QStringLiteral("cannot recover: ") + earlier.error);
+    QString error;
+    const bool installed = install(options, invoker, &error);
+    if (installed)
+        logLine(QStringLiteral("files in place"));
+    else
+        logLine(QStringLiteral("update failed: %1").arg(error));
+    // The program comes back either way: new, or as it was.
+    if (!options.program.isEmpty())
+        restart(options, invoker);
+    if (installed && !options.deleteDir.isEmpty())
+        removeWorkFolder(options, invoker);
+    return installed ? 0 : 1;
+}
+
 } // namespace
 
 int runUpdater(const UpdaterOptions& options)
@@ -204,24 +253,19 @@ int runUpdater(const UpdaterOptions& options)
             logLine(error);
     }
     logLine(QStringLiteral("update from %1 into %2").arg(options.source, options.target));
-    if (!waitForProcessEnd(options.waitPid, options.waitTimeoutMs)) {
-        logLine(QStringLiteral("process %1 did not end; update left for the next start")
-                    .arg(options.waitPid));
-        return 1;
+    UpdaterOptions pinned = options;
+    if (invoker) {
+        // One approval as administrator updates this updater's own
+        // installation, nothing else. The folder is then named as the kernel
+        // names it: the user's path to it could be changed after this check.
+        const QString own = ownFolder();
+        if (!sameFolder(options.target, own)) {
+            logLine(QStringLiteral("refused: %1 is not the installation this updater runs from "
+                                   "(%2)")
+                        .arg(options.target, own));
+            return 1;
+        }
+        pinned.target = own;
     }
-    QThread::msleep(static_cast<unsigned long>(options.sleepMs));
-    const InstallRecovery earlier = recoverInstall(options.target);
-    if (earlier.found)
-        logLine(earlier.ok ? earlier.what : QStringLiteral("cannot recover: ") + earlier.error);
-    const bool installed = install(options, invoker, &error);
-    if (installed)
-        logLine(QStringLiteral("files in place"));
-    else
-        logLine(QStringLiteral("update failed: %1").arg(error));
-    // The program comes back either way: new, or as it was.
-    if (!options.program.isEmpty())
-        restart(options, invoker);
-    if (installed && !options.deleteDir.isEmpty())
-        removeWorkFolder(options, invoker);
-    return installed ? 0 : 1;
+    return update(pinned, invoker);
 }

@@ -30,6 +30,7 @@ QString escapeControls(const QString& text);
 
 // The whole run: wait, finish or undo an install that was stopped, install,
 // start the program, delete the work folder. Run as administrator for a
-// user, it does what touches the user's folders with the user's rights.
+// user, it does what touches the user's folders with the user's rights, and
+// installs only into the folder it runs from (any other target is refused).
 // Returns the exit code.
 int runUpdater(const UpdaterOptions& options);
