@@ -266,6 +266,9 @@ int runUpdater(const UpdaterOptions& options)
             return 1;
         }
         pinned.target = own;
+        // Read while the program still runs: the one started after the
+        // update needs its display, and pkexec passes on none of it.
+        user.session = sessionEnvironment(user, options.waitPid);
     }
     return update(pinned, invoker);
 }

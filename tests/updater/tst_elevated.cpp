@@ -213,7 +213,9 @@ private:
                 "--logFile=" + m_log};
     }
 
-    // Started as pkexec starts it, or by root on root's own folders.
+    // The installation's own updater (as administrator it installs only
+    // into the folder it runs from), started as pkexec starts it, or by root
+    // on root's own folders.
     void startUpdater(QProcess& updater, const QStringList& args, bool elevated = true) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -222,7 +224,7 @@ private:
         environment.insert("HOME", "/root");
         updater.setProcessEnvironment(environment);
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
-        updater.start(BRIMLET_UPDATER_PATH, args);
+        updater.start(m_install + "/brimlet-updater", args);
     }
 
     int runUpdater(const QStringList& args, bool elevated = true) const
@@ -329,6 +331,8 @@ private slots:
         m_secret = root + "/secret";
 
         writeFile(m_install + "/brimlet", program("old"), executable);
+        QVERIFY(QFile::copy(BRIMLET_UPDATER_PATH, m_install + "/brimlet-updater"));
+        QVERIFY(QFile::setPermissions(m_install + "/brimlet-updater", executable));
         writeFile(m_install + "/lib/plugin.so", "old plugin");
         writeFile(m_patch + "/brimlet", program("new"), executable);
         writeFile(m_patch + "/lib/plugin.so", "new plugin");
