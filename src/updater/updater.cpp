@@ -252,6 +252,11 @@ int runUpdater(const UpdaterOptions& options)
         if (logFd < 0)
             logLine(error);
     }
+    // Read while the program still runs, before the line that says the
+    // update began: the program started after it needs its display, and
+    // pkexec passes on none of it.
+    if (invoker)
+        user.session = sessionEnvironment(user, options.waitPid);
     logLine(QStringLiteral("update from %1 into %2").arg(options.source, options.target));
     UpdaterOptions pinned = options;
     if (invoker) {
@@ -266,9 +271,6 @@ int runUpdater(const UpdaterOptions& options)
             return 1;
         }
         pinned.target = own;
-        // Read while the program still runs: the one started after the
-        // update needs its display, and pkexec passes on none of it.
-        user.session = sessionEnvironment(user, options.waitPid);
     }
     return update(pinned, invoker);
 }

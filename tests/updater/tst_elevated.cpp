@@ -618,7 +618,7 @@ private slots:
         QProcess updater;
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
         updater.start("unshare", QStringList{"-m", "sh", "-c", script.join('\n'), "sh", listing,
-                                             BRIMLET_UPDATER_PATH} +
+                                             m_install + "/brimlet-updater"} +
                                      arguments());
         QVERIFY(updater.waitForFinished(120000));
 
@@ -805,9 +805,9 @@ private slots:
         startProgram(program, true, ":77");
         QProcess updater;
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
-        updater.start(
-            "env", QStringList{"-i", QString("PKEXEC_UID=%1").arg(userId), BRIMLET_UPDATER_PATH} +
-                       arguments(program.processId()));
+        updater.start("env", QStringList{"-i", QString("PKEXEC_UID=%1").arg(userId),
+                                         m_install + "/brimlet-updater"} +
+                                 arguments(program.processId()));
         QTRY_VERIFY_WITH_TIMEOUT(readFile(m_log).contains("update from"), 60000);
         program.kill();
         QVERIFY(program.waitForFinished(30000));
