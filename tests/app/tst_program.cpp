@@ -891,13 +891,20 @@ private slots:
                 // history's entry is the middle of the menu. A click that
                 // comes before a loaded program has the menu ready is lost:
                 // then the menu is opened and clicked again.
+                // The icon's tooltip may come up beside the menu: the menu is
+                // the larger new window.
                 const QStringList before = windowIds({});
                 const auto openedMenu = [&] {
+                    QString menu;
+                    int area = 0;
                     for (const QString& window : windowIds({})) {
-                        if (!before.contains(window))
-                            return window;
+                        const QRect rect = xWindowState(window).geometry;
+                        if (!before.contains(window) && rect.width() * rect.height() > area) {
+                            menu = window;
+                            area = rect.width() * rect.height();
+                        }
                     }
-                    return QString();
+                    return menu;
                 };
                 const auto openMenu = [&] {
                     QProcess::execute(QStringLiteral("xdotool"),
@@ -911,19 +918,31 @@ private slots:
                                : QString();
                 };
                 bool chosen = false;
+                QStringList clicked;
                 for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
                     QString menu = openedMenu();
                     if (menu.isEmpty())
                         menu = openMenu();
                     if (menu.isEmpty())
                         continue;
-                    const QPoint entry = xWindowState(menu).geometry.center();
+                    const QRect rect = xWindowState(menu).geometry;
+                    clicked << QStringLiteral("%1x%2+%3+%4")
+                                   .arg(rect.width())
+                                   .arg(rect.height())
+                                   .arg(rect.x())
+                                   .arg(rect.y());
+                    const QPoint entry = rect.center();
                     QProcess::execute(QStringLiteral("xdotool"),
                                       {QStringLiteral("mousemove"), QString::number(entry.x()),
                                        QString::number(entry.y()), QStringLiteral("click"),
                                        QStringLiteral("1")});
                     chosen = QTest::qWaitFor([&] { return !windowIds(history).isEmpty(); }, 5000);
                 }
+                QVERIFY2(chosen,
+                         qPrintable(start + QStringLiteral(": no history; menus clicked: ") +
+                                    clicked.join(QLatin1Char(' ')) +
+                                    QStringLiteral("; the program said:\n") +
+                                    program.output().right(3000)));
             } else {
                 const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
                 QProcess::execute(QStringLiteral("xdotool"),
