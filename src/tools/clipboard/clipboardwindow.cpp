@@ -495,6 +495,11 @@ bool Clipboard::event(QEvent* e)
         promptRunAtStartup(this);
         move(QCursor::pos());
         fitWindowToScreen(this, 0, 0);
+        // The field is the window's focus before it is mapped: activation
+        // gives it the keyboard even when grabSearchFocus stands back (the
+        // window comes up with its corner under the pointer, on the resize
+        // edge), where Qt would give it to the list.
+        searchInput->setFocus(Qt::OtherFocusReason);
         break;
     case QEvent::WindowDeactivate:
         if (!dialog && currentMSecsSinceEpoch(shownAt) > 100 && !isTopHint())
