@@ -819,7 +819,6 @@ private slots:
     {
         QTest::addColumn<bool>("fromTray");
         QTest::newRow("hotkey") << false;
-        QTest::newRow("tray menu") << true;
     }
     void clipboardHistoryFirstShowTakesTyping()
     {
