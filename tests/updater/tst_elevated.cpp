@@ -1,6 +1,7 @@
 #include "updater/invoker_p.h"
 #include "updater/updater_p.h"
 
+#include "asuser.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -32,8 +33,6 @@
 // removed, and the program must come back with the user's rights.
 
 namespace {
-
-constexpr uid_t userId = 65534;
 
 void writeFile(const QString& path, const QByteArray& bytes,
                QFileDevice::Permissions permissions = QFileDevice::Permissions(0x6644))
@@ -70,29 +69,6 @@ QMap<QString, QByteArray> contents(const QString& folder)
                                         : readFile(path));
     }
     return entries;
-}
-
-QString setprivPath()
-{
-    return QStandardPaths::findExecutable("setpriv");
-}
-
-// Runs the shell `script` as the user, with `arguments` as $1, $2, ...
-bool asUser(const QString& script, const QStringList& arguments = {})
-{
-    QProcess shell;
-    shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    shell.start(setprivPath(),
-                QStringList{QString("--reuid=%1").arg(userId), QString("--regid=%1").arg(userId),
-                            "--clear-groups", "sh", "-c", script, "sh"} +
-                    arguments);
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit &&
-           shell.exitCode() == 0;
-}
-
-bool chownToUser(const QString& path)
-{
-    return QProcess::execute("chown", {"-R", QString("%1:%1").arg(userId), path}) == 0;
 }
 
 uid_t ownerOf(const QString& path)

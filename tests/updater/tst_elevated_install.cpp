@@ -1,3 +1,4 @@
+#include "asuser.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@
 // started as pkexec starts it, it works for uid 65534.
 
 namespace {
-
-constexpr uid_t userId = 65534;
 
 bool writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
 {
@@ -66,29 +65,6 @@ QMap<QString, QByteArray> contents(const QString& folder)
                            : bits);
     }
     return entries;
-}
-
-QString setprivPath()
-{
-    return QStandardPaths::findExecutable("setpriv");
-}
-
-// Runs the shell `script` as the user, with `arguments` as $1, $2, ...
-bool asUser(const QString& script, const QStringList& arguments = {})
-{
-    QProcess shell;
-    shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    shell.start(setprivPath(),
-                QStringList{QString("--reuid=%1").arg(userId), QString("--regid=%1").arg(userId),
-                            "--clear-groups", "sh", "-c", script, "sh"} +
-                    arguments);
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit &&
-           shell.exitCode() == 0;
-}
-
-bool chownToUser(const QString& path)
-{
-    return QProcess::execute("chown", {"-R", QString("%1:%1").arg(userId), path}) == 0;
 }
 
 // Sets the process's file mode mask for its lifetime: the updater started
