@@ -1,10 +1,9 @@
 #include "evaluation.h"
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 
 #include "calc/calculator.h"
 #include "calc/mathhelper.h"
-
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <limits>
@@ -279,8 +278,7 @@ void TestCalculator::hugeOperands()
 {
     QFETCH(QByteArray, expression);
     QFETCH(QByteArray, expected);
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::OwnTime timer;
     QCOMPARE(evaluation(expression), expected);
     QVERIFY2(timer.elapsed() < 1000, "a huge operand must not loop");
 }
@@ -339,8 +337,7 @@ void TestCalculator::deepNesting()
     QFETCH(QByteArray, expression);
     QFETCH(QByteArray, expected);
     // The evaluation uses its own stacks, not the call stack, and stays linear.
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::OwnTime timer;
     QCOMPARE(evaluation(expression), expected);
     QVERIFY2(timer.elapsed() < 10000, "deep nesting must stay linear");
 }

@@ -1,8 +1,8 @@
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 
 #include "calc/decimalstring.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <limits>
@@ -171,8 +171,7 @@ void TestDecimalString::toHex()
     QFETCH(QString, valueStr);
     QFETCH(QString, hexStr);
     QFETCH(QString, expected);
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::OwnTime timer;
     QCOMPARE(DecimalString::toHex(valueStr, hexStr), expected);
     QVERIFY2(timer.elapsed() < 1000, "a base must never make the conversion loop");
 }

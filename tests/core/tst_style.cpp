@@ -4,12 +4,12 @@
 #include "core/style/units.h"
 #include "platform/fonts.h"
 #include "platform/systemtheme.h"
+#include "support/owntime.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
@@ -132,7 +132,8 @@ void TestStyle::longSheetConvertsInOnePass()
 {
     // Sheets of 75 KB and 300 KB of sizes: each size is converted, and four
     // times the text takes about four times as long (a pass per size would
-    // take sixteen). The best of three runs keeps a busy machine out of it.
+    // take sixteen). The best of three runs of the thread's own time keeps a
+    // busy machine out of it.
     testsupport::ScopedDpi scopedDpi(96.0);
     const auto sheet = [](int bytes, const QString& rule) {
         QString text;
@@ -145,8 +146,7 @@ void TestStyle::longSheetConvertsInOnePass()
     const auto bestTime = [](const QString& style) {
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 3; ++run) {
-            QElapsedTimer clock;
-            clock.start();
+            const testsupport::OwnTime clock;
             convertStyleSheetUnits(style);
             best = qMin(best, clock.elapsed());
         }

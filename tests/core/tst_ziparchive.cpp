@@ -1,10 +1,10 @@
 #include "core/data/ziparchive.h"
 
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 #include "support/zipwriter.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -350,8 +350,7 @@ private slots:
 
         // The zip library took half a second and more for some of these
         // (six under the sanitizers); from the headers it is a moment.
-        QElapsedTimer timer;
-        timer.start();
+        const testsupport::OwnTime timer;
         error.clear();
         QVERIFY(!extractZipChecked(path, dir.filePath("out"), &error));
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));

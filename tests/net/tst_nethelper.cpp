@@ -1,5 +1,6 @@
 #include "support/fixturehttpserver.h"
 #include "support/ownmethods.h"
+#include "support/owntime.h"
 #include "support/peakmemory.h"
 #include "support/testenvironment.h"
 
@@ -269,8 +270,7 @@ private slots:
         NetHelper helper(nullptr, false);
         helper.setUrl(m_server.url("/slow"))->setTimeOut(200);
         QSignalSpy finished(&helper, &NetHelper::finished);
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::OwnTime clock;
         helper.request();
         QVERIFY(finished.wait(5000));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
@@ -666,8 +666,7 @@ private slots:
 
         Outcome outcome;
         const testsupport::HeapPeak heap;
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::OwnTime clock;
         NetHelper::get(m_server.url("/hostile"), recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
         const qint64 elapsed = clock.elapsed();

@@ -4,6 +4,7 @@
 // refused.
 #include "support/fixturecatalogue.h"
 #include "support/fixturehttpserver.h"
+#include "support/owntime.h"
 #include "support/peakmemory.h"
 #include "support/testenvironment.h"
 #include "support/toolpackages.h"
@@ -20,7 +21,6 @@
 #include "script/host/toolpackage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -230,10 +230,9 @@ private slots:
         const QByteArray& bomb = zerosBomb();
         QVERIFY(bomb.size() < 256 * 1024);
         const qint64 peakBefore = testsupport::peakMemoryKiB();
-        QElapsedTimer timer;
-        timer.start();
+        const testsupport::OwnTime timer;
         QVERIFY(!read(reader, bomb));
-        // Generous for a loaded machine; inflating took 10 s and more.
+        // Inflating took 10 s and more of the thread's time.
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
         const qint64 grown = testsupport::peakMemoryKiB() - peakBefore;
         QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak grew %1 KiB").arg(grown)));

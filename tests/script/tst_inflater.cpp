@@ -3,6 +3,7 @@
 #include "script/host/jsfunction_p.h"
 #include "script/layout/inflater.h"
 #include "support/capturedmessages.h"
+#include "support/owntime.h"
 #include "support/scopeddpi.h"
 #include "support/testenvironment.h"
 #include "widget/containers/basewidget.h"
@@ -814,8 +815,7 @@ void TestInflater::randomTrees()
     };
     QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QElapsedTimer clock;
-    clock.start();
+    const testsupport::OwnTime clock;
     int trees = 0;
     while (clock.elapsed() < 1500) {
         const auto page = inflated(node(0));

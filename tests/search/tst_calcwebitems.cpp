@@ -1,5 +1,6 @@
 #include "core/data/translations.h"
 #include "search/window/calcwebitems_p.h"
+#include "support/owntime.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -190,8 +191,7 @@ private slots:
     void badQueries()
     {
         QFETCH(QString, query);
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::OwnTime clock;
         QList<LauncherBean> list;
         buildSpecialResults(list, query);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));

@@ -11,6 +11,7 @@
 #include "search/window/resultrows.h"
 #include "searchfixtures.h"
 #include "support/loopwatchdog.h"
+#include "support/owntime.h"
 #include "support/recordinglauncher.h"
 #include "support/showndialogs.h"
 #include "support/shownmenus.h"
@@ -564,8 +565,7 @@ private slots:
     {
         QFETCH(QString, query);
         Fixture f({QStringLiteral("a.txt")});
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::OwnTime clock;
         f.window->queryLine->setText(query);
         QVERIFY(clock.elapsed() < 1000);
         QTRY_VERIFY_WITH_TIMEOUT(f.window->countLabel->text() != QStringLiteral("···"), 5000);

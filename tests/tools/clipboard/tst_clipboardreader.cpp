@@ -1,4 +1,5 @@
 #include "platform/clipboardreader.h"
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 #include "tools/clipboard/clipboardhistory.h"
 #include "tools/clipboard/clipformats_p.h"
@@ -90,7 +91,10 @@ ClipboardSettings defaultSettings()
     return s;
 }
 
-// Counts the GUI thread's longest pause between ticks of a 1 ms timer.
+// Counts the GUI thread's longest pause between ticks of a 1 ms timer, by
+// the clock and without the time the thread waited for a CPU: a loaded
+// machine stretches the first, a wait of the thread (for an owner, a lock, a
+// write) counts in full in both.
 class Heartbeat
 {
 public:
@@ -98,17 +102,21 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = qMax(m_longest, m_since.restart()); });
-        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_since.elapsed());
+            m_longestWall = qMax(m_longestWall, m_since.wallElapsed());
+            m_since.restart();
+        });
         m_timer.start();
     }
     qint64 longestMs() const { return qMax(m_longest, m_since.elapsed()); }
+    qint64 longestWallMs() const { return qMax(m_longestWall, m_since.wallElapsed()); }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_since;
+    testsupport::OwnTime m_since;
     qint64 m_longest = 0;
+    qint64 m_longestWall = 0;
 };
 
 // Collects debug lines with a given text.
@@ -433,8 +441,8 @@ void ClipboardReaderTest::misbehavingOwners_data()
 
 // Owners that never answer, answer in part, or send very much: the GUI
 // thread keeps its pace (no step of the capture there takes more than 16 ms
-// of its time, and it never stops for long by the clock), a silent owner is
-// logged once per read, and the table holds what the rules say.
+// of its time, and it never stops for long but to wait for a CPU), a silent
+// owner is logged once per read, and the table holds what the rules say.
 void ClipboardReaderTest::misbehavingOwners()
 {
     QFETCH(QStringList, args);
@@ -475,11 +483,13 @@ void ClipboardReaderTest::misbehavingOwners()
         QTRY_VERIFY_WITH_TIMEOUT(!stored.isEmpty(), 60000);
     const qint64 longestPause = heartbeat.longestMs();
 
-    qInfo("GUI thread: longest pause %lld ms; longest capture step %.2f ms CPU, %.2f ms",
-          longestPause, history.longestGuiStep.cpuNs / 1e6, history.longestGuiStep.wallNs / 1e6);
-    // The GUI thread's own work per step, which load does not stretch, is
-    // small; by the clock a loaded machine may hold it up a while, but never
-    // for the seconds of a wait or a write.
+    qInfo("GUI thread: longest pause %lld ms, %lld ms by the clock; longest capture step %.2f ms "
+          "CPU, %.2f ms",
+          longestPause, heartbeat.longestWallMs(), history.longestGuiStep.cpuNs / 1e6,
+          history.longestGuiStep.wallNs / 1e6);
+    // The GUI thread's own work per step is small. Its pauses, the time it
+    // waited for a CPU left out, stay short: a wait for the owner would last
+    // the reader's second for one answer, a write the write's time.
     QVERIFY2(history.longestGuiStep.cpuNs <= 16000000,
              qPrintable(QString::number(history.longestGuiStep.cpuNs / 1e6) + " ms"));
     QVERIFY2(longestPause < 400, qPrintable(QString::number(longestPause)));

@@ -1,8 +1,8 @@
 #include "fakewindowtree.h"
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 #include "tools/snip/windowdetection.h"
 
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -197,11 +197,15 @@ private slots:
             };
             return std::unique_ptr<platform::WindowTree>(std::move(tree));
         });
-        QElapsedTimer timer;
-        timer.start();
+        // The wait for a CPU left out: a loaded machine may wake the caller
+        // late, a hung display holds it until the hang ends below.
+        const testsupport::OwnTime timer;
         const QList<WindowRect> list = listWindowsWithin(200);
         const qint64 waited = timer.elapsed();
-        QVERIFY2(waited < 600, qPrintable(QString::number(waited)));
+        QVERIFY2(
+            waited < 600,
+            qPrintable(
+                QStringLiteral("%1 ms, %2 ms by the clock").arg(waited).arg(timer.wallElapsed())));
         QCOMPARE(describe(list), QStringLiteral("0:0,0 640x480"));
 
         hang.release();

@@ -1,10 +1,11 @@
 #include "platform/windowtree.h"
+#include "support/owntime.h"
 #include "support/testenvironment.h"
 #include "tools/snip/windowdetection.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -47,6 +48,15 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
+
+// The times the calling thread stopped to wait, for a reply or anything
+// else, as counted by the kernel.
+long blockingWaits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 bool listed(const QList<WindowRect>& list, int depth, const QRect& rect)
 {
@@ -134,6 +144,10 @@ private slots:
         QVERIFY(!tree->topLevelWindows().contains(window));
     }
 
+    // Two hundred windows cost a few round trips, not some per window: the
+    // thread that reads them stops to wait for the display a few times, as
+    // counted by the kernel, however busy the machine. On a real display the
+    // list comes back within the budget, its wait for a CPU left out.
     void twoHundredWindowsWithinTheBudget()
     {
         XWindows x;
@@ -141,11 +155,20 @@ private slots:
         for (int i = 0; i < 200; ++i)
             windows << x.make({(i * 7) % 1000, (i * 5) % 800, 100, 80});
         x.sync();
-        QElapsedTimer timer;
-        timer.start();
-        const QList<WindowRect> list = listWindowsWithin(600);
-        QVERIFY2(timer.elapsed() < 650, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(list.size() >= 200);
+        {
+            std::unique_ptr<platform::WindowTree> tree = platform::openWindowTree();
+            QVERIFY(tree);
+            const long waitsBefore = blockingWaits();
+            const QList<WindowRect> list = enumerateWindows(*tree, [] { return qint64(0); });
+            const long waits = blockingWaits() - waitsBefore;
+            QVERIFY(list.size() >= 200);
+            QVERIFY2(waits < 20, qPrintable(QString::number(waits)));
+        }
+        const testsupport::OwnTime timer;
+        listWindowsWithin(600);
+        QVERIFY2(timer.elapsed() < 650, qPrintable(QStringLiteral("%1 ms, %2 ms by the clock")
+                                                       .arg(timer.elapsed())
+                                                       .arg(timer.wallElapsed())));
         for (const xcb_window_t window : windows)
             x.destroy(window);
         x.sync();
