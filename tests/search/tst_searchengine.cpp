@@ -230,9 +230,11 @@ void SearchEngineTest::refinementAndFullSearches()
     m_favorites.clear();
     QCOMPARE(search("holid"), QStringLiteral("holidays.txt|holiday.png"));
     // An index that changed since forces a full search.
+    // Read before the walk starts: it counts once as it begins and once as
+    // it ends, and a worker may begin before this thread reads on.
+    const quint64 generation = m_engine->index().indexGeneration();
     m_engine->index().reindexScopeAsync(m_root);
     const ScopePtr scope = m_engine->index().findScope(m_root);
-    const quint64 generation = m_engine->index().indexGeneration();
     QTRY_VERIFY_WITH_TIMEOUT(
         m_engine->index().indexGeneration() >= generation + 2 && !scope->pending &&
             [&] {
