@@ -112,6 +112,28 @@ inline QString xdotoolOutput(const QStringList& args)
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// Starts a real tray host (trayer) at the top right of the screen; the id of
+// its panel window once it shows, or an empty text.
+inline QString startTrayHost(QProcess& trayer, int timeoutMs)
+{
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                  QStringLiteral("--height"), QStringLiteral("24")});
+    if (!trayer.waitForStarted(10000))
+        return {};
+    QString panel;
+    const bool shown = QTest::qWaitFor(
+        [&panel] {
+            panel = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--class"), QStringLiteral("trayer")})
+                        .section('\n', 0, 0);
+            return !panel.isEmpty();
+        },
+        timeoutMs);
+    return shown ? panel : QString();
+}
+
 inline QString activeWindow()
 {
     return xdotoolOutput({QStringLiteral("getactivewindow")});

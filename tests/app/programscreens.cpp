@@ -281,18 +281,8 @@ private slots:
     void trayMenu()
     {
         QProcess trayer;
-        trayer.start(QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--widthtype"),
-                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
-        QVERIFY2(trayer.waitForStarted(10000), "trayer is not installed");
-        QString panel;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(panel = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--class"), QStringLiteral("trayer")})
-                          .section('\n', 0, 0))
-                 .isEmpty(),
-            10000);
+        const QString panel = startTrayHost(trayer, 10000);
+        QVERIFY2(!panel.isEmpty(), "no tray host (trayer) showed its panel");
         Brimlet program({QStringLiteral("--mode=startup")});
         const qint64 pid = program.process().processId();
         QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")), qPrintable(program.output()));

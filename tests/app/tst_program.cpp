@@ -827,22 +827,12 @@ private slots:
         QVERIFY2(wm.isRunning(), "openbox did not start");
         // A real tray host, for its menu.
         QProcess trayer;
-        trayer.start(QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--widthtype"),
-                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
-        QVERIFY2(trayer.waitForStarted(10000), "trayer is not installed");
         const auto stopTrayer = qScopeGuard([&trayer] {
             trayer.terminate();
             trayer.waitForFinished(5000);
         });
-        QString panel;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(panel = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--class"), QStringLiteral("trayer")})
-                          .section('\n', 0, 0))
-                 .isEmpty(),
-            30000);
+        const QString panel = startTrayHost(trayer, 30000);
+        QVERIFY2(!panel.isEmpty(), "no tray host (trayer) showed its panel");
         QLineEdit other;
         other.setWindowTitle(QStringLiteral("other program"));
         other.resize(300, 40);
