@@ -7,6 +7,7 @@
 #include "support/fileconditions.h"
 #include "support/imagebytes.h"
 #include "support/loopwatchdog.h"
+#include "support/owntime.h"
 #include "support/showndialogs.h"
 #include "support/startrecorder.h"
 #include "support/testenvironment.h"
@@ -769,14 +770,13 @@ void TestViewHelper::sleepAsyncKeepsEventsGoing()
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(5);
-    QElapsedTimer clock;
-    clock.start();
+    testsupport::OwnTime clock;
     ViewHelper helper;
     {
         const testsupport::LoopWatchdog watchdog;
         helper.sleepAsync(120);
     }
-    QVERIFY(clock.elapsed() >= 120);
+    QVERIFY(clock.wallElapsed() >= 120);
     QVERIFY(clock.elapsed() < 3000);
     QVERIFY(ticks > 2);
 
@@ -784,7 +784,7 @@ void TestViewHelper::sleepAsyncKeepsEventsGoing()
     helper.sleepAsync(0);
     helper.sleepAsync(-5);
     ViewHelper::sleep(-5);
-    // No wait at all; the limit only allows for a loaded machine.
+    // No wait at all: the bound is for the sanitizers, not for a wait.
     QVERIFY(clock.elapsed() < 1000);
 }
 
@@ -978,8 +978,7 @@ void TestViewHelper::hugePicturesAreNotSearched()
     for (int y = 0; y < code.height(); ++y)
         for (int x = 0; x < code.width(); ++x)
             huge.setPixel(x + 20, y + 20, qGray(code.pixel(x, y)) > 127 ? 1 : 0);
-    QElapsedTimer clock;
-    clock.start();
+    const testsupport::OwnTime clock;
     QCOMPARE(ViewHelper::getQRString(huge), QString());
     QVERIFY(clock.elapsed() < 1000);
     QCOMPARE(ViewHelper::getQRString(huge.copy(0, 0, 400, 400)), QStringLiteral("huge"));
