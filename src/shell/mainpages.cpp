@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QSysInfo>
@@ -35,6 +36,25 @@ constexpr int pollMs = 300;
 MainWindow* theMainWindow()
 {
     return qobject_cast<MainWindow*>(mainWindowWidget());
+}
+
+// A key field asks for the width of its combination, not for a line edit's
+// default width: that would size the whole page, its hidden shortcut section
+// too, and widen the window that shows it. It takes what the row gives.
+void fitKeyField(QLineEdit* field)
+{
+    QSizePolicy policy = field->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    field->setSizePolicy(policy);
+    const auto fit = [field] {
+        const QFontMetrics metrics = field->fontMetrics();
+        // Qt's default width is 17 "x" plus the frame, margins and padding.
+        const int chrome =
+            field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        field->setMinimumWidth(chrome + metrics.horizontalAdvance(field->text()) + 2);
+    };
+    fit();
+    QObject::connect(field, &QLineEdit::textChanged, field, fit);
 }
 
 } // namespace
@@ -173,6 +193,7 @@ SettingsPage::SettingsPage(QWidget* parent) : PageView(parent)
             const QString name = shortcut->appName();
             view->setText(name.isEmpty() ? builtInToolName(shortcut->appId) : name);
             labelWidth = qMax(labelWidth, view->label()->sizeHint().width());
+            fitKeyField(view->input());
             bindShortcutView(view, shortcut->appId);
             rows->addWidget(view);
             views.append(view);

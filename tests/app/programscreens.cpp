@@ -194,6 +194,11 @@ private slots:
             QTest::qWait(500);
             clickAt(main.topLeft() + entry);
             shoot(QStringLiteral("main-") + QLatin1String(page), pid);
+            if (QLatin1String(page) == QLatin1String("settings")) {
+                // The shortcuts section, under the other two.
+                clickAt(main.topLeft() + QPoint(51, 199));
+                shoot(QStringLiteral("main-settings-shortcuts"), pid);
+            }
             clickAt(main.topLeft() + QPoint(23, 54));
             QTest::qWait(500);
         }

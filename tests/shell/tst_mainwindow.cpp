@@ -12,19 +12,24 @@
 #include "core/data/globals.h"
 #include "core/data/paths.h"
 #include "core/data/translations.h"
+#include "core/runtime/appshortcut.h"
 #include "core/runtime/hosts.h"
 #include "core/runtime/seams.h"
 #include "core/style/theme.h"
 #include "net/nethelper.h"
 #include "shell/appgrid.h"
+#include "shell/mainpages.h"
 #include "shell/mainwindow.h"
+#include "shell/shellseams.h"
 #include "widget/display/loadingtext.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/inputs/baselineinput.h"
+#include "widget/inputs/shortcutview.h"
 #include "widget/itemviews/recyclerview.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appwindow.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -305,6 +310,63 @@ private slots:
         QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
                                               .arg(glyph.name(), ground.name())
                                               .arg(ratio, 0, 'f', 2)));
+    }
+
+    // Settings, from the window's menu, takes the window as it is: its
+    // shortcut rows (a hidden section, yet one the page's size counts) fit
+    // the width its other sections need, so opening it neither widens the
+    // window nor leaves a wider size to be saved for the next start.
+    void settingsKeepTheWindowsWidth()
+    {
+        setMainPageHook(&createShellPage);
+        const auto openSettings = [](MainWindow& window) -> QWidget* {
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return nullptr;
+            window.openSettings();
+            auto* page = window.findChild<QWidget*>(QStringLiteral("SettingsPage"));
+            if (page && !QTest::qWaitFor(
+                            [page] { return page->isVisible() && page->pos() == QPoint(0, 0); }))
+                return nullptr;
+            return page;
+        };
+        // What the other sections need: no shortcut to list.
+        int needed = 0;
+        {
+            MainWindow bare;
+            QVERIFY(openSettings(bare));
+            needed = bare.minimumWidth();
+        }
+        QObject shortcuts;
+        AppShortcut::create(1003, &shortcuts, QKeySequence("Ctrl+`"), 0);
+        AppShortcut::create(1004, &shortcuts, QKeySequence("F1"), 0);
+        MainWindow window;
+        window.resize(needed, 600);
+        QWidget* page = openSettings(window);
+        QVERIFY(page);
+        QCOMPARE(window.minimumWidth(), needed);
+        QCOMPARE(window.width(), needed);
+
+        // The key fields show their whole combination, a long one too (for
+        // which the page may grow).
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            if (b->text() == QLatin1String("Shortcuts"))
+                b->click();
+        const QList<ShortcutView*> rows = page->findChildren<ShortcutView*>();
+        QCOMPARE(rows.size(), 2);
+        const auto keysShown = [&rows] {
+            for (ShortcutView* row : rows) {
+                BaseLineInput* field = row->input();
+                if (!row->isVisible() || field->contentsRect().width() <=
+                                             field->fontMetrics().horizontalAdvance(field->text()))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(keysShown());
+        rows.at(1)->setKeySequence(QKeySequence("Ctrl+Alt+Shift+F12"));
+        QTRY_VERIFY(keysShown());
+        setMainPageHook(nullptr);
     }
 
     // Pictures to look at: the grid in both themes, searching.
