@@ -3,6 +3,7 @@
 #include "platform/hotkeylistener_x11_p.h"
 #include "platform/keyboardhold_p.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include <QWindow>
 
 #include <utility>
+
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -31,7 +34,16 @@ quint32 nativeId(QWindow* window)
 
 // Ends the hold of the window it watches when that window hides or goes, and
 // tells the listener where the focus is.
-class HoldWatcher final : public QObject
+//
+// It also keeps from Qt the FocusOut that a grab of the keyboard on an
+// ancestor (the root window: a hotkey's, the hold's own) gives the focused
+// window. The focus has not moved; Qt takes it as lost and deactivates the
+// program 100 ms later unless a FocusIn comes first. A hold lasts until the
+// window manager focuses the hotkey's window, often longer than that on a
+// busy machine: the program would deactivate the window the hotkey had just
+// activated, and it would hide. A real move of the focus during a grab comes
+// as its own FocusOut (NotifyWhileGrabbed), which Qt still gets.
+class HoldWatcher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     explicit HoldWatcher(x11::HotkeyListener& listener)
@@ -40,6 +52,23 @@ public:
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
                 [this](QWindow* window) { m_listener.setFocusWindow(nativeId(window)); });
         m_listener.setFocusWindow(nativeId(QGuiApplication::focusWindow()));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~HoldWatcher() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR;
     }
 
     void watch(QWidget* window, quint32 id)

@@ -2,6 +2,7 @@
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -213,6 +214,37 @@ protected:
     }
 };
 
+// Sees the FocusOut that a keyboard grab on the root window gives a window
+// of this program, before the program's own filters, and starts `then`
+// `ms` later.
+class GrabFocusOutWatch final : public QAbstractNativeEventFilter
+{
+public:
+    GrabFocusOutWatch(int ms, std::function<void()> then) : m_ms(ms), m_then(std::move(then))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~GrabFocusOutWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray&, void* message, long*) override
+    {
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        if ((focus->response_type & 0x7f) == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB &&
+            !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(m_ms, Qt::PreciseTimer, m_then);
+        }
+        return false;
+    }
+
+    bool seen() const { return m_seen; }
+
+private:
+    int m_ms;
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
+
 } // namespace
 
 // Keys typed right after a hotkey, before the window it shows is active:
@@ -421,6 +453,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
         QCOMPARE(m_held->text(), QString());
         QCOMPARE(m_other->text(), QString());
+    }
+
+    // The hold's grab moves no focus: the program's focused window stays its
+    // active window until the hotkey's window has the focus, however long
+    // that takes (Qt alone would deactivate the program 100 ms after the
+    // grab began, and a window the hotkey had already activated in Qt would
+    // take that as a lost focus).
+    void theFocusedWindowStaysActiveDuringTheHold()
+    {
+        QList<QWindow*> activated;
+        const QObject scope;
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, &scope,
+                [&activated](QWindow* window) { activated << window; });
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
+        });
+        // Well after Qt's 100 ms for a FocusIn to come.
+        const GrabFocusOutWatch watch(
+            300, [this] { platform::activate(m_held.get(), platform::userEventTime()); });
+        runXdotool({QStringLiteral("key"), hotkeyKeys});
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 15000);
+        QVERIFY(watch.seen());
+        QCOMPARE(activated, QList<QWindow*>{m_held->windowHandle()});
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it
