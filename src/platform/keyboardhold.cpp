@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 
+#include <cstdlib>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -35,14 +37,20 @@ quint32 nativeId(QWindow* window)
 // Ends the hold of the window it watches when that window hides or goes, and
 // tells the listener where the focus is.
 //
-// It also keeps from Qt the FocusOut that a grab of the keyboard on an
-// ancestor (the root window: a hotkey's, the hold's own) gives the focused
-// window. The focus has not moved; Qt takes it as lost and deactivates the
-// program 100 ms later unless a FocusIn comes first. A hold lasts until the
-// window manager focuses the hotkey's window, often longer than that on a
-// busy machine: the program would deactivate the window the hotkey had just
-// activated, and it would hide. A real move of the focus during a grab comes
-// as its own FocusOut (NotifyWhileGrabbed), which Qt still gets.
+// It also keeps two X events from Qt that make it take a window for active
+// before the window manager has given it the focus. Qt deactivates the
+// program 100 ms after a FocusOut unless a FocusIn comes first; a window that
+// Qt activated early was then deactivated while its FocusIn was still on the
+// way (the hold waits for the window manager, often longer than that on a
+// busy machine), and the hotkey's window hid as if the user had left it.
+// - The FocusOut that a grab of the keyboard on an ancestor (the root
+//   window: a hotkey's, the hold's own) gives the focused window. The focus
+//   has not moved; a real move during a grab comes as its own FocusOut
+//   (NotifyWhileGrabbed), which Qt still gets.
+// - The echo of the program's own _NET_ACTIVE_WINDOW request: sent to the
+//   root window, which Qt watches, it reaches Qt as a message to the window
+//   that asked, and Qt activates that window at once. Qt activates it at its
+//   FocusIn instead, once the window manager has given it the focus.
 class HoldWatcher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -52,6 +60,13 @@ public:
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
                 [this](QWindow* window) { m_listener.setFocusWindow(nativeId(window)); });
         m_listener.setFocusWindow(nativeId(QGuiApplication::focusWindow()));
+        if (xcb_connection_t* connection = QX11Info::connection()) {
+            const char name[] = "_NET_ACTIVE_WINDOW";
+            auto* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+            m_activeWindow = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~HoldWatcher() override
@@ -65,10 +80,18 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_OUT: {
+            const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+            return focus->mode == XCB_NOTIFY_MODE_GRAB &&
+                   focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR;
+        }
+        case XCB_CLIENT_MESSAGE:
+            return m_activeWindow != XCB_ATOM_NONE &&
+                   static_cast<const xcb_client_message_event_t*>(message)->type == m_activeWindow;
+        default:
             return false;
-        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
-        return focus->mode == XCB_NOTIFY_MODE_GRAB && focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR;
+        }
     }
 
     void watch(QWidget* window, quint32 id)
@@ -93,6 +116,7 @@ protected:
 
 private:
     x11::HotkeyListener& m_listener;
+    xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     QPointer<QWidget> m_window;
     quint32 m_id = 0;
     QMetaObject::Connection m_destroyed;

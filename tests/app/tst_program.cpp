@@ -113,19 +113,89 @@ public:
     }
 };
 
+// A clipboard owner of its own (clipowner) serving one text; it ends with
+// the object.
+class ClipboardOwner final
+{
+public:
+    explicit ClipboardOwner(const QString& text)
+    {
+        m_folder.setAutoRemove(true);
+        const QString path = m_folder.filePath(QStringLiteral("text"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+            return;
+        file.close();
+        m_process.start(QStringLiteral(CLIPOWNER_PATH),
+                        {QStringLiteral("--offer"), QStringLiteral("UTF8_STRING=") + path,
+                         QStringLiteral("--offer"),
+                         QStringLiteral("text/plain;charset=utf-8=") + path,
+                         QStringLiteral("--report")});
+    }
+    ~ClipboardOwner()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    // Whether the text was read within `ms` of the owner's start.
+    bool waitForRead(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && m_process.state() != QProcess::NotRunning) {
+            m_output += m_process.readAllStandardOutput();
+            if (m_output.contains("served"))
+                return true;
+            m_process.waitForReadyRead(50);
+        }
+        m_output += m_process.readAllStandardOutput();
+        return m_output.contains("served");
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// Owns the clipboard with `text` until the program has read it. The program
+// drops a change that comes within 360 ms of its last capture: then the
+// clipboard is taken again, a little later.
+std::unique_ptr<ClipboardOwner> ownUntilRead(const QString& text)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        auto owner = std::make_unique<ClipboardOwner>(text);
+        // A loaded machine's read, with its 180 ms quiet time.
+        if (owner->waitForRead(3000)) {
+            // The record is made on the program's GUI thread, a turn of its
+            // idle event loop after the read; a change seen before that
+            // would drop it.
+            QTest::qWait(1000);
+            return owner;
+        }
+    }
+    return nullptr;
+}
+
 // The clipboard a round starts from. For the history (`result` "abc
 // target") only the whole typed text puts that older record first; the
-// newest matches any text that lost its first letters.
-void seedClipboard(const QString& result)
+// newest matches any text that lost its first letters. Both are in the
+// history before the round; `owner` keeps the newest on the clipboard for
+// the round. False when the program never read them.
+bool seedClipboard(const QString& result, std::unique_ptr<ClipboardOwner>* owner)
 {
+    owner->reset();
     if (result == QLatin1String("abc target")) {
-        setClipboardText(result);
-        QTest::qWait(400);
-        setClipboardText(QStringLiteral("xbc"));
-        QTest::qWait(400);
-    } else {
-        setClipboardText(QStringLiteral("-"));
+        if (!ownUntilRead(result))
+            return false;
+        *owner = ownUntilRead(QStringLiteral("xbc"));
+        return *owner != nullptr;
     }
+    setClipboardText(QStringLiteral("-"));
+    return true;
 }
 
 // Busy loops on every core while it lives, each ended by `timeout` should
@@ -472,8 +542,9 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         testsupport::FocusWatcher& watcher = run.watcher;
 
+        std::unique_ptr<ClipboardOwner> owner;
         for (int round = 0; round < 5; ++round) {
-            seedClipboard(result);
+            QVERIFY2(seedClipboard(result, &owner), "the program never read the clipboard");
             watcher.reset();
             testsupport::pressKeys({hotkey});
             const auto mapped = watcher.waitForMap(std::chrono::seconds(15));
@@ -535,8 +606,9 @@ private slots:
         const CpuHogs hogs;
         int landed = 0;
         QStringList failures;
+        std::unique_ptr<ClipboardOwner> owner;
         for (int round = 0; round < tries; ++round) {
-            seedClipboard(result);
+            QVERIFY2(seedClipboard(result, &owner), "the program never read the clipboard");
             other.clear();
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
                                                           QStringLiteral("--sync"), otherId});
@@ -819,6 +891,7 @@ private slots:
     {
         QTest::addColumn<bool>("fromTray");
         QTest::newRow("hotkey") << false;
+        QTest::newRow("tray menu") << true;
     }
     void clipboardHistoryFirstShowTakesTyping()
     {
@@ -850,7 +923,9 @@ private slots:
                               {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                QString::number(other.winId())});
             QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 15000);
-            seedClipboard(QStringLiteral("abc target"));
+            std::unique_ptr<ClipboardOwner> owner;
+            QVERIFY2(seedClipboard(QStringLiteral("abc target"), &owner),
+                     "the program never read the clipboard");
 
             const QString pid = QString::number(program.process().processId());
             const auto windowIds = [&pid](const QStringList& name) {

@@ -13,6 +13,7 @@
 // --list-many  names COUNT targets "x-listed-<i>" without serving them
 // --storm    takes the clipboard COUNT times, MS apart, each time with the
 //            text "storm <i>"; then keeps the last
+// --report   prints "served" each time it has sent an offered format
 // Prints "ready" once it owns the clipboard, then runs until killed.
 
 #include <xcb/xcb.h>
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     int listedMany = 0;
     bool silent = false;
     bool noData = false;
+    bool report = false;
     long long retakeMs = 0;
     int stormCount = 0;
     long long stormMs = 0;
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
             silent = true;
         } else if (a == "--no-data") {
             noData = true;
+        } else if (a == "--report") {
+            report = true;
         } else if (a == "--retake") {
             retakeMs = std::atoll(next.c_str());
             ++i;
@@ -222,6 +226,10 @@ int main(int argc, char** argv)
                             xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property,
                                                 incr, 32, 1, &size);
                             transfers[{r->requestor, property}] = {&s.second, 0, r->target, false};
+                        }
+                        if (report) {
+                            std::printf("served\n");
+                            std::fflush(stdout);
                         }
                         break;
                     }
