@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
@@ -179,13 +178,16 @@ bool KeySimulation::sendPaste()
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display, XK_v);
+    // Pressed and let go in one batch, the X server keeping the 30 ms
+    // between V's press and release: a release that waited on this thread
+    // would leave Ctrl+V down, repeating into the focused window, for as
+    // long as the thread is held up on a busy machine, and for good if the
+    // program died in between.
     XTestFakeKeyEvent(display, control, True, CurrentTime);
     if (shifted)
         XTestFakeKeyEvent(display, shift, True, CurrentTime);
     XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XFlush(display);
-    QThread::msleep(30);
-    XTestFakeKeyEvent(display, v, False, CurrentTime);
+    XTestFakeKeyEvent(display, v, False, 30);
     if (shifted)
         XTestFakeKeyEvent(display, shift, False, CurrentTime);
     XTestFakeKeyEvent(display, control, False, CurrentTime);

@@ -1034,7 +1034,9 @@ private slots:
                                            .arg(start, clipboardText(), activeWindow(), id)));
             // Return pastes the record into the window that had the focus.
             QVERIFY2(other.text().isEmpty() || other.text() == QLatin1String("abc target"),
-                     qPrintable(start + QStringLiteral(": ") + other.text()));
+                     qPrintable(start + QStringLiteral(": ") + other.text() +
+                                QStringLiteral("; the program said:\n") +
+                                program.output().right(4000)));
             QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
         };
         firstShow(QStringLiteral("start 1"));

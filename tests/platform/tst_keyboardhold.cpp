@@ -1,6 +1,7 @@
 #include "platform/activation.h"
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
+#include "support/xkeymap.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
@@ -71,26 +72,6 @@ bool keyboardIsFree()
 }
 
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
-
-// The key code of `keysym` on the keyboard of `connection`, or 0.
-xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto* map = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)),
-        nullptr);
-    xcb_keycode_t found = 0;
-    if (map) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int i = 0; i < count && found == 0; ++i) {
-            if (syms[i * map->keysyms_per_keycode] == keysym)
-                found = xcb_keycode_t(setup->min_keycode + i);
-        }
-        std::free(map);
-    }
-    return found;
-}
 
 // Another X client with the input focus, read on a thread of its own so that
 // it goes on while the test's GUI thread is busy: it logs every key it gets.
@@ -413,8 +394,8 @@ private slots:
     {
         FocusedClient other;
         QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
-        const xcb_keycode_t x = keycodeOf(other.connection(), 'x');
-        const xcb_keycode_t z = keycodeOf(other.connection(), 'z');
+        const xcb_keycode_t x = testsupport::keycodeOf(other.connection(), 'x');
+        const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
         QVERIFY(x != 0 && z != 0);
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
         connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
@@ -446,8 +427,8 @@ private slots:
             typed += QStringLiteral("%1%2 ").arg(key.press ? '+' : '-').arg(key.code);
         // The first combination's modifiers were down before its key: they
         // reached the focus as on any desktop.
-        const xcb_keycode_t ctrl = keycodeOf(other.connection(), 0xffe3); // Control_L
-        const xcb_keycode_t alt = keycodeOf(other.connection(), 0xffe9);  // Alt_L
+        const xcb_keycode_t ctrl = testsupport::keycodeOf(other.connection(), 0xffe3); // Control_L
+        const xcb_keycode_t alt = testsupport::keycodeOf(other.connection(), 0xffe9);  // Alt_L
         QVERIFY2(other.presses() == (std::vector<xcb_keycode_t>{ctrl, alt, x, z}),
                  qPrintable(typed));
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);

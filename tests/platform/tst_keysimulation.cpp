@@ -1,16 +1,22 @@
 #include "platform/keysimulation.h"
 #include "support/windowmanager.h"
+#include "support/xkeymap.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 
 using platform::PasteKeys;
 
@@ -55,6 +61,16 @@ public:
 private:
     std::shared_ptr<std::atomic<int>> m_state = std::make_shared<std::atomic<int>>(-1);
 };
+
+// A thread held up as on a busy machine, or as a stopped program is: a
+// signal whose handler sleeps for 1.5 s, far past the X server's repeat
+// delay.
+void stallThisThread(int)
+{
+    timespec left{1, 500 * 1000 * 1000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+}
 
 } // namespace
 
@@ -183,6 +199,66 @@ private slots:
         PasteOnWorker paste;
         QTRY_COMPARE_WITH_TIMEOUT(paste.result(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("into the field"), 10000);
+    }
+
+    // The paste's thread held up while V is down (by a busy machine, or the
+    // program stopped or killed then) leaves no key down: the field gets one
+    // paste, not the server's repeats of Ctrl+V.
+    void aStalledPasteRepeatsNothing()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        QGuiApplication::clipboard()->setText(QStringLiteral("once"));
+        QLineEdit field;
+        field.setWindowTitle(QStringLiteral("field-target"));
+        field.resize(300, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        xdotool({"windowactivate", "--sync", QString::number(field.winId())});
+        QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
+
+        struct sigaction stall = {};
+        stall.sa_handler = &stallThisThread;
+        stall.sa_flags = SA_RESTART;
+        struct sigaction before = {};
+        QCOMPARE(sigaction(SIGUSR1, &stall, &before), 0);
+        const auto restore = qScopeGuard([&before] { sigaction(SIGUSR1, &before, nullptr); });
+
+        xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([watch] { xcb_disconnect(watch); });
+        QVERIFY(!xcb_connection_has_error(watch));
+        const xcb_keycode_t v = testsupport::keycodeOf(watch, 'v');
+        QVERIFY(v != 0);
+
+        // V is down for 30 ms: a loaded machine may not look in time, and
+        // then the paste is tried again.
+        bool stalled = false;
+        for (int attempt = 0; attempt < 10 && !stalled; ++attempt) {
+            field.clear();
+            std::atomic<bool> done{false};
+            std::thread worker([&done] {
+                platform::keySimulation()->sendPaste();
+                done = true;
+            });
+            QElapsedTimer clock;
+            clock.start();
+            while (!done && clock.elapsed() < 10000) {
+                if (testsupport::keyIsDown(watch, v)) {
+                    // Valid until the thread is joined, whether it ended or not.
+                    pthread_kill(worker.native_handle(), SIGUSR1);
+                    stalled = true;
+                    break;
+                }
+            }
+            worker.join();
+            // A key typed after the paste marks the end of what the field
+            // gets from it.
+            xdotool({"type", "!"});
+            QTRY_VERIFY_WITH_TIMEOUT(field.text().endsWith(QLatin1Char('!')), 10000);
+            QVERIFY(!testsupport::keyIsDown(watch, v));
+            QCOMPARE(field.text(), QStringLiteral("once!"));
+        }
+        QVERIFY2(stalled, "V was never seen down while the paste ran");
     }
 };
 
