@@ -1,6 +1,7 @@
 #include "platform/activation.h"
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
+#include "support/windowmanager.h"
 #include "support/xkeymap.h"
 
 #include <QAbstractNativeEventFilter>
@@ -8,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QX11Info>
 #include <QtTest>
 
 #include <algorithm>
@@ -20,6 +23,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include <xcb/xcb.h>
 
@@ -223,6 +228,45 @@ public:
 private:
     int m_ms;
     std::function<void()> m_then;
+    bool m_seen = false;
+};
+
+// Sees, before the program's own filters, the X server's copy of a
+// _NET_ACTIVE_WINDOW request for `window` (sent to the root window, which
+// Qt watches).
+class ActivationRequestWatch final : public QAbstractNativeEventFilter
+{
+public:
+    explicit ActivationRequestWatch(xcb_window_t window) : m_window(window)
+    {
+        xcb_connection_t* connection = QX11Info::connection();
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ActivationRequestWatch() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, long*) override
+    {
+        const auto* event = static_cast<const xcb_client_message_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && event->type == m_atom &&
+            event->window == m_window)
+            m_seen = true;
+        return false;
+    }
+
+    bool seen() const { return m_seen; }
+    xcb_atom_t atom() const { return m_atom; }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
     bool m_seen = false;
 };
 
@@ -459,6 +503,64 @@ private slots:
         QVERIFY(watch.seen());
         QCOMPARE(activated, QList<QWindow*>{m_held->windowHandle()});
         QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+    }
+
+    // A window the program asks the window manager to activate is active
+    // once it has the focus, not before: when the focus leaves the
+    // program's window while the window manager is busy, the window is not
+    // taken for active first and deactivated after (a hotkey's window hides
+    // when it loses the activation).
+    void aRequestedWindowIsActiveOnceItHasTheFocus()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        m_held->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_held.get()));
+        runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                    QString::number(m_other->winId())});
+        QTRY_VERIFY_WITH_TIMEOUT(m_other->isActiveWindow(), 10000);
+
+        QStringList activated;
+        const QObject scope;
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, &scope,
+                [&activated](QWindow* window) {
+                    activated << (window ? window->title() : QStringLiteral("none"));
+                });
+        const ActivationRequestWatch request(xcb_window_t(m_held->winId()));
+        const auto windowManager = pid_t(wm.processId());
+        QCOMPARE(::kill(windowManager, SIGSTOP), 0);
+        auto resume = qScopeGuard([windowManager] { ::kill(windowManager, SIGCONT); });
+        // Qt's own request, as Qt sends it when it started under a window
+        // manager (this test's Qt did not): to the root window with a mask
+        // that Qt selects there too, so that it gets a copy.
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(m_held->winId());
+        message.type = request.atom();
+        message.data.data32[0] = 1;
+        message.data.data32[1] = platform::userEventTime();
+        message.data.data32[2] = xcb_window_t(m_other->winId());
+        xcb_connection_t* connection = QX11Info::connection();
+        xcb_send_event(connection, 0, xcb_window_t(QX11Info::appRootWindow()),
+                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        QTRY_VERIFY_WITH_TIMEOUT(request.seen(), 10000);
+        // The focus leaves the program before the window manager answers:
+        // Qt deactivates the program 100 ms later.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == nullptr, 10000);
+        // (The window manager may still have moved the focus between the
+        // program's windows before it stopped: only the held window counts.)
+        QVERIFY2(!activated.contains(QStringLiteral("held")),
+                 qPrintable(activated.join(QLatin1Char(' '))));
+
+        resume.dismiss();
+        QCOMPARE(::kill(windowManager, SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        QCOMPARE(activated.count(QStringLiteral("held")), 1);
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it

@@ -53,6 +53,8 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
     bool isRunning() const { return m_ready && m_process.state() == QProcess::Running; }
+    // For a test that stops it (SIGSTOP) to play a busy window manager.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_folder;
