@@ -62,6 +62,17 @@ private:
     std::shared_ptr<std::atomic<int>> m_state = std::make_shared<std::atomic<int>>(-1);
 };
 
+// `field` shown as a window of its own and given the focus.
+void focusField(QLineEdit& field)
+{
+    field.setWindowTitle(QStringLiteral("field-target"));
+    field.resize(300, 40);
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    xdotool({"windowactivate", "--sync", QString::number(field.winId())});
+    QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
+}
+
 // A thread held up as on a busy machine, or as a stopped program is: a
 // signal whose handler sleeps for 1.5 s, far past the X server's repeat
 // delay.
@@ -189,12 +200,9 @@ private slots:
         QVERIFY2(wm.isRunning(), "openbox did not start");
         QGuiApplication::clipboard()->setText(QStringLiteral("into the field"));
         QLineEdit field;
-        field.setWindowTitle(QStringLiteral("field-target"));
-        field.resize(300, 40);
-        field.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&field));
-        xdotool({"windowactivate", "--sync", QString::number(field.winId())});
-        QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
+        focusField(field);
+        if (QTest::currentTestFailed())
+            return;
 
         PasteOnWorker paste;
         QTRY_COMPARE_WITH_TIMEOUT(paste.result(), 1, 10000);
@@ -210,12 +218,9 @@ private slots:
         QVERIFY2(wm.isRunning(), "openbox did not start");
         QGuiApplication::clipboard()->setText(QStringLiteral("once"));
         QLineEdit field;
-        field.setWindowTitle(QStringLiteral("field-target"));
-        field.resize(300, 40);
-        field.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&field));
-        xdotool({"windowactivate", "--sync", QString::number(field.winId())});
-        QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
+        focusField(field);
+        if (QTest::currentTestFailed())
+            return;
 
         struct sigaction stall = {};
         stall.sa_handler = &stallThisThread;
