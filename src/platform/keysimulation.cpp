@@ -178,16 +178,16 @@ bool KeySimulation::sendPaste()
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display, XK_v);
-    // Pressed and let go in one batch, the X server keeping the 30 ms
-    // between V's press and release: a release that waited on this thread
-    // would leave Ctrl+V down, repeating into the focused window, for as
-    // long as the thread is held up on a busy machine, and for good if the
-    // program died in between.
+    // Pressed and let go in one batch, with nothing between press and
+    // release: a key left down while this thread is held up (a busy
+    // machine) repeats into the focused window, and one left down when the
+    // program dies (a release the X server was told to delay too) repeats
+    // there until the user presses a key.
     XTestFakeKeyEvent(display, control, True, CurrentTime);
     if (shifted)
         XTestFakeKeyEvent(display, shift, True, CurrentTime);
     XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, False, 30);
+    XTestFakeKeyEvent(display, v, False, CurrentTime);
     if (shifted)
         XTestFakeKeyEvent(display, shift, False, CurrentTime);
     XTestFakeKeyEvent(display, control, False, CurrentTime);
