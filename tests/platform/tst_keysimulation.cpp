@@ -261,6 +261,54 @@ private slots:
             QCOMPARE(field.text(), QStringLiteral("once!"));
         }
     }
+
+    // A program killed while it pastes leaves no key down: the field gets
+    // the paste once or not at all, never the server's repeats of Ctrl+V.
+    void aKilledPasteLeavesNoKeyDown()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        QGuiApplication::clipboard()->setText(QStringLiteral("once"));
+        QLineEdit field;
+        focusField(field);
+        if (QTest::currentTestFailed())
+            return;
+        xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([watch] { xcb_disconnect(watch); });
+        QVERIFY(!xcb_connection_has_error(watch));
+        const xcb_keycode_t v = testsupport::keycodeOf(watch, 'v');
+        QVERIFY(v != 0);
+        // Nothing left down for the tests after this one.
+        const auto letGo = qScopeGuard([] { xdotool({"keyup", "v", "ctrl"}); });
+
+        // A loaded machine may look too late: a few pastes.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            field.clear();
+            QProcess paste;
+            paste.start(QStringLiteral(BRIMLET_PASTE_ONCE), QStringList());
+            QVERIFY(paste.waitForStarted(10000));
+            bool killed = false;
+            bool finished = false;
+            while (!killed && !(finished = paste.waitForFinished(1))) {
+                if (testsupport::keyIsDown(watch, v)) {
+                    ::kill(pid_t(paste.processId()), SIGKILL);
+                    killed = true;
+                }
+            }
+            QVERIFY(finished || paste.waitForFinished(10000));
+            QVERIFY(killed || paste.exitCode() == 0);
+            // With Ctrl left down the "!" is no character: the field only
+            // gets more pastes.
+            xdotool({"type", "!"});
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                field.text().endsWith(QLatin1Char('!')),
+                qPrintable(QStringLiteral("no \"!\" after %1 characters").arg(field.text().size())),
+                10000);
+            QVERIFY(!testsupport::keyIsDown(watch, v));
+            QVERIFY2(field.text() == QLatin1String("once!") || field.text() == QLatin1String("!"),
+                     qPrintable(field.text()));
+        }
+    }
 };
 
 QObject* createKeySimulationTest()
