@@ -62,16 +62,57 @@ private:
     std::shared_ptr<std::atomic<int>> m_state = std::make_shared<std::atomic<int>>(-1);
 };
 
-// `field` shown as a window of its own and given the focus.
-void focusField(QLineEdit& field)
+// Openbox, a text field with the focus and a clipboard text for it, and a
+// connection of the test's own that sees which keys the X server has down.
+class PasteTarget final
 {
-    field.setWindowTitle(QStringLiteral("field-target"));
-    field.resize(300, 40);
-    field.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&field));
-    xdotool({"windowactivate", "--sync", QString::number(field.winId())});
-    QTRY_VERIFY_WITH_TIMEOUT(field.hasFocus(), 10000);
-}
+public:
+    ~PasteTarget()
+    {
+        if (m_watch)
+            xcb_disconnect(m_watch);
+    }
+
+    // Fails the calling test when the field does not get the focus.
+    void setUp(const QString& clipboardText)
+    {
+        QVERIFY2(m_wm.isRunning(), "openbox did not start");
+        QGuiApplication::clipboard()->setText(clipboardText);
+        m_field.setWindowTitle(QStringLiteral("field-target"));
+        m_field.resize(300, 40);
+        m_field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_field));
+        xdotool({"windowactivate", "--sync", QString::number(m_field.winId())});
+        QTRY_VERIFY_WITH_TIMEOUT(m_field.hasFocus(), 10000);
+        m_watch = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(m_watch));
+        m_v = testsupport::keycodeOf(m_watch, 'v');
+        QVERIFY(m_v != 0);
+    }
+
+    QLineEdit& field() { return m_field; }
+    bool vIsDown() const { return testsupport::keyIsDown(m_watch, m_v); }
+
+    // Types a "!" that marks the end of what the field gets from a paste,
+    // then fails the calling test unless the field holds one of `texts`
+    // and V is up. With Ctrl left down the "!" is no character.
+    void checkAfterPaste(const QStringList& texts)
+    {
+        xdotool({"type", "!"});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            m_field.text().endsWith(QLatin1Char('!')),
+            qPrintable(QStringLiteral("no \"!\" after %1 characters").arg(m_field.text().size())),
+            10000);
+        QVERIFY(!vIsDown());
+        QVERIFY2(texts.contains(m_field.text()), qPrintable(m_field.text()));
+    }
+
+private:
+    testsupport::WindowManager m_wm;
+    QLineEdit m_field;
+    xcb_connection_t* m_watch = nullptr;
+    xcb_keycode_t m_v = 0;
+};
 
 // A thread held up as on a busy machine, or as a stopped program is: a
 // signal whose handler sleeps for 1.5 s, far past the X server's repeat
@@ -196,17 +237,14 @@ private slots:
     // A Qt text field pastes with Ctrl+V.
     void textFieldGetsControlV()
     {
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        QGuiApplication::clipboard()->setText(QStringLiteral("into the field"));
-        QLineEdit field;
-        focusField(field);
+        PasteTarget target;
+        target.setUp(QStringLiteral("into the field"));
         if (QTest::currentTestFailed())
             return;
 
         PasteOnWorker paste;
         QTRY_COMPARE_WITH_TIMEOUT(paste.result(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("into the field"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(target.field().text(), QStringLiteral("into the field"), 10000);
     }
 
     // The paste's thread held up while the server has V down (by a busy
@@ -216,14 +254,10 @@ private slots:
     // and passes as it should.
     void aStalledPasteRepeatsNothing()
     {
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        QGuiApplication::clipboard()->setText(QStringLiteral("once"));
-        QLineEdit field;
-        focusField(field);
+        PasteTarget target;
+        target.setUp(QStringLiteral("once"));
         if (QTest::currentTestFailed())
             return;
-
         struct sigaction stall = {};
         stall.sa_handler = &stallThisThread;
         stall.sa_flags = SA_RESTART;
@@ -231,34 +265,23 @@ private slots:
         QCOMPARE(sigaction(SIGUSR1, &stall, &before), 0);
         const auto restore = qScopeGuard([&before] { sigaction(SIGUSR1, &before, nullptr); });
 
-        xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
-        const auto disconnect = qScopeGuard([watch] { xcb_disconnect(watch); });
-        QVERIFY(!xcb_connection_has_error(watch));
-        const xcb_keycode_t v = testsupport::keycodeOf(watch, 'v');
-        QVERIFY(v != 0);
-
         // A loaded machine may look too late: a few pastes.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            field.clear();
+        for (int attempt = 0; attempt < 5 && !QTest::currentTestFailed(); ++attempt) {
+            target.field().clear();
             std::atomic<bool> done{false};
             std::thread worker([&done] {
                 platform::keySimulation()->sendPaste();
                 done = true;
             });
             while (!done) {
-                if (testsupport::keyIsDown(watch, v)) {
+                if (target.vIsDown()) {
                     // Valid until the thread is joined, whether it ended or not.
                     pthread_kill(worker.native_handle(), SIGUSR1);
                     break;
                 }
             }
             worker.join();
-            // A key typed after the paste marks the end of what the field
-            // gets from it.
-            xdotool({"type", "!"});
-            QTRY_VERIFY_WITH_TIMEOUT(field.text().endsWith(QLatin1Char('!')), 10000);
-            QVERIFY(!testsupport::keyIsDown(watch, v));
-            QCOMPARE(field.text(), QStringLiteral("once!"));
+            target.checkAfterPaste({QStringLiteral("once!")});
         }
     }
 
@@ -266,47 +289,30 @@ private slots:
     // the paste once or not at all, never the server's repeats of Ctrl+V.
     void aKilledPasteLeavesNoKeyDown()
     {
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        QGuiApplication::clipboard()->setText(QStringLiteral("once"));
-        QLineEdit field;
-        focusField(field);
+        PasteTarget target;
+        target.setUp(QStringLiteral("once"));
         if (QTest::currentTestFailed())
             return;
-        xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
-        const auto disconnect = qScopeGuard([watch] { xcb_disconnect(watch); });
-        QVERIFY(!xcb_connection_has_error(watch));
-        const xcb_keycode_t v = testsupport::keycodeOf(watch, 'v');
-        QVERIFY(v != 0);
         // Nothing left down for the tests after this one.
         const auto letGo = qScopeGuard([] { xdotool({"keyup", "v", "ctrl"}); });
 
         // A loaded machine may look too late: a few pastes.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            field.clear();
+        for (int attempt = 0; attempt < 5 && !QTest::currentTestFailed(); ++attempt) {
+            target.field().clear();
             QProcess paste;
             paste.start(QStringLiteral(BRIMLET_PASTE_ONCE), QStringList());
             QVERIFY(paste.waitForStarted(10000));
             bool killed = false;
             bool finished = false;
             while (!killed && !(finished = paste.waitForFinished(1))) {
-                if (testsupport::keyIsDown(watch, v)) {
+                if (target.vIsDown()) {
                     ::kill(pid_t(paste.processId()), SIGKILL);
                     killed = true;
                 }
             }
             QVERIFY(finished || paste.waitForFinished(10000));
             QVERIFY(killed || paste.exitCode() == 0);
-            // With Ctrl left down the "!" is no character: the field only
-            // gets more pastes.
-            xdotool({"type", "!"});
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                field.text().endsWith(QLatin1Char('!')),
-                qPrintable(QStringLiteral("no \"!\" after %1 characters").arg(field.text().size())),
-                10000);
-            QVERIFY(!testsupport::keyIsDown(watch, v));
-            QVERIFY2(field.text() == QLatin1String("once!") || field.text() == QLatin1String("!"),
-                     qPrintable(field.text()));
+            target.checkAfterPaste({QStringLiteral("once!"), QStringLiteral("!")});
         }
     }
 };
