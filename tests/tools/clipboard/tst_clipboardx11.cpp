@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,6 +80,18 @@ void clickAt(const QPoint& global)
 QPoint centreOf(const QWidget* widget)
 {
     return widget->mapToGlobal(widget->rect().center());
+}
+
+// Whether Qt has `window` where the X server has it. While the window
+// manager takes in a window just shown, Qt holds its place in the frame
+// (0,0) for a while: a click aimed from that misses.
+bool placeIsKnown(const QWidget* window)
+{
+    const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
+    const QRegularExpressionMatch match = position.match(
+        xdotool({QStringLiteral("getwindowgeometry"), QString::number(window->winId())}));
+    return match.hasMatch() && window->mapToGlobal(QPoint(0, 0)) ==
+                                   QPoint(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
 } // namespace
@@ -339,6 +352,7 @@ void ClipboardX11Test::settingsDialogLeavesTheDeactivationRule()
     okWhenReady.start(50);
     auto* gear = m_window->findChild<QWidget*>(QStringLiteral("settingsButton"));
     QVERIFY(gear);
+    QTRY_VERIFY_WITH_TIMEOUT(placeIsKnown(m_window.get()), 10000);
     {
         const testsupport::LoopWatchdog watchdog;
         clickAt(centreOf(gear));
