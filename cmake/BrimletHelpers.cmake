@@ -145,6 +145,13 @@ function(brimlet_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Qt Test's watchdog (5.15) can miss the end of one function and the start
+  # of the next when its thread does not run in between, as on a loaded
+  # machine; it then ends the whole run when its limit for one function has
+  # passed since an earlier function began. Its limit follows the test's own,
+  # a little before it so that the stack it prints comes first.
+  math(EXPR function_timeout "(${ARG_TIMEOUT} - 10) * 1000")
+  list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_timeout}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
   if(DEFINED BRIMLET_TEST_COST_${name})
     set_tests_properties(${name} PROPERTIES COST ${BRIMLET_TEST_COST_${name}})
