@@ -132,8 +132,10 @@ int main(int argc, char** argv)
     const xcb_atom_t incr = atom("INCR");
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     std::vector<std::pair<xcb_atom_t, std::string>> served;
-    for (const auto& o : offers)
-        served.emplace_back(atom(o.first), o.second);
+    // Moved, not copied: touching another 100 MB takes seconds on a loaded
+    // machine under the sanitizers.
+    for (auto& o : offers)
+        served.emplace_back(atom(o.first), std::move(o.second));
     std::vector<xcb_atom_t> targetList{targets};
     for (const auto& s : served)
         targetList.push_back(s.first);

@@ -53,11 +53,15 @@ public:
     bool start(const QStringList& args)
     {
         m_process.start(QStringLiteral(CLIPOWNER_PATH), args);
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(30000))
             return false;
+        // An owner of 100 MB reads them into fresh memory before it is
+        // ready: 6-10 s at load 17 on four cores under the sanitizers, over
+        // 20 s at times at load 20 with a build beside.
         QElapsedTimer waited;
         waited.start();
-        while (!m_process.canReadLine() && waited.elapsed() < 20000)
+        while (!m_process.canReadLine() && waited.elapsed() < 90000 &&
+               m_process.state() == QProcess::Running)
             m_process.waitForReadyRead(100);
         return m_process.readLine().trimmed() == "ready";
     }
