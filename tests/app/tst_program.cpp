@@ -497,7 +497,14 @@ private slots:
             clock.start();
             testsupport::pressKeys({QStringLiteral("ctrl+space")});
             QString window;
-            QTRY_VERIFY_WITH_TIMEOUT(!(window = newActiveWindow(pid, before)).isEmpty(), 10000);
+            if (!QTest::qWaitFor([&] { return !(window = newActiveWindow(pid, before)).isEmpty(); },
+                                 10000))
+                QFAIL(
+                    qPrintable(QStringLiteral("round %1: no new active window; active %2, "
+                                              "shown before %3, shown now %4; output:\n%5")
+                                   .arg(round)
+                                   .arg(activeWindow(), before.join(' '),
+                                        visibleWindowIds().join(' '), first.output().right(4000))));
             latencies << clock.elapsed();
             testsupport::pressKeys({QStringLiteral("Escape")});
             QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
