@@ -486,37 +486,54 @@ private slots:
         const QStringList before = visibleWindowIds();
         const QString pid = QString::number(first.process().processId());
 
+        // Hotkey to the active quick search, from outside (xdotool's own time
+        // and the polling in it): three rounds with the clipboard at rest,
+        // then three with the silent owner, under the same load.
+        const auto openAndClose = [&](const QString& phase, QList<qint64>& latencies) {
+            for (int round = 0; round < 3; ++round) {
+                // Past the quiet time: with the owner, the history is
+                // reading from it.
+                QTest::qWait(400);
+                QElapsedTimer clock;
+                clock.start();
+                testsupport::pressKeys({QStringLiteral("ctrl+space")});
+                QString window;
+                if (!QTest::qWaitFor(
+                        [&] { return !(window = newActiveWindow(pid, before)).isEmpty(); }, 10000))
+                    return QStringLiteral("%1, round %2: no new active window; active %3, "
+                                          "shown before %4, shown now %5; output:\n%6")
+                        .arg(phase)
+                        .arg(round)
+                        .arg(activeWindow(), before.join(' '), visibleWindowIds().join(' '),
+                             first.output().right(4000));
+                latencies << clock.elapsed();
+                testsupport::pressKeys({QStringLiteral("Escape")});
+                if (!QTest::qWaitFor([&] { return !visibleWindowIds().contains(window); }, 10000))
+                    return QStringLiteral("%1, round %2: still shown").arg(phase).arg(round);
+            }
+            return QString();
+        };
+        QList<qint64> atRest;
+        QString failed = openAndClose(QStringLiteral("at rest"), atRest);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
         QProcess owner;
         owner.start(QStringLiteral(CLIPOWNER_PATH), {"--silent", "--retake", "1500"});
         QVERIFY(owner.waitForReadyRead(10000));
-        QList<qint64> latencies;
-        for (int round = 0; round < 3; ++round) {
-            // Past the quiet time: the history is reading from the owner.
-            QTest::qWait(400);
-            QElapsedTimer clock;
-            clock.start();
-            testsupport::pressKeys({QStringLiteral("ctrl+space")});
-            QString window;
-            if (!QTest::qWaitFor([&] { return !(window = newActiveWindow(pid, before)).isEmpty(); },
-                                 10000))
-                QFAIL(
-                    qPrintable(QStringLiteral("round %1: no new active window; active %2, "
-                                              "shown before %3, shown now %4; output:\n%5")
-                                   .arg(round)
-                                   .arg(activeWindow(), before.join(' '),
-                                        visibleWindowIds().join(' '), first.output().right(4000))));
-            latencies << clock.elapsed();
-            testsupport::pressKeys({QStringLiteral("Escape")});
-            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowIds().contains(window), 10000);
-        }
+        QList<qint64> silent;
+        failed = openAndClose(QStringLiteral("silent owner"), silent);
         owner.kill();
         owner.waitForFinished(5000);
-        qInfo() << "hotkey to the active quick search, ms (with xdotool's own time):" << latencies;
-        // A program waiting on the owner stays frozen for tens of seconds
-        // per change; the bound leaves a loaded machine room for xdotool,
-        // the polling and the sanitizers.
-        for (qint64 ms : qAsConst(latencies))
-            QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        qInfo() << "hotkey to the active quick search, ms, at rest:" << atRest
+                << "with the silent owner:" << silent;
+        // A program that waits on the owner stays frozen for seconds per
+        // change (Qt's own clipboard wait is 5 s). The bound follows what the
+        // same machine gave without the owner, with room for its noise.
+        const qint64 bound =
+            qMax<qint64>(4000, 2 * *std::max_element(atRest.begin(), atRest.end()));
+        for (qint64 ms : qAsConst(silent))
+            QVERIFY2(ms < bound, qPrintable(QStringLiteral("%1 ms, bound %2").arg(ms).arg(bound)));
         QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.output()));
     }
 
