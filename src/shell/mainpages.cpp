@@ -14,6 +14,7 @@
 #include "shell/update.h"
 #include "widget/display/loadingtext.h"
 #include "widget/inputs/basebutton.h"
+#include "widget/inputs/baselineinput.h"
 #include "widget/inputs/shortcutview.h"
 #include "widget/text/baselabel.h"
 #include "widget/windows/appdialog.h"
