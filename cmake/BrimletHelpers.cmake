@@ -92,6 +92,31 @@ function(brimlet_library name)
   brimlet_warnings(${name})
   brimlet_use_pch(${name} ${ARG_PUBLIC} ${ARG_PRIVATE})
   brimlet_unity(${name})
+  brimlet_sources_alone(${name} ${ARG_SOURCES})
+endfunction()
+
+# A batch of a unity build hides a source that leans on what another source
+# of its batch included, and a build without batches (./run.sh's) fails on
+# it. So each library built in batches also gets an object library of its
+# sources one by one, with the library's own flags and without the
+# precompiled header, left out of the default build; test_sources builds it
+# (tests/headers). Made here, not there: source properties (a definition of
+# one source) count only for targets of the folder that set them.
+function(brimlet_sources_alone name)
+  if(NOT BRIMLET_UNITY_BUILD)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(check ${name}_alone)
+  add_library(${check} OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_link_libraries(${check} PRIVATE ${name})
+  set_target_properties(${check} PROPERTIES
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>"
+    COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>"
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:${name},COMPILE_OPTIONS>")
+  set_property(GLOBAL APPEND PROPERTY BRIMLET_SOURCES_ALONE ${check})
 endfunction()
 
 set(BRIMLET_XVFB_ARGS -a -s "-screen 0 1280x1024x24 -dpi 96")
