@@ -1,6 +1,7 @@
 #include "updater/installation.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/removal_p.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -288,21 +289,8 @@ bool copyDurably(const QByteArray& from, const Where& to, QString* error)
 // everything in it, following no link.
 bool removeTree(int base, const QByteArray& name)
 {
-    struct stat info;
-    if (::fstatat(base, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlinkat(base, name.constData(), 0) == 0;
-    Fd folder = openFolderEntry(base, name);
-    DIR* dir = folder.valid() ? ::fdopendir(folder.get()) : nullptr;
-    if (!dir)
-        return false;
-    folder.release();
-    bool ok = true;
-    for (const QByteArray& child : folderEntries(dir))
-        ok = removeTree(::dirfd(dir), child) && ok;
-    ::closedir(dir);
-    return ::unlinkat(base, name.constData(), AT_REMOVEDIR) == 0 && ok;
+    QString ignored;
+    return removeEntry(base, name, name, &ignored);
 }
 
 // One process at a time works on an installation: an updater installing, or
@@ -515,13 +503,14 @@ bool openStaging(Places& at, QString* error)
 // finds an empty folder without one.
 bool removeStaging(Places& at, QString* error)
 {
-    const int staging = at.staging.get();
-    const bool ok = removeTree(staging, oldName) && removeTree(staging, newName) &&
-                    removeTree(staging, forwardName) && removeTree(staging, recordTemporaryName) &&
-                    removeTree(staging, recordName) && removeTree(at.root, native(stagingName));
+    const QByteArray shown = native(stagingFolder(at.target));
+    QString why;
+    bool ok = true;
+    for (const char* name : {oldName, newName, forwardName, recordTemporaryName, recordName})
+        ok = ok && removeEntry(at.staging.get(), name, shown + '/' + name, &why);
+    ok = ok && removeEntry(at.root, stagingName, shown, &why);
     if (!ok)
-        *error =
-            QStringLiteral("cannot remove %1: %2").arg(stagingFolder(at.target), systemError());
+        *error = why;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "updater/invoker_p.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/removal_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -507,39 +508,6 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
     }
 }
 
-// Removes the entry `name` of the folder `dirFd` and, for a folder,
-// everything in it. A folder is entered only through a descriptor opened
-// without following a link, so a swap cannot lead the removal elsewhere.
-bool removeAt(int dirFd, const QByteArray& name, const QByteArray& shown, QString* error)
-{
-    const auto failed = [&] {
-        if (error->isEmpty())
-            *error =
-                QStringLiteral("cannot remove %1: %2").arg(QFile::decodeName(shown), systemError());
-        return false;
-    };
-    struct stat info;
-    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT || failed();
-    if (!S_ISDIR(info.st_mode))
-        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT || failed();
-    const int fd =
-        ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return failed();
-    }
-    bool ok = true;
-    for (const QByteArray& child : folderEntries(dir))
-        ok = removeAt(::dirfd(dir), child, shown + '/' + child, error) && ok;
-    ::closedir(dir);
-    if (!ok)
-        return false;
-    return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || failed();
-}
-
 constexpr char stagingPrefix[] = "brimlet-update-";
 
 // A name mkdtemp gives a staging folder.
@@ -584,7 +552,7 @@ void removeLeftovers(int rootFd)
             opened.st_ino == seen.st_ino && opened.st_uid == 0 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             QString ignored;
-            removeAt(rootFd, name, name, &ignored);
+            removeEntry(rootFd, name, name, &ignored);
         }
         ::close(fd);
     }
@@ -786,7 +754,7 @@ bool removeTree(const QString& path, QString* error)
         return false;
     }
     error->clear();
-    const bool ok = removeAt(fd, name, clean, error);
+    const bool ok = removeEntry(fd, name, clean, error);
     ::close(fd);
     return ok;
 }

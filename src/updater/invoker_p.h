@@ -88,7 +88,7 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
                            const QString& staging, const CopyLimits& limits, QString* error);
 
 // Removes `path` and, for a folder, everything in it, following no link
-// below the folder that holds `path`.
+// below the folder that holds `path`, however deep it goes.
 bool removeTree(const QString& path, QString* error);
 
 // The same with the user's rights.

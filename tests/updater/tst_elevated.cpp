@@ -1,3 +1,4 @@
+#include "updater/installation.h"
 #include "updater/invoker_p.h"
 #include "updater/updater_p.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -153,6 +155,44 @@ struct SharedCount
     }
     qint64* value;
 };
+
+// A chain of `depth` folders "d" under the new folder `top`, a file at its
+// end; one descriptor at a time, as deep as it goes.
+bool makeChain(const QByteArray& top, int depth)
+{
+    if (::mkdir(top.constData(), 0755) != 0)
+        return false;
+    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < depth; ++level) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0
+                             ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+        ::close(fd);
+        fd = next;
+    }
+    const int file = fd < 0 ? -1 : ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
+}
+
+// The exit code of `pid` (128 + the signal that ended it), or -1 when it
+// had not ended by `timeoutMs`.
+int waitForExit(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > timeoutMs)
+            return -1;
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 } // namespace
 
@@ -663,6 +703,51 @@ private slots:
         QVERIFY2(why.contains(atEnd ? "did not end" : "nothing came for 1 s"), qPrintable(why));
         // Well before the stall's end, even on a loaded machine.
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // However deep a tree root removes (a killed updater's copy, a folder
+    // by its path, an install's folder in the installation), it takes a few
+    // descriptors, not one a folder: each goes whole at a limit of 16.
+    void deepTreesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("a killed updater's copy") << "staging";
+        QTest::newRow("a folder by its path") << "path";
+        QTest::newRow("an install's folder") << "install";
+    }
+    void deepTreesAreRemoved()
+    {
+        QFETCH(QString, tree);
+        const QByteArray root = QFile::encodeName(m_dir.path() + "/vartmp");
+        QVERIFY(QDir().mkpath(root));
+        QCOMPARE(::chmod(root.constData(), 01777), 0);
+        const QByteArray deep = tree == "staging" ? root + "/brimlet-update-Deep01"
+                                : tree == "path"  ? root + "/work"
+                                                  : QFile::encodeName(stagingFolder(m_install));
+        if (tree == "install")
+            QCOMPARE(::mkdir(deep.constData(), 0755), 0);
+        QVERIFY(makeChain(tree == "install" ? deep + "/new" : deep, 1100));
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close_range(3, ~0U, 0);
+            rlimit files;
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = 16;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            QString error;
+            bool removed = false;
+            if (tree == "staging")
+                removed = !makeStaging(&error, QFile::decodeName(root)).isEmpty();
+            else if (tree == "path")
+                removed = removeTree(QFile::decodeName(deep), &error);
+            else
+                removed = recoverInstall(m_install).ok;
+            ::_exit(removed ? 0 : 1);
+        }
+        QCOMPARE(waitForExit(child, 120000), 0);
+        struct stat info;
+        QCOMPARE(::lstat(deep.constData(), &info), -1);
     }
 
     // Root's copies that killed updaters left are removed by the next run:
