@@ -934,6 +934,11 @@ bool listFolder(const QByteArray& root, const QByteArray& relative, QList<QByteA
         } else if (S_ISLNK(info.st_mode)) {
             *error = QStringLiteral("link in the update: %1").arg(shown);
             ok = false;
+        } else if (tooDeep(child, S_ISDIR(info.st_mode))) {
+            *error = QStringLiteral("the update goes more than %1 folders deep: %2")
+                         .arg(maxUpdateFolders)
+                         .arg(shownName(child));
+            ok = false;
         } else if (S_ISDIR(info.st_mode)) {
             ok = listFolder(root, child, files, error);
         } else if (!S_ISREG(info.st_mode)) {

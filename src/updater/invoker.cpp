@@ -224,6 +224,13 @@ constexpr char failedEntry = 'E';
 constexpr char endEntry = 'Z';
 constexpr quint32 chunkSize = 65536;
 
+QString tooDeepError(const QString& relative)
+{
+    return QStringLiteral("the update goes more than %1 folders deep: %2")
+        .arg(maxUpdateFolders)
+        .arg(relative);
+}
+
 bool sendField(int out, const QByteArray& bytes)
 {
     const quint32 size = quint32(bytes.size());
@@ -287,6 +294,9 @@ bool sendFolder(int out, int dirFd, const QByteArray& relative, const QByteArray
             failed("cannot read");
         } else if (S_ISLNK(info.st_mode)) {
             failed("link in the update", false);
+        } else if (tooDeep(child, S_ISDIR(info.st_mode))) {
+            *error = tooDeepError(QFile::decodeName(child));
+            ok = false;
         } else if (S_ISDIR(info.st_mode)) {
             const int fd = ::openat(::dirfd(dir), name.constData(),
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -453,6 +463,10 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         }
         if ((kind != folderEntry && kind != fileEntry) || !plainRelative(text))
             return brokenOff();
+        if (tooDeep(text, kind == folderEntry)) {
+            *error = tooDeepError(QFile::decodeName(text));
+            return false;
+        }
         if (!reserve(blockSize))
             return false;
         const QByteArray path = staging + '/' + text;

@@ -77,8 +77,9 @@ struct CopyLimits
 };
 
 // Copies the update under `source`, read with the user's rights and
-// following no link, into the empty folder `staging`. Links and anything but
-// plain files and folders fail it, as does passing `limits`.
+// following no link, into the empty folder `staging`. Links, anything but
+// plain files and folders, an update deeper than maxUpdateFolders, and
+// passing `limits` fail it.
 bool copyUpdateAsUser(const Invoker& invoker, const QString& source, const QString& staging,
                       QString* error, const CopyLimits& limits = CopyLimits());
 

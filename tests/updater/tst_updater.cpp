@@ -264,6 +264,8 @@ private slots:
                                                   << "may not hold";
         QTest::newRow("a folder of the installation links out") << "installed link"
                                                                 << "link";
+        QTest::newRow("deeper than an update may go") << "deep"
+                                                      << "more than 64 folders deep";
     }
     void refusedUpdates()
     {
@@ -284,6 +286,8 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
         else if (kind == "staging")
             writeFile(m_patch + "/.brimlet-update/record", "{\"state\":\"committed\"}");
+        else if (kind == "deep")
+            writeFile(m_patch + "/lib/" + QString("d/").repeated(65) + "deep.so", "too deep");
         if (kind == "installed link") {
             // An installed folder the update would write into.
             QVERIFY(QFile::link(outside, m_install + "/share"));
