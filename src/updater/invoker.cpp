@@ -405,10 +405,10 @@ bool plainRelative(const QByteArray& path)
 // What a file or folder takes on the disk at least, whatever its size.
 constexpr qint64 blockSize = 4096;
 
-// Whether `size` more bytes fit on the file system of `folder` with what
-// `limits` keeps free there. Counted in what a user may fill: root's own
-// reserve is not the copy's either.
-bool fitsOnDisk(const QByteArray& folder, qint64 size, const CopyLimits& limits)
+// Whether `size` more bytes and `entries` more files or folders fit on the
+// file system of `folder` with what `limits` keeps free there. Counted in
+// what a user may fill: root's own reserve is not the copy's either.
+bool fitsOnDisk(const QByteArray& folder, qint64 size, qint64 entries, const CopyLimits& limits)
 {
     struct statvfs disk;
     if (::statvfs(folder.constData(), &disk) != 0)
@@ -417,7 +417,15 @@ bool fitsOnDisk(const QByteArray& folder, qint64 size, const CopyLimits& limits)
     const qint64 keep = limits.keepFree >= 0
                             ? limits.keepFree
                             : std::min(qint64(disk.f_blocks) * block / 10, qint64(256) << 20);
-    return qint64(disk.f_bavail) * block - size >= keep;
+    if (qint64(disk.f_bavail) * block - size < keep)
+        return false;
+    // A file system that counts no entries (f_files 0) has no bound on them.
+    if (disk.f_files == 0)
+        return true;
+    const qint64 keepEntries = limits.keepFreeEntries >= 0
+                                   ? limits.keepFreeEntries
+                                   : std::min(qint64(disk.f_files) / 10, qint64(65536));
+    return qint64(disk.f_favail) - entries >= keepEntries;
 }
 
 // In root's process: what the user's child sends is taken as it comes from
@@ -434,15 +442,16 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         return false;
     };
     qint64 total = 0;
-    // Takes `size` more bytes for the copy, if it may have them.
-    const auto reserve = [&](qint64 size) {
+    // Takes `size` more bytes (and `entries` more files or folders) for the
+    // copy, if it may have them.
+    const auto reserve = [&](qint64 size, qint64 entries) {
         total += size;
         if (total > limits.maxBytes) {
             *error = QStringLiteral("the update is larger than %1 MB, more than an update may be")
                          .arg(limits.maxBytes / double(1 << 20), 0, 'f', 1);
             return false;
         }
-        if (!fitsOnDisk(staging, size, limits)) {
+        if (!fitsOnDisk(staging, size, entries, limits)) {
             *error = QStringLiteral("not enough free space for the update in %1")
                          .arg(QFile::decodeName(staging));
             return false;
@@ -467,7 +476,7 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
             *error = tooDeepError(QFile::decodeName(text));
             return false;
         }
-        if (!reserve(blockSize))
+        if (!reserve(blockSize, 1))
             return false;
         const QByteArray path = staging + '/' + text;
         if (kind == folderEntry) {
@@ -496,7 +505,7 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
             }
             if (buffer.isEmpty())
                 break;
-            if (!reserve(buffer.size())) {
+            if (!reserve(buffer.size(), 0)) {
                 ok = false;
                 break;
             }

@@ -72,6 +72,9 @@ struct CopyLimits
     // Left free on the staging file system for everyone else; -1 for a
     // tenth of it, at most 256 MB.
     qint64 keepFree = -1;
+    // The same in files and folders (inodes), where the file system counts
+    // them; -1 for a tenth of them, at most 65536.
+    qint64 keepFreeEntries = -1;
     // The user's process is given up when it sends nothing for this long.
     int stallMs = 30000;
 };

@@ -79,20 +79,49 @@ uid_t ownerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
-// A small file system of its own for the update's copy, gone with it.
-struct Tmpfs
+// A small file system of its own for the update's copy, gone with it: a
+// tmpfs, or with a count of `files` (inodes), an ext4 image as a disk has
+// (a tmpfs with that many where a loop device cannot be had).
+struct SmallDisk
 {
-    Tmpfs(const QString& at, int megabytes) : path(at)
+    SmallDisk(const QString& at, int megabytes, int files = 0) : path(at)
     {
-        mounted = QDir().mkpath(at) &&
-                  QProcess::execute("mount", {"-t", "tmpfs", "-o",
-                                              QString("size=%1m,mode=0700").arg(megabytes), "tmpfs",
-                                              at}) == 0;
+        if (!QDir().mkpath(at))
+            return;
+        const QString image = at + ".img";
+        if (files > 0 &&
+            QProcess::execute("truncate", {"-s", QString("%1M").arg(megabytes), image}) == 0 &&
+            QProcess::execute("mkfs.ext4",
+                              {"-q", "-m", "0", "-N", QString::number(files), image}) == 0 &&
+            QProcess::execute("mount", {"-o", "loop", image, at}) == 0) {
+            mounted = true;
+            kind = "ext4";
+            QFile::remove(image);
+            return;
+        }
+        QFile::remove(image);
+        const QString inodes = files > 0 ? QString(",nr_inodes=%1").arg(files) : QString();
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o",
+                                              QString("size=%1m,mode=0700").arg(megabytes) + inodes,
+                                              "tmpfs", at}) == 0;
+        kind = "tmpfs";
     }
-    ~Tmpfs()
+    ~SmallDisk()
     {
         if (mounted)
             QProcess::execute("umount", {path});
+    }
+    qint64 freeFiles() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_favail);
+    }
+    qint64 files() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_files);
     }
     qint64 used() const
     {
@@ -107,6 +136,7 @@ struct Tmpfs
         return qint64(disk.f_bavail) * qint64(disk.f_frsize);
     }
     QString path;
+    QString kind;
     bool mounted = false;
 };
 
@@ -545,32 +575,47 @@ private slots:
     // way the copy can run out ends it with nothing more read.
     void copyIsBounded_data()
     {
-        QTest::addColumn<bool>("endless");      // else a huge sparse file
+        QTest::addColumn<QString>("update"); // a huge sparse file, an endless one, empty files
+        QTest::addColumn<int>("emptyFiles");
         QTest::addColumn<int>("diskMegabytes"); // of the staging file system
+        QTest::addColumn<int>("diskFiles");     // its inodes; 0 for a tmpfs's own count
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<qint64>("keepFree");
         QTest::addColumn<bool>("writesFail"); // past 1 MB
         QTest::addColumn<QString>("error");
         constexpr qint64 mega = 1 << 20;
         QTest::newRow("larger than an update may be")
-            << false << 32 << 4 * mega << qint64(0) << false << "larger than 4.0 MB";
+            << "sparse" << 0 << 32 << 0 << 4 * mega << qint64(0) << false << "larger than 4.0 MB";
         QTest::newRow("staging file system keeps its margin")
-            << true << 16 << 1024 * mega << 8 * mega << false << "not enough free space";
+            << "endless" << 0 << 16 << 0 << 1024 * mega << 8 * mega << false
+            << "not enough free space";
         QTest::newRow("a write fails")
-            << true << 32 << 1024 * mega << qint64(0) << true << "cannot write";
+            << "endless" << 0 << 32 << 0 << 1024 * mega << qint64(0) << true << "cannot write";
+        // Each counts as a block, though it holds nothing.
+        QTest::newRow("empty files count against the bound")
+            << "empty files" << 1000 << 32 << 0 << mega << qint64(0) << false
+            << "larger than 1.0 MB";
+        // Blocks to spare, but not inodes.
+        QTest::newRow("staging file system keeps a margin of inodes")
+            << "empty files" << 30000 << 64 << 20000 << 1024 * mega << qint64(0) << false
+            << "not enough free space";
     }
     void copyIsBounded()
     {
-        QFETCH(bool, endless);
+        QFETCH(QString, update);
+        QFETCH(int, emptyFiles);
         QFETCH(int, diskMegabytes);
+        QFETCH(int, diskFiles);
         QFETCH(qint64, maxBytes);
         QFETCH(qint64, keepFree);
         QFETCH(bool, writesFail);
         QFETCH(QString, error);
         const Invoker invoker = user();
         QCOMPARE(invoker.uid, userId);
-        const Tmpfs disk(m_dir.path() + "/disk", diskMegabytes);
+        const SmallDisk disk(m_dir.path() + "/disk", diskMegabytes, diskFiles);
         QVERIFY(disk.mounted);
+        if (diskFiles > 0)
+            qInfo("staging on %s with %lld inodes", qPrintable(disk.kind), disk.files());
         QVERIFY(asUser("truncate -s 2G \"$1/lib/huge.bin\"", {m_patch}));
 
         const qint64 total = 64 << 20;
@@ -587,6 +632,12 @@ private slots:
             }
             return send(out, fileEnd) ? 0 : 1;
         };
+        const auto sendEmptyFiles = [emptyFiles](int out) {
+            QByteArray stream;
+            for (int i = 0; i < emptyFiles; ++i)
+                stream += fileStart("empty" + QByteArray::number(i)) + field(QByteArray());
+            return send(out, stream + 'Z') ? 0 : 1;
+        };
         CopyLimits limits;
         limits.maxBytes = maxBytes;
         limits.keepFree = keepFree;
@@ -599,8 +650,12 @@ private slots:
         }
         QString why;
         const bool copied =
-            endless ? receiveUpdateFromUser(invoker, sendEndless, disk.path, limits, &why)
-                    : copyUpdateAsUser(invoker, m_patch, disk.path, &why, limits);
+            update == "sparse"
+                ? copyUpdateAsUser(invoker, m_patch, disk.path, &why, limits)
+                : receiveUpdateFromUser(invoker,
+                                        update == "endless" ? std::function<int(int)>(sendEndless)
+                                                            : sendEmptyFiles,
+                                        disk.path, limits, &why);
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         ::signal(SIGXFSZ, SIG_DFL);
 
@@ -608,12 +663,16 @@ private slots:
         QVERIFY2(why.contains(error), qPrintable(why));
         // What the socket holds at most besides what was written.
         const qint64 slack = 8 << 20;
-        if (endless)
+        if (update == "endless")
             QVERIFY2(*sent.value < diskMegabytes * qint64(1 << 20) + slack,
                      qPrintable(QString::number(*sent.value)));
         else
             QVERIFY2(disk.used() <= maxBytes + (1 << 20), qPrintable(QString::number(disk.used())));
         QVERIFY2(disk.free() >= keepFree, qPrintable(QString::number(disk.free())));
+        // A tenth of the inodes stays free for everyone else.
+        if (diskFiles > 0)
+            QVERIFY2(disk.freeFiles() >= disk.files() / 10,
+                     qPrintable(QString("%1 of %2").arg(disk.freeFiles()).arg(disk.files())));
     }
 
     // The updater's own bounds, with /var/tmp a small file system of the
