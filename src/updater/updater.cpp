@@ -2,6 +2,7 @@
 
 #include "updater/installation.h"
 #include "updater/invoker_p.h"
+#include "updater/standardstreams_p.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +23,13 @@ void logLine(const QString& text)
 {
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
                          escapeControls(text) + QLatin1Char('\n');
-    std::fputs(line.toLocal8Bit().constData(), stderr);
+    writeStandard(STDERR_FILENO, line.toLocal8Bit());
     if (logFd < 0)
         return;
     const QByteArray bytes = line.toUtf8();
     // One write: the file is opened for appending, so a line stays whole.
     if (::write(logFd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-        std::fputs("cannot write the log\n", stderr);
+        writeStandard(STDERR_FILENO, "cannot write the log\n");
 }
 
 // The value of a "--name=value" argument, without the quotes a command line

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The updater run as administrator for a user, as pkexec starts it: as root
 // with PKEXEC_UID naming the user. The user's folders (the update, the work
@@ -207,6 +209,15 @@ bool makeChain(const QByteArray& top, int depth)
         return false;
     ::close(file);
     return true;
+}
+
+std::vector<char*> pointers(QByteArrayList& strings)
+{
+    std::vector<char*> list;
+    for (QByteArray& string : strings)
+        list.push_back(string.data());
+    list.push_back(nullptr);
+    return list;
 }
 
 // The exit code of `pid` (128 + the signal that ended it), or -1 when it
@@ -809,6 +820,50 @@ private slots:
         QCOMPARE(::lstat(deep.constData(), &info), -1);
     }
 
+    // Standard output and error are a pipe nobody reads, full before the
+    // updater starts: it gives them up and installs as it would.
+    void fullStandardOutputDoesNotHoldTheInstall()
+    {
+        int pipe[2];
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, O_NONBLOCK), 0);
+        const QByteArray filler(4096, 'x');
+        while (::write(pipe[1], filler.constData(), size_t(filler.size())) > 0) {
+        }
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, 0), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+        QByteArrayList arguments{QFile::encodeName(m_install + "/brimlet-updater")};
+        for (const QString& argument : this->arguments())
+            arguments << QFile::encodeName(argument);
+        QByteArrayList environment{"PKEXEC_UID=" + QByteArray::number(userId)};
+        for (char** variable = environ; *variable; ++variable)
+            environment << *variable;
+        const std::vector<char*> argv = pointers(arguments);
+        const std::vector<char*> envp = pointers(environment);
+        pid_t updater = -1;
+        const int spawned =
+            ::posix_spawn(&updater, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        QCOMPARE(spawned, 0);
+
+        const int code = waitForExit(updater, 60000);
+        if (code < 0) {
+            ::kill(updater, SIGKILL);
+            ::waitpid(updater, nullptr, 0);
+        }
+        ::close(pipe[0]);
+        QVERIFY2(code >= 0, "the updater still waits for its standard error");
+        QCOMPARE(code, 0);
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
+        QVERIFY(readFile(m_log).contains("files in place"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+    }
+
+    // The keys of a terminal and its hangup reach the processes in its
     // Root's copies that killed updaters left are removed by the next run:
     // only root's folders of that name that no running updater holds, and
     // nothing through a link.
