@@ -1,6 +1,7 @@
 #include "updater/invoker_p.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/processstate_p.h"
 #include "updater/removal_p.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
             writeAll(pair[1], why.constData(), size_t(why.size()));
             ::_exit(126);
         }
+        restoreCallersUmask();
         ::_exit(work(pair[1]));
     }
     ::close(pair[1]);
@@ -877,6 +879,7 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::close(execPipe[0]);
+                restoreCallersState();
                 ::setsid();
                 if (::chdir(folder.constData()) == 0)
                     ::execvpe(file.constData(), argv, envp.data());

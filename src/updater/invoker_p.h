@@ -99,6 +99,7 @@ bool removeTree(const QString& path, QString* error);
 bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error);
 
 // Starts `program` in `workDir` with the user's rights (their groups, their
-// HOME, USER and LOGNAME, and their session), detached from this process.
+// HOME, USER and LOGNAME, and their session), detached from this process,
+// with the umask and resource limits its caller had.
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
                  QString* error);

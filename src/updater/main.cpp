@@ -1,3 +1,4 @@
+#include "updater/processstate_p.h"
 #include "updater/standardstreams_p.h"
 #include "updater/updater_p.h"
 
@@ -18,6 +19,7 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char* argv[])
 {
+    takeProcessState();
     qInstallMessageHandler(writeMessage);
     QCoreApplication app(argc, argv);
     UpdaterOptions options;

@@ -3,6 +3,7 @@
 #include "updater/updater_p.h"
 
 #include "asuser.h"
+#include "scopedumask.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -16,11 +17,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -235,6 +239,149 @@ int waitForExit(pid_t pid, int timeoutMs)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether this process may raise a hard resource limit (CAP_SYS_RESOURCE,
+// which a container may hold back from root).
+bool mayRaiseHardLimits()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 24) & 1;
+    }
+    return false;
+}
+
+volatile sig_atomic_t shellsJob = 0;
+
+// The shell's answer to a hangup: its job gets one too.
+void passHangupOn(int)
+{
+    if (shellsJob > 0)
+        ::kill(pid_t(shellsJob), SIGHUP);
+}
+
+void liveThrough(int) {}
+
+// A terminal of the test's own (a pseudo-terminal) with a program on it as
+// a shell starts a command: as a job of its own in the terminal's
+// foreground, or inside the shell's own group, as a program started from
+// the shell would start it. The stand-in for the shell lives through what
+// the terminal sends, passes a hangup on to its job, and ends as the job
+// ends.
+class TerminalRun final
+{
+public:
+    TerminalRun(const QByteArray& program, QByteArrayList arguments, QByteArrayList environment,
+                bool ownGroup)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        const QByteArray terminal = ::ptsname(m_master);
+        arguments.prepend(program);
+        const std::vector<char*> argv = pointers(arguments);
+        const std::vector<char*> envp = pointers(environment);
+        // Only calls a signal handler may make, from here on in the child.
+        m_shell = ::fork();
+        if (m_shell != 0)
+            return;
+        ::close(m_master);
+        ::setsid();
+        const int tty = ::open(terminal.constData(), O_RDWR);
+        if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0)
+            ::_exit(120);
+        for (const int fd : {0, 1, 2})
+            ::dup2(tty, fd);
+        ::close_range(3, ~0U, 0);
+        struct sigaction live = {};
+        live.sa_handler = liveThrough;
+        for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+            ::sigaction(signal, &live, nullptr);
+        struct sigaction hangup = {};
+        hangup.sa_handler = passHangupOn;
+        ::sigaction(SIGHUP, &hangup, nullptr);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            if (ownGroup)
+                ::setpgid(0, 0);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        shellsJob = job;
+        if (m_job.value)
+            *m_job.value = job;
+        if (ownGroup) {
+            ::setpgid(job, job);
+            ::tcsetpgrp(0, job);
+        }
+        int status = 0;
+        while (::waitpid(job, &status, 0) < 0) {
+            if (errno != EINTR)
+                ::_exit(121);
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    ~TerminalRun()
+    {
+        if (m_shell > 0 && m_code < 0) {
+            // The job is stopped, or still runs: it goes, and its shell.
+            if (m_job.value && *m_job.value > 0)
+                ::kill(pid_t(*m_job.value), SIGKILL);
+            ::kill(m_shell, SIGKILL);
+            ::waitpid(m_shell, nullptr, 0);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return m_shell > 0; }
+
+    // Keys typed at the terminal.
+    void type(const QByteArray& keys)
+    {
+        if (m_master >= 0)
+            QCOMPARE(::write(m_master, keys.constData(), size_t(keys.size())), keys.size());
+    }
+
+    // What the terminal shows is read, so that it never fills.
+    void drain()
+    {
+        char buffer[4096];
+        while (m_master >= 0) {
+            pollfd ready{m_master, POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0 || ::read(m_master, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    }
+
+    // The terminal goes away, as when its window is closed.
+    void hangUp()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
+
+    // Whether the job ended; its exit code is then code().
+    bool ended()
+    {
+        int status = 0;
+        if (m_code < 0 && ::waitpid(m_shell, &status, WNOHANG) == m_shell)
+            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_code >= 0;
+    }
+    int code() const { return m_code; }
+
+private:
+    int m_master = -1;
+    pid_t m_shell = -1;
+    int m_code = -1;
+    SharedCount m_job;
+};
+
 } // namespace
 
 class TestElevated : public QObject
@@ -255,7 +402,8 @@ private:
     QByteArray program(const QByteArray& version) const
     {
         const QByteArray user = QFile::encodeName(m_user);
-        return "#!/bin/sh\nenv > '" + user + "/ran.env'\necho \"" + version +
+        return "#!/bin/sh\nenv > '" + user + "/ran.env'\ncat /proc/$$/limits > '" + user +
+               "/ran.limits'\numask > '" + user + "/ran.umask'\necho \"" + version +
                " $(id -u) $(id -G) $HOME\" > '" + user + "/ran'\n";
     }
 
@@ -864,6 +1012,130 @@ private slots:
     }
 
     // The keys of a terminal and its hangup reach the processes in its
+    // foreground, where pkexec leaves the updater: the install goes on to
+    // its end, whether the updater is a job of its own there (a shell makes
+    // it its group's leader) or inside the group of the program that
+    // started it.
+    void terminalCannotStopTheInstall_data()
+    {
+        QTest::addColumn<bool>("ownGroup");
+        QTest::addColumn<QByteArray>("keys"); // typed again and again; none: it hangs up
+        QTest::newRow("^Z at a job of its own") << true << QByteArray("\x1a");
+        QTest::newRow("^C at a job of its own") << true << QByteArray("\x03");
+        QTest::newRow("^Z, ^C and ^\\ in its caller's group")
+            << false << QByteArray("\x1a\x03\x1c");
+        QTest::newRow("the terminal hangs up") << true << QByteArray();
+    }
+    void terminalCannotStopTheInstall()
+    {
+        QFETCH(bool, ownGroup);
+        QFETCH(QByteArray, keys);
+        bool hangUp = keys.isEmpty();
+        // Enough files that the keys reach the copy and the install.
+        for (int i = 0; i < 300; ++i)
+            writeFile(m_patch + QString("/lib/part%1.so").arg(i), "new part");
+        QVERIFY(chownToUser(m_patch));
+        QByteArrayList arguments;
+        for (const QString& argument : this->arguments())
+            arguments << QFile::encodeName(argument);
+        QByteArrayList environment{"PKEXEC_UID=" + QByteArray::number(userId)};
+        for (char** variable = environ; *variable; ++variable)
+            environment << *variable;
+
+        TerminalRun run(QFile::encodeName(m_install + "/brimlet-updater"), arguments, environment,
+                        ownGroup);
+        QVERIFY(run.started());
+        QElapsedTimer clock;
+        clock.start();
+        int whileCopying = 0;
+        while (!run.ended() && clock.elapsed() < 120000) {
+            run.drain();
+            const QByteArray log = readFile(m_log);
+            const bool copying =
+                log.contains("copying the update to") && !log.contains("files in place");
+            if (hangUp && copying) {
+                run.hangUp();
+                hangUp = false;
+                ++whileCopying;
+            } else if (!hangUp && log.contains("update from")) {
+                run.type(keys);
+                whileCopying += copying ? 1 : 0;
+            }
+            QThread::msleep(10);
+        }
+        QVERIFY2(run.ended(), "the updater was stopped, or still runs after 120 s");
+        QCOMPARE(run.code(), 0);
+        QVERIFY2(whileCopying > 0, "the install ended before the terminal reached it");
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(readFile(m_install + QString("/lib/part%1.so").arg(i)),
+                     QByteArray("new part"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+    }
+
+    // The caller's resource limits reach the updater through pkexec; root
+    // sets those it needs. A file past the caller's file size limit is
+    // installed; where root may not raise a hard limit (a container without
+    // CAP_SYS_RESOURCE) the update fails whole instead. An update deeper
+    // than an update may go is refused before any of it is installed, and
+    // root's copy of it goes, whatever the descriptor limit. The program
+    // comes back with the caller's limits and umask.
+    void callersLimitsStayTheCallers_data()
+    {
+        QTest::addColumn<QString>("limit"); // for prlimit; "soft:" leaves the hard limit
+        QTest::addColumn<bool>("deep");     // else a file of 5 MB
+        QTest::newRow("file size soft limit of 1,000,000 bytes") << "--fsize=1000000:" << false;
+        QTest::newRow("file size hard limit of 1,000,000 bytes") << "--fsize=1000000" << false;
+        QTest::newRow("1100 folders deep at 1024 descriptors") << "--nofile=1024:" << true;
+        QTest::newRow("1100 folders deep at 64 descriptors") << "--nofile=64:" << true;
+    }
+    void callersLimitsStayTheCallers()
+    {
+        QFETCH(QString, limit);
+        QFETCH(bool, deep);
+        const QString prlimit = QStandardPaths::findExecutable("prlimit");
+        QVERIFY2(!prlimit.isEmpty(), "needs prlimit (util-linux)");
+        if (deep)
+            QVERIFY(makeChain(QFile::encodeName(m_patch + "/lib/deep"), 1100));
+        else
+            writeFile(m_patch + "/lib/big.bin", QByteArray(5000000, '\0'));
+        QVERIFY(chownToUser(m_patch));
+        const bool installs = !deep && (limit.endsWith(':') || mayRaiseHardLimits());
+        const auto before = contents(m_install);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PKEXEC_UID", QString::number(userId));
+        QProcess updater;
+        updater.setProcessEnvironment(environment);
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        {
+            const ScopedUmask callers(027);
+            updater.start(prlimit,
+                          QStringList{limit, "--", m_install + "/brimlet-updater"} + arguments());
+            QVERIFY(updater.waitForStarted());
+        }
+        QVERIFY(updater.waitForFinished(120000));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        const QByteArray log = readFile(m_log);
+        if (installs) {
+            QVERIFY2(updater.exitCode() == 0, log);
+            QCOMPARE(QFileInfo(m_install + "/lib/big.bin").size(), qint64(5000000));
+            QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+            QVERIFY2(QString::fromLatin1(readFile(m_user + "/ran.limits"))
+                         .contains(QRegularExpression("Max file size +1000000 ")),
+                     readFile(m_user + "/ran.limits"));
+            QCOMPARE(readFile(m_user + "/ran.umask").trimmed(), QByteArray("0027"));
+        } else {
+            QCOMPARE(updater.exitCode(), 1);
+            QVERIFY2(log.contains(deep ? "more than 64 folders deep" : "File too large"), log);
+            QCOMPARE(contents(m_install), before);
+            checkOldProgramBack();
+        }
+        const QString staging = stagingFromLog();
+        QVERIFY2(!staging.isEmpty(), log);
+        QVERIFY2(!QFileInfo::exists(staging), qPrintable(staging));
+    }
+
     // Root's copies that killed updaters left are removed by the next run:
     // only root's folders of that name that no running updater holds, and
     // nothing through a link.

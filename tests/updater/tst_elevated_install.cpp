@@ -1,4 +1,5 @@
 #include "asuser.h"
+#include "scopedumask.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -67,20 +68,6 @@ QMap<QString, QByteArray> contents(const QString& folder)
     return entries;
 }
 
-// Sets the process's file mode mask for its lifetime: the updater started
-// meanwhile inherits it.
-class ScopedUmask final
-{
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
-
 } // namespace
 
 class TestElevatedInstall : public QObject
@@ -105,20 +92,30 @@ private:
 
     // The installation's own updater, started as pkexec starts it when
     // `forUser`, else as root updating root's own files.
-    int runUpdater(const QStringList& args, bool forUser) const
+    void startUpdater(QProcess& updater, const QStringList& args, bool forUser) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (forUser)
             environment.insert("PKEXEC_UID", QString::number(userId));
         else
             environment.remove("PKEXEC_UID");
-        QProcess updater;
         updater.setProcessEnvironment(environment);
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
         updater.start(m_updater, args);
+    }
+
+    int finished(QProcess& updater) const
+    {
         if (!updater.waitForFinished(120000) || updater.exitStatus() != QProcess::NormalExit)
             return -1;
         return updater.exitCode();
+    }
+
+    int runUpdater(const QStringList& args, bool forUser) const
+    {
+        QProcess updater;
+        startUpdater(updater, args, forUser);
+        return finished(updater);
     }
 
 private slots:
@@ -163,17 +160,22 @@ private slots:
 
     // Whatever bits the update's files carry, root installs none that let the
     // group or others write, nor set-user or set-group bits; execute bits
-    // stay. Folders it makes are not writable by others either; a folder it
-    // only goes through keeps its bits.
+    // stay. Folders it makes are 0755, whatever the umask its caller passes
+    // on; a folder it only goes through keeps its bits.
     void installedFilesOnlyRootCanChange_data()
     {
         QTest::addColumn<bool>("forUser");
-        QTest::newRow("elevated for a user") << true;
-        QTest::newRow("root's own update") << false;
+        QTest::addColumn<int>("mask");
+        QTest::newRow("elevated for a user") << true << 0;
+        QTest::newRow("elevated for a user with umask 077") << true << 077;
+        QTest::newRow("elevated for a user with umask 0777") << true << 0777;
+        QTest::newRow("root's own update") << false << 0;
+        QTest::newRow("root's own update with umask 077") << false << 077;
     }
     void installedFilesOnlyRootCanChange()
     {
         QFETCH(bool, forUser);
+        QFETCH(int, mask);
         // The update's file bits, and what the installation must show.
         const QList<QPair<QString, QPair<int, int>>> files{
             {"brimlet", {0777, 0755}},
@@ -195,11 +197,13 @@ private slots:
         if (forUser)
             QVERIFY(chownToUser(m_user));
 
+        QProcess updater;
         {
-            // The folders' bits come from the updater, not from a mask.
-            const ScopedUmask noMask(0);
-            QCOMPARE(runUpdater(arguments(m_install), forUser), 0);
+            const ScopedUmask callers{mode_t(mask)};
+            startUpdater(updater, arguments(m_install), forUser);
+            QVERIFY(updater.waitForStarted());
         }
+        QCOMPARE(finished(updater), 0);
         for (const auto& file : files) {
             const QString path = m_install + "/" + file.first;
             QCOMPARE(readFile(path), file.first.toUtf8());
