@@ -4,12 +4,14 @@
 #include "updater/processstate_p.h"
 #include "updater/removal_p.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -76,18 +78,33 @@ bool readAll(int fd, char* data, size_t size)
     return true;
 }
 
-QByteArray readToEnd(int fd)
+// Whether `fd` has something to read, or its end, before `deadline`.
+bool readable(int fd, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int polled = ::poll(&ready, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        return polled > 0;
+    }
+}
+
+// What comes until the end, or until `deadline`.
+QByteArray readToEnd(int fd, const QDeadlineTimer& deadline = QDeadlineTimer::Forever)
 {
     QByteArray bytes;
     char buffer[4096];
-    for (;;) {
+    while (readable(fd, deadline)) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return bytes;
+            break;
         bytes.append(buffer, int(got));
     }
+    return bytes;
 }
 
 // Descriptors of this process's staging folders, locked while it runs.
@@ -134,21 +151,45 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
     return pid;
 }
 
-// The child's exit code, or -1 when it was killed.
-int finishChild(pid_t pid)
+// The child's exit code, or -1 when it was killed. The user can stop it or
+// keep it waiting: one still there at `deadline` is killed, and `late` set.
+int finishChild(pid_t pid, const QDeadlineTimer& deadline, bool* late = nullptr)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
+    int pauseMs = 1;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR)
             return -1;
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (late)
+                *late = true;
+            return -1;
+        }
+        const qint64 left = std::max<qint64>(deadline.remainingTime(), 1);
+        ::usleep(useconds_t(std::min<qint64>(pauseMs, left)) * 1000);
+        pauseMs = std::min(pauseMs * 2, 20);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+QString lateError(int boundMs)
+{
+    return QStringLiteral("the user's process did not end within %1 s and was ended")
+        .arg(boundMs / 1000.0);
+}
+
 } // namespace
 
-bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error)
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+               int boundMs)
 {
+    const QDeadlineTimer deadline(boundMs);
     int channel = -1;
     const pid_t pid = startChild(
         invoker,
@@ -161,9 +202,14 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
     }
-    const QString message = QString::fromUtf8(readToEnd(channel));
+    const QString message = QString::fromUtf8(readToEnd(channel, deadline));
     ::close(channel);
-    const int code = finishChild(pid);
+    bool late = false;
+    const int code = finishChild(pid, deadline, &late);
+    if (late) {
+        *error = lateError(boundMs);
+        return false;
+    }
     if (code == 0 && message.isEmpty())
         return true;
     *error =
@@ -191,9 +237,12 @@ bool sendFd(int channel, int fd)
     return ::sendmsg(channel, &message, MSG_NOSIGNAL) == 1;
 }
 
-// The descriptor sent, or -1 with the text sent in its place in `text`.
-int receiveFd(int channel, QByteArray* text)
+// The descriptor sent, or -1 with the text sent in its place in `text`;
+// -1 too when nothing came before `deadline`.
+int receiveFd(int channel, QByteArray* text, const QDeadlineTimer& deadline)
 {
+    if (!readable(channel, deadline))
+        return -1;
     char byte = 0;
     iovec data{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -212,7 +261,7 @@ int receiveFd(int channel, QByteArray* text)
             std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
     }
     if (fd < 0 && got > 0)
-        *text = QByteArray(1, byte) + readToEnd(channel);
+        *text = QByteArray(1, byte) + readToEnd(channel, deadline);
     return fd;
 }
 
@@ -649,10 +698,9 @@ int openLog(const QString& path, QString* error)
     return fd;
 }
 
-int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
+int openLogAsUser(const Invoker& invoker, const QString& path, QString* error, int boundMs)
 {
-    int channel = -1;
-    const pid_t pid = startChild(
+    const int fd = receiveFileFromUser(
         invoker,
         [&path](int out) {
             QString why;
@@ -663,23 +711,37 @@ int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
             writeAll(out, text.constData(), size_t(text.size()));
             return 1;
         },
-        &channel);
+        error, boundMs);
+    if (fd < 0 && error->isEmpty())
+        *error = QStringLiteral("cannot open the log %1").arg(path);
+    return fd;
+}
+
+int receiveFileFromUser(const Invoker& invoker, const std::function<int(int)>& send, QString* error,
+                        int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs);
+    error->clear();
+    int channel = -1;
+    const pid_t pid = startChild(invoker, send, &channel);
     if (pid < 0) {
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return -1;
     }
     QByteArray text;
-    int fd = receiveFd(channel, &text);
+    int fd = receiveFd(channel, &text, deadline);
     ::close(channel);
     struct stat info;
     const bool plainFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if ((finishChild(pid) != 0 || !plainFile) && fd >= 0) {
+    bool late = false;
+    if ((finishChild(pid, deadline, &late) != 0 || !plainFile) && fd >= 0) {
         ::close(fd);
         fd = -1;
     }
-    if (fd < 0)
-        *error = text.isEmpty() ? QStringLiteral("cannot open the log %1").arg(path)
-                                : QString::fromUtf8(text);
+    if (late)
+        *error = lateError(boundMs);
+    else if (fd < 0)
+        *error = QString::fromUtf8(text);
     return fd;
 }
 
@@ -753,7 +815,7 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
     if (!ok)
         ::kill(pid, SIGKILL);
     ::close(channel);
-    const int code = finishChild(pid);
+    const int code = finishChild(pid, QDeadlineTimer(limits.stallMs));
     if (ok && code != 0) {
         ok = false;
         why = QStringLiteral("the copy of the update failed (%1)").arg(code);
@@ -784,7 +846,7 @@ bool removeTree(const QString& path, QString* error)
     return ok;
 }
 
-bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error)
+bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error, int boundMs)
 {
     return runAsUser(
         invoker,
@@ -792,7 +854,7 @@ bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* erro
             QString why;
             return removeTree(path, &why) ? QString() : why;
         },
-        error);
+        error, boundMs);
 }
 
 QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
@@ -844,7 +906,7 @@ QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
 }
 
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
-                 QString* error)
+                 QString* error, int boundMs)
 {
     // Everything the exec needs is made here, before the forks.
     const QByteArray file = native(program);
@@ -895,5 +957,5 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             return failed ? QStringLiteral("cannot start %1: %2").arg(program, systemError(code))
                           : QString();
         },
-        error);
+        error, boundMs);
 }

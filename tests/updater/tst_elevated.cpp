@@ -192,6 +192,29 @@ struct SharedCount
     qint64* value;
 };
 
+// In a process of the user's: stops it, as the user may (or sleeps, with
+// `stop` false), for 20 s at most; a watchdog lets a stopped one go on.
+// Whoever waits on it that long would have waited for as long as the user
+// liked.
+void stall(bool stop)
+{
+    if (!stop) {
+        ::sleep(20);
+        return;
+    }
+    const pid_t self = ::getpid();
+    if (::fork() == 0) {
+        // Holds none of the stalled process's channels open.
+        ::close_range(3, ~0U, 0);
+        for (int tick = 0; tick < 200 && ::getppid() == self; ++tick)
+            ::usleep(100000);
+        if (::getppid() == self)
+            ::kill(self, SIGCONT);
+        ::_exit(0);
+    }
+    ::raise(SIGSTOP);
+}
+
 // A chain of `depth` folders "d" under the new folder `top`, a file at its
 // end; one descriptor at a time, as deep as it goes.
 bool makeChain(const QByteArray& top, int depth)
@@ -882,33 +905,17 @@ private slots:
         QVERIFY(QDir().mkpath(staging));
         const bool atEnd = how == "stop at end";
         const bool stop = how != "sleep";
-        // Sends on after 20 s, stopped or not: a copy that waits that long
-        // ends with a whole update.
-        const auto stall = [stop](int out) {
-            if (!stop) {
-                ::sleep(20);
-                return;
-            }
-            const pid_t self = ::getpid();
-            if (::fork() == 0) {
-                ::close(out);
-                for (int tick = 0; tick < 200 && ::getppid() == self; ++tick)
-                    ::usleep(100000);
-                if (::getppid() == self)
-                    ::kill(self, SIGCONT);
-                ::_exit(0);
-            }
-            ::raise(SIGSTOP);
-        };
+        // Sends on after the stall: a copy that waits that long ends with a
+        // whole update.
         const auto sender = [&](int out) {
             if (!send(out, fileStart("brimlet") + field("#!/bin/sh\n")))
                 return 1;
             if (!atEnd)
-                stall(out);
+                stall(stop);
             if (!send(out, fileEnd))
                 return 1;
             if (atEnd)
-                stall(out);
+                stall(stop);
             return 0;
         };
         CopyLimits limits;
@@ -921,6 +928,56 @@ private slots:
         QVERIFY2(why.contains(atEnd ? "did not end" : "nothing came for 1 s"), qPrintable(why));
         // Well before the stall's end, even on a loaded machine.
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The other steps root runs with the user's rights (the log's opener,
+    // the program's start, the work folder's removal): one the user stops,
+    // or keeps waiting, is ended after the bound set here, and fails.
+    void stoppedUserStepIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("logOpener"); // else a step that reports a text
+        QTest::addColumn<bool>("stop");      // else it sleeps
+        QTest::newRow("a step, stopped") << false << true;
+        QTest::newRow("a step, sleeping") << false << false;
+        QTest::newRow("the log's opener, stopped") << true << true;
+    }
+    void stoppedUserStepIsGivenUp()
+    {
+        QFETCH(bool, logOpener);
+        QFETCH(bool, stop);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        SharedCount step;
+        QVERIFY(step.value);
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        if (logOpener) {
+            const int fd = receiveFileFromUser(
+                invoker,
+                [&](int) {
+                    *step.value = ::getpid();
+                    stall(stop);
+                    return 1;
+                },
+                &why, 1000);
+            QCOMPARE(fd, -1);
+        } else {
+            QVERIFY(!runAsUser(
+                invoker,
+                [&] {
+                    *step.value = ::getpid();
+                    stall(stop);
+                    return QString();
+                },
+                &why, 1000));
+        }
+        QVERIFY2(why.contains("did not end within 1 s"), qPrintable(why));
+        // Well before the stall's end, even on a loaded machine.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        // Ended and reaped: its number names nothing.
+        QVERIFY(*step.value > 0);
+        QCOMPARE(::kill(pid_t(*step.value), 0), -1);
     }
 
     // However deep a tree root removes (a killed updater's copy, a folder
