@@ -233,6 +233,21 @@ int update(const UpdaterOptions& options, const Invoker* invoker)
     return installed ? 0 : 1;
 }
 
+// One approval as administrator updates this updater's own installation,
+// nothing else. From here on the folder is named as the kernel names it:
+// the user's path to it could be re-pointed after this check.
+bool pinOwnFolder(UpdaterOptions* options)
+{
+    const QString own = ownFolder();
+    if (!sameFolder(options->target, own)) {
+        logLine(QStringLiteral("refused: %1 is not the installation this updater runs from (%2)")
+                    .arg(options->target, own));
+        return false;
+    }
+    options->target = own;
+    return true;
+}
+
 } // namespace
 
 int runUpdater(const UpdaterOptions& options)
@@ -257,20 +272,9 @@ int runUpdater(const UpdaterOptions& options)
     // pkexec passes on none of it.
     if (invoker)
         user.session = sessionEnvironment(user, options.waitPid);
-    logLine(QStringLiteral("update from %1 into %2").arg(options.source, options.target));
     UpdaterOptions pinned = options;
-    if (invoker) {
-        // One approval as administrator updates this updater's own
-        // installation, nothing else. The folder is then named as the kernel
-        // names it: the user's path to it could be changed after this check.
-        const QString own = ownFolder();
-        if (!sameFolder(options.target, own)) {
-            logLine(QStringLiteral("refused: %1 is not the installation this updater runs from "
-                                   "(%2)")
-                        .arg(options.target, own));
-            return 1;
-        }
-        pinned.target = own;
-    }
+    if (invoker && !pinOwnFolder(&pinned))
+        return 1;
+    logLine(QStringLiteral("update from %1 into %2").arg(options.source, pinned.target));
     return update(pinned, invoker);
 }

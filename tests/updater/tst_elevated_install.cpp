@@ -84,9 +84,10 @@ private:
     QString m_log;
     QByteArray m_whyNot;
 
-    QStringList arguments(const QString& target) const
+    QStringList arguments(const QString& target, qint64 waitPid = 0) const
     {
-        return {"--updateSleep=0", "--updatePathSource=" + m_patch, "--updatePathTarget=" + target,
+        return {QString("--waitPid=%1").arg(waitPid), "--updateSleep=0",
+                "--updatePathSource=" + m_patch, "--updatePathTarget=" + target,
                 "--logFile=" + m_log};
     }
 
@@ -220,6 +221,8 @@ private slots:
     // Run as administrator for a user, the updater installs only into the
     // folder it was started from, however that is named; any other folder is
     // refused and left as it is. Root updating root's own files may name any.
+    // A link the user re-points once it was checked (after the line that
+    // names the update's target) does not lead the install elsewhere.
     void targetIsTheUpdatersOwnFolder_data()
     {
         QTest::addColumn<QString>("target");
@@ -231,6 +234,8 @@ private slots:
         QTest::newRow("another folder") << "other" << true << false;
         QTest::newRow("the user's link to another folder") << "link to other" << true << false;
         QTest::newRow("another folder, root's own update") << "other" << false << true;
+        QTest::newRow("the user's link, re-pointed after the check")
+            << "link re-pointed" << true << true;
     }
     void targetIsTheUpdatersOwnFolder()
     {
@@ -243,14 +248,30 @@ private slots:
         QString path = m_dir.path() + "/" + target;
         if (target.startsWith("link")) {
             path = m_user + "/links/installation";
-            QVERIFY(asUser("ln -s \"$2\" \"$1\"", {path, target == "link" ? m_install : m_other}));
+            QVERIFY(asUser("ln -s \"$2\" \"$1\"",
+                           {path, target == "link to other" ? m_other : m_install}));
         }
         const bool intoOther = target.endsWith("other");
         const QString into = intoOther ? m_other : m_install;
         const auto installBefore = contents(m_install);
         const auto otherBefore = contents(m_other);
 
-        const int code = runUpdater(arguments(path), forUser);
+        int code = -1;
+        if (target == "link re-pointed") {
+            // The updater waits for a program until the link was re-pointed.
+            QProcess program;
+            program.start("sleep", {"600"});
+            QVERIFY(program.waitForStarted());
+            QProcess updater;
+            startUpdater(updater, arguments(path, program.processId()), forUser);
+            QTRY_VERIFY_WITH_TIMEOUT(readFile(m_log).contains("update from"), 60000);
+            QVERIFY(asUser("ln -sfn \"$2\" \"$1\"", {path, m_other}));
+            program.kill();
+            QVERIFY(program.waitForFinished(30000));
+            code = finished(updater);
+        } else {
+            code = runUpdater(arguments(path), forUser);
+        }
         const QByteArray log = readFile(m_log);
         if (!allowed) {
             QCOMPARE(code, 1);
