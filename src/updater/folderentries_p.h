@@ -17,3 +17,17 @@ inline QList<QByteArray> folderEntries(DIR* dir)
     }
     return names;
 }
+
+// How many folders deep an update may put its files: many more than an
+// installation has, and few enough that walking an update, which holds a
+// descriptor for each folder on the way, stays well inside the descriptors
+// the updater has.
+constexpr int maxUpdateFolders = 64;
+
+// Whether the entry `relative` of an update (a folder, or else a file) lies
+// deeper than an update may go.
+inline bool tooDeep(const QByteArray& relative, bool folder)
+{
+    const int folders = relative.count('/') + (folder ? 1 : 0);
+    return folders > maxUpdateFolders;
+}

@@ -1,6 +1,7 @@
 #include "updater/installation.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/removal_p.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 // Every step works on folders opened one part at a time without following
@@ -26,7 +28,9 @@
 
 namespace {
 
-const QString stagingName = QStringLiteral(".brimlet-update");
+// Names and paths in an installation and an update are bytes: a name that
+// is not UTF-8 is installed as it is. They become text only to be shown.
+const QByteArray stagingName = ".brimlet-update";
 const QString stateInstalling = QStringLiteral("installing");
 const QString stateUndoing = QStringLiteral("undoing");
 const QString stateCommitted = QStringLiteral("committed");
@@ -50,6 +54,11 @@ QByteArray native(const QString& path)
 QString systemError(int error = errno)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString shownName(const QByteArray& path)
+{
+    return QFile::decodeName(path);
 }
 
 // A file descriptor closed with its owner, errno kept for the caller.
@@ -90,15 +99,15 @@ Fd openFolderEntry(int folder, const QByteArray& name)
 
 // A path the record or the update may name: relative, with no step up or
 // aside, and not inside the install's own folder.
-bool insideInstallation(const QString& relative)
+bool insideInstallation(const QByteArray& relative)
 {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')))
+    if (relative.isEmpty() || relative.startsWith('/') || relative.contains('\0'))
         return false;
-    const QStringList parts = relative.split(QLatin1Char('/'));
+    const QList<QByteArray> parts = relative.split('/');
     if (parts.first() == stagingName)
         return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part == "." || part == "..")
             return false;
     }
     return true;
@@ -108,7 +117,7 @@ bool insideInstallation(const QString& relative)
 // part at a time; with `make`, missing folders are made. Invalid with errno
 // set when it fails: ENOENT a folder is missing, ELOOP or ENOTDIR a link or
 // a file is on the way, EINVAL the path does not stay inside `base`.
-Fd openFolder(int base, const QString& relative, bool make = false)
+Fd openFolder(int base, const QByteArray& relative, bool make = false)
 {
     if (relative.isEmpty())
         return Fd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
@@ -118,8 +127,7 @@ Fd openFolder(int base, const QString& relative, bool make = false)
     }
     Fd folder;
     int at = base;
-    for (const QString& part : relative.split(QLatin1Char('/'))) {
-        const QByteArray name = native(part);
+    for (const QByteArray& name : relative.split('/')) {
         Fd next = openFolderEntry(at, name);
         if (!next.valid() && errno == ENOENT && make) {
             if (::mkdirat(at, name.constData(), 0755) != 0 && errno != EEXIST)
@@ -134,17 +142,17 @@ Fd openFolder(int base, const QString& relative, bool make = false)
     return folder;
 }
 
-QString parentOf(const QString& relative)
+QByteArray parentOf(const QByteArray& relative)
 {
-    const int slash = relative.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : relative.left(slash);
+    const int slash = relative.lastIndexOf('/');
+    return slash < 0 ? QByteArray() : relative.left(slash);
 }
 
 // A path under an open folder, and how the log shows it.
 struct Where
 {
     int base;
-    QString relative;
+    QByteArray relative;
     QString shown;
 };
 
@@ -163,7 +171,7 @@ bool reach(const Where& where, Spot* spot, bool make = false)
         return false;
     }
     spot->folder = openFolder(where.base, parentOf(where.relative), make);
-    spot->name = native(where.relative.mid(where.relative.lastIndexOf(QLatin1Char('/')) + 1));
+    spot->name = where.relative.mid(where.relative.lastIndexOf('/') + 1);
     return spot->folder.valid();
 }
 
@@ -205,7 +213,7 @@ bool moveOver(const Where& from, const Where& to, bool makeFolders, QString* err
     return false;
 }
 
-bool syncFolder(int base, const QString& relative)
+bool syncFolder(int base, const QByteArray& relative)
 {
     const Fd folder = openFolder(base, relative);
     return folder.valid() && ::fsync(folder.get()) == 0;
@@ -239,16 +247,16 @@ mode_t installedMode(mode_t mode)
 
 // A copy that is on the disk when this returns, with the access bits
 // installedMode gives it.
-bool copyDurably(const QString& from, const Where& to, QString* error)
+bool copyDurably(const QByteArray& from, const Where& to, QString* error)
 {
-    const Fd in(::open(native(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Fd in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info;
     if (!in.valid() || ::fstat(in.get(), &info) != 0) {
-        *error = QStringLiteral("cannot read %1: %2").arg(from, systemError());
+        *error = QStringLiteral("cannot read %1: %2").arg(shownName(from), systemError());
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        *error = QStringLiteral("not a plain file in the update: %1").arg(from);
+        *error = QStringLiteral("not a plain file in the update: %1").arg(shownName(from));
         return false;
     }
     Spot spot;
@@ -270,7 +278,8 @@ bool copyDurably(const QString& from, const Where& to, QString* error)
     }
     ok = ok && ::fchmod(out.get(), installedMode(info.st_mode)) == 0 && ::fsync(out.get()) == 0;
     if (!ok)
-        *error = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to.shown, systemError());
+        *error = QStringLiteral("cannot copy %1 to %2: %3")
+                     .arg(shownName(from), to.shown, systemError());
     if (out.valid())
         ok = ::close(out.release()) == 0 && ok;
     return ok;
@@ -280,21 +289,8 @@ bool copyDurably(const QString& from, const Where& to, QString* error)
 // everything in it, following no link.
 bool removeTree(int base, const QByteArray& name)
 {
-    struct stat info;
-    if (::fstatat(base, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlinkat(base, name.constData(), 0) == 0;
-    Fd folder = openFolderEntry(base, name);
-    DIR* dir = folder.valid() ? ::fdopendir(folder.get()) : nullptr;
-    if (!dir)
-        return false;
-    folder.release();
-    bool ok = true;
-    for (const QByteArray& child : folderEntries(dir))
-        ok = removeTree(::dirfd(dir), child) && ok;
-    ::closedir(dir);
-    return ::unlinkat(base, name.constData(), AT_REMOVEDIR) == 0 && ok;
+    QString ignored;
+    return removeEntry(base, name, name, &ignored);
 }
 
 // One process at a time works on an installation: an updater installing, or
@@ -333,12 +329,12 @@ struct Record
 {
     struct File
     {
-        QString path; // relative to the installation
+        QByteArray path; // relative to the installation
         bool replaces = false;
     };
     QString state;
     QVector<File> files;
-    QStringList folders;
+    QList<QByteArray> folders;
 };
 
 // The record as text, one line each: a heading, the state, "folder <path>"
@@ -346,15 +342,15 @@ struct Record
 // and "end" (a record without it is not taken).
 const QByteArray recordHeading = "brimlet install record 1";
 
-QByteArray encodePath(const QString& path)
+QByteArray encodePath(const QByteArray& path)
 {
-    return QFile::encodeName(path).toPercentEncoding("/");
+    return path.toPercentEncoding("/");
 }
 
 QByteArray encodeRecord(const Record& record)
 {
     QByteArray text = recordHeading + '\n' + record.state.toUtf8() + '\n';
-    for (const QString& folder : record.folders)
+    for (const QByteArray& folder : record.folders)
         text += "folder " + encodePath(folder) + '\n';
     for (const Record::File& file : record.files)
         text += (file.replaces ? "file 1 " : "file 0 ") + encodePath(file.path) + '\n';
@@ -377,12 +373,10 @@ bool decodeRecord(const QByteArray& bytes, Record* record)
         if (!folder && !line.startsWith("file 0 ") && !line.startsWith("file 1 "))
             return false;
         // "folder " and "file 0 " are both seven bytes long.
-        const QByteArray name = QByteArray::fromPercentEncoding(line.mid(7));
-        const QString path = QFile::decodeName(name);
-        // A name with a NUL, or one that does not come back as the same
-        // bytes, would be checked as one path and acted on as another: the
-        // system calls stop at the NUL.
-        if (name.contains('\0') || QFile::encodeName(path) != name || !insideInstallation(path))
+        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(7));
+        // A name with a NUL would be checked as one path and acted on as
+        // another: the system calls stop at the NUL.
+        if (!insideInstallation(path))
             return false;
         if (folder)
             record->folders.append(path);
@@ -400,19 +394,19 @@ struct Places
     int root = -1; // the installation, open
     Fd staging;    // the install's folder, once open
 
-    Where installed(const QString& relative) const
+    Where installed(const QByteArray& relative) const
     {
-        return {root, relative, target + QLatin1Char('/') + relative};
+        return {root, relative, target + QLatin1Char('/') + shownName(relative)};
     }
-    Where fresh(const QString& relative) const
+    Where fresh(const QByteArray& relative) const
     {
-        return {staging.get(), QString::fromLatin1(newName) + QLatin1Char('/') + relative,
-                stagingFolder(target) + QStringLiteral("/new/") + relative};
+        return {staging.get(), newName + ('/' + relative),
+                stagingFolder(target) + QStringLiteral("/new/") + shownName(relative)};
     }
-    Where kept(const QString& relative) const
+    Where kept(const QByteArray& relative) const
     {
-        return {staging.get(), QString::fromLatin1(oldName) + QLatin1Char('/') + relative,
-                stagingFolder(target) + QStringLiteral("/old/") + relative};
+        return {staging.get(), oldName + ('/' + relative),
+                stagingFolder(target) + QStringLiteral("/old/") + shownName(relative)};
     }
     QString shownRecord() const
     {
@@ -479,12 +473,12 @@ bool openStaging(Places& at, QString* error)
 {
     const QString shown = stagingFolder(at.target);
     struct stat info;
-    if (::fstatat(at.root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(at.root, stagingName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(info.st_mode)) {
         *error = QStringLiteral("%1 is a link, not an install's folder; left as it is").arg(shown);
         return false;
     }
-    Fd staging = openFolderEntry(at.root, native(stagingName));
+    Fd staging = openFolderEntry(at.root, stagingName);
     struct stat installation;
     if (!staging.valid() || ::fstat(staging.get(), &info) != 0 ||
         ::fstat(at.root, &installation) != 0) {
@@ -509,13 +503,14 @@ bool openStaging(Places& at, QString* error)
 // finds an empty folder without one.
 bool removeStaging(Places& at, QString* error)
 {
-    const int staging = at.staging.get();
-    const bool ok = removeTree(staging, oldName) && removeTree(staging, newName) &&
-                    removeTree(staging, forwardName) && removeTree(staging, recordTemporaryName) &&
-                    removeTree(staging, recordName) && removeTree(at.root, native(stagingName));
+    const QByteArray shown = native(stagingFolder(at.target));
+    QString why;
+    bool ok = true;
+    for (const char* name : {oldName, newName, forwardName, recordTemporaryName, recordName})
+        ok = ok && removeEntry(at.staging.get(), name, shown + '/' + name, &why);
+    ok = ok && removeEntry(at.root, stagingName, shown, &why);
     if (!ok)
-        *error =
-            QStringLiteral("cannot remove %1: %2").arg(stagingFolder(at.target), systemError());
+        *error = why;
     return ok;
 }
 
@@ -524,7 +519,7 @@ bool removeStaging(Places& at, QString* error)
 bool rollForward(const Places& at, const Record& record, const PlacingCheck& placing, bool* changed,
                  QString* error)
 {
-    for (const QString& folder : record.folders) {
+    for (const QByteArray& folder : record.folders) {
         const Where where = at.installed(folder);
         Spot spot;
         struct stat info;
@@ -546,11 +541,11 @@ bool rollForward(const Places& at, const Record& record, const PlacingCheck& pla
         if (!exists(fresh)) {
             if (exists(installed))
                 continue; // in place before the stop
-            *error = QStringLiteral("%1 is neither waiting nor in place").arg(file.path);
+            *error = QStringLiteral("%1 is neither waiting nor in place").arg(shownName(file.path));
             return false;
         }
-        if (placing && !placing(file.path)) {
-            *error = QStringLiteral("stopped before %1").arg(file.path);
+        if (placing && !placing(shownName(file.path))) {
+            *error = QStringLiteral("stopped before %1").arg(shownName(file.path));
             return false;
         }
         if (file.replaces && !exists(kept)) {
@@ -609,10 +604,10 @@ bool rollBack(const Places& at, const Record& record, bool* changed, QString* er
 // counts on them.
 void syncInstallation(const Places& at, const Record& record)
 {
-    QSet<QString> folders{QString()};
+    QSet<QByteArray> folders{QByteArray()};
     for (const Record::File& file : record.files)
         folders.insert(parentOf(file.path));
-    for (const QString& folder : folders)
+    for (const QByteArray& folder : folders)
         syncFolder(at.root, folder);
 }
 
@@ -652,7 +647,7 @@ bool undo(Places& at, Record record, bool* changed, QString* error)
 bool checkPaths(const Places& at, const Record& record, QString* stray, QString* error)
 {
     QVector<Where> places;
-    for (const QString& folder : record.folders)
+    for (const QByteArray& folder : record.folders)
         places << at.installed(folder);
     for (const Record::File& file : record.files)
         places << at.installed(file.path) << at.fresh(file.path) << at.kept(file.path);
@@ -676,8 +671,8 @@ bool checkPaths(const Places& at, const Record& record, QString* stray, QString*
 
 // Adds the files under the entry `name` of `folder` to `files`, by path
 // below `prefix`; false when something there is neither a file nor a folder.
-bool listStaged(int folder, const QByteArray& name, const QString& prefix, QStringList* files,
-                QString* why)
+bool listStaged(int folder, const QByteArray& name, const QByteArray& prefix,
+                QList<QByteArray>* files, QString* why)
 {
     Fd fd = openFolderEntry(folder, name);
     DIR* dir = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
@@ -685,7 +680,7 @@ bool listStaged(int folder, const QByteArray& name, const QString& prefix, QStri
         if (errno == ENOENT && prefix.isEmpty())
             return true;
         *why = QStringLiteral("cannot read %1 in the install's folder: %2")
-                   .arg(prefix.isEmpty() ? QFile::decodeName(name) : prefix, systemError());
+                   .arg(shownName(prefix.isEmpty() ? name : prefix), systemError());
         return false;
     }
     fd.release();
@@ -693,18 +688,18 @@ bool listStaged(int folder, const QByteArray& name, const QString& prefix, QStri
     for (const QByteArray& child : folderEntries(dir)) {
         if (!ok)
             break;
-        const QString path = prefix + QFile::decodeName(child);
+        const QByteArray path = prefix + child;
         struct stat info;
         if (::fstatat(::dirfd(dir), child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             *why = QStringLiteral("cannot read %1 in the install's folder: %2")
-                       .arg(path, systemError());
+                       .arg(shownName(path), systemError());
             ok = false;
         } else if (S_ISDIR(info.st_mode)) {
-            ok = listStaged(::dirfd(dir), child, path + QLatin1Char('/'), files, why);
+            ok = listStaged(::dirfd(dir), child, path + '/', files, why);
         } else if (S_ISREG(info.st_mode)) {
             files->append(path);
         } else {
-            *why = QStringLiteral("%1 in the install's folder is not a file").arg(path);
+            *why = QStringLiteral("%1 in the install's folder is not a file").arg(shownName(path));
             ok = false;
         }
     }
@@ -724,30 +719,30 @@ bool rebuildRecord(const Places& at, Record* record, QString* why)
         *why = QStringLiteral("its folder does not show whether an undo had begun");
         return false;
     }
-    QStringList waiting;
-    QStringList kept;
-    if (!listStaged(at.staging.get(), newName, QString(), &waiting, why) ||
-        !listStaged(at.staging.get(), oldName, QString(), &kept, why))
+    QList<QByteArray> waiting;
+    QList<QByteArray> kept;
+    if (!listStaged(at.staging.get(), newName, QByteArray(), &waiting, why) ||
+        !listStaged(at.staging.get(), oldName, QByteArray(), &kept, why))
         return false;
-    const QSet<QString> waits(waiting.begin(), waiting.end());
-    const QSet<QString> keeps(kept.begin(), kept.end());
-    QStringList files = waiting + kept;
-    files.sort();
-    files.removeDuplicates();
+    const QSet<QByteArray> waits(waiting.begin(), waiting.end());
+    const QSet<QByteArray> keeps(kept.begin(), kept.end());
+    QList<QByteArray> files = waiting + kept;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
 
     record->state = stateInstalling;
-    QSet<QString> looked;
-    for (const QString& path : qAsConst(files)) {
+    QSet<QByteArray> looked;
+    for (const QByteArray& path : qAsConst(files)) {
         if (!insideInstallation(path)) {
-            *why = QStringLiteral("its folder holds %1").arg(path);
+            *why = QStringLiteral("its folder holds %1").arg(shownName(path));
             return false;
         }
         // A waiting file's folders are made where missing; a file in place
         // has its folders.
-        const QStringList parts = path.split(QLatin1Char('/'));
-        QString prefix;
+        const QList<QByteArray> parts = path.split('/');
+        QByteArray prefix;
         for (int i = 0; i + 1 < parts.size(); ++i) {
-            prefix += (i == 0 ? QString() : QStringLiteral("/")) + parts.at(i);
+            prefix += (i == 0 ? QByteArray() : QByteArray("/")) + parts.at(i);
             if (looked.contains(prefix))
                 continue;
             looked.insert(prefix);
@@ -757,14 +752,15 @@ bool rebuildRecord(const Places& at, Record* record, QString* why)
                 continue;
             }
             if (found != 0 || !S_ISDIR(info.st_mode)) {
-                *why = QStringLiteral("%1 is not a folder of the installation").arg(prefix);
+                *why =
+                    QStringLiteral("%1 is not a folder of the installation").arg(shownName(prefix));
                 return false;
             }
         }
         const int found = look(at.installed(path), &info);
         if ((found != 0 && found != ENOENT) || (found == 0 && S_ISDIR(info.st_mode)) ||
             (found != 0 && !waits.contains(path))) {
-            *why = QStringLiteral("%1 is neither waiting nor in place").arg(path);
+            *why = QStringLiteral("%1 is neither waiting nor in place").arg(shownName(path));
             return false;
         }
         record->files.append(
@@ -776,16 +772,16 @@ bool rebuildRecord(const Places& at, Record* record, QString* why)
 // Only the newest of what was kept aside stays, for whoever looks into it:
 // not one more with every damaged install. Nothing is followed on the way;
 // what cannot be removed now goes with the next one.
-void removeOlderAside(const Places& at, const QString& newest)
+void removeOlderAside(const Places& at, const QByteArray& newest)
 {
     Fd root(::openat(at.root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* dir = root.valid() ? ::fdopendir(root.get()) : nullptr;
     if (!dir)
         return;
     root.release();
-    const QByteArray prefix = native(stagingName + QStringLiteral(".damaged-"));
+    const QByteArray prefix = stagingName + ".damaged-";
     for (const QByteArray& name : folderEntries(dir)) {
-        if (name.startsWith(prefix) && name != native(newest))
+        if (name.startsWith(prefix) && name != newest)
             removeTree(at.root, name);
     }
     ::closedir(dir);
@@ -795,17 +791,18 @@ void removeOlderAside(const Places& at, const QString& newest)
 // its own, beside the install's folder.
 bool moveAside(const Places& at, int folder, const QByteArray& name, QString* aside, QString* error)
 {
-    const QString stamp = stagingName + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QByteArray stamp =
+        stagingName + ".damaged-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
     for (int n = 1; n <= 100; ++n) {
-        const QString candidate = n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n);
+        const QByteArray candidate = n == 1 ? stamp : stamp + '-' + QByteArray::number(n);
         struct stat info;
-        if (::fstatat(at.root, native(candidate).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(at.root, candidate.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
-        if (::renameat(folder, name.constData(), at.root, native(candidate).constData()) != 0)
+        if (::renameat(folder, name.constData(), at.root, candidate.constData()) != 0)
             break;
         ::fsync(at.root);
-        *aside = at.target + QLatin1Char('/') + candidate;
+        *aside = at.target + QLatin1Char('/') + QString::fromLatin1(candidate);
         removeOlderAside(at, candidate);
         return true;
     }
@@ -839,7 +836,7 @@ InstallRecovery recoverDamaged(Places& at, const QString& damage)
                                       .arg(aside);
         return result;
     }
-    result.ok = moveAside(at, at.root, native(stagingName), &aside, &result.error);
+    result.ok = moveAside(at, at.root, stagingName, &aside, &result.error);
     if (result.ok)
         result.what = found + QStringLiteral(" was kept with its folder as %1; the installation "
                                              "was left as it is (%2), for the next update to "
@@ -853,8 +850,7 @@ InstallRecovery recoverLocked(const QString& target, int root)
     InstallRecovery result;
     Places at{target, root, Fd()};
     struct stat info;
-    const bool seen =
-        ::fstatat(root, native(stagingName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool seen = ::fstatat(root, stagingName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (!seen && errno == ENOENT)
         return result;
     result.found = true;
@@ -862,7 +858,7 @@ InstallRecovery recoverLocked(const QString& target, int root)
         // No install of ours made it, and it is not followed; left where it
         // is, it would stop every later update.
         QString aside;
-        result.ok = moveAside(at, root, native(stagingName), &aside, &result.error);
+        result.ok = moveAside(at, root, stagingName, &aside, &result.error);
         if (result.ok)
             result.what = QStringLiteral("a damaged install's folder (%1 is %2) was kept as %3")
                               .arg(stagingFolder(target),
@@ -916,7 +912,7 @@ InstallRecovery recoverLocked(const QString& target, int root)
 
 // Adds the files under `root` + "/" + `relative` to `files`, by path
 // relative to `root`, without following links.
-bool listFolder(const QByteArray& root, const QByteArray& relative, QStringList* files,
+bool listFolder(const QByteArray& root, const QByteArray& relative, QList<QByteArray>* files,
                 QString* error)
 {
     const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
@@ -938,13 +934,18 @@ bool listFolder(const QByteArray& root, const QByteArray& relative, QStringList*
         } else if (S_ISLNK(info.st_mode)) {
             *error = QStringLiteral("link in the update: %1").arg(shown);
             ok = false;
+        } else if (tooDeep(child, S_ISDIR(info.st_mode))) {
+            *error = QStringLiteral("the update goes more than %1 folders deep: %2")
+                         .arg(maxUpdateFolders)
+                         .arg(shownName(child));
+            ok = false;
         } else if (S_ISDIR(info.st_mode)) {
             ok = listFolder(root, child, files, error);
         } else if (!S_ISREG(info.st_mode)) {
             *error = QStringLiteral("not a plain file in the update: %1").arg(shown);
             ok = false;
         } else {
-            files->append(QFile::decodeName(child));
+            files->append(child);
         }
     }
     ::closedir(dir);
@@ -952,32 +953,32 @@ bool listFolder(const QByteArray& root, const QByteArray& relative, QStringList*
 }
 
 // The files of the update, sorted, relative to `source`.
-bool listUpdate(const QString& source, QStringList* files, QString* error)
+bool listUpdate(const QString& source, QList<QByteArray>* files, QString* error)
 {
     if (!listFolder(native(source), QByteArray(), files, error))
         return false;
-    for (const QString& relative : qAsConst(*files)) {
+    for (const QByteArray& relative : qAsConst(*files)) {
         if (!insideInstallation(relative)) {
-            *error = QStringLiteral("the update may not hold %1").arg(relative);
+            *error = QStringLiteral("the update may not hold %1").arg(shownName(relative));
             return false;
         }
     }
-    files->sort();
+    std::sort(files->begin(), files->end());
     return true;
 }
 
 // What the install will do, looked at before anything is copied: a folder
 // where a file goes, a file where a folder must be, or a link on the way
 // fails it here.
-bool planInstall(const Places& at, const QStringList& files, Record* record, QString* error)
+bool planInstall(const Places& at, const QList<QByteArray>& files, Record* record, QString* error)
 {
-    QSet<QString> looked;
-    for (const QString& relative : files) {
-        const QStringList parts = relative.split(QLatin1Char('/'));
-        QString prefix;
+    QSet<QByteArray> looked;
+    for (const QByteArray& relative : files) {
+        const QList<QByteArray> parts = relative.split('/');
+        QByteArray prefix;
         struct stat info;
         for (int i = 0; i + 1 < parts.size(); ++i) {
-            prefix += (i == 0 ? QString() : QStringLiteral("/")) + parts.at(i);
+            prefix += (i == 0 ? QByteArray() : QByteArray("/")) + parts.at(i);
             if (looked.contains(prefix))
                 continue;
             looked.insert(prefix);
@@ -994,7 +995,8 @@ bool planInstall(const Places& at, const QStringList& files, Record* record, QSt
                              .arg(where.shown);
                 return false;
             } else if (!S_ISDIR(info.st_mode)) {
-                *error = QStringLiteral("%1 is in the way of %2").arg(prefix, relative);
+                *error = QStringLiteral("%1 is in the way of %2")
+                             .arg(shownName(prefix), shownName(relative));
                 return false;
             }
         }
@@ -1006,7 +1008,7 @@ bool planInstall(const Places& at, const QStringList& files, Record* record, QSt
             return false;
         }
         if (found == 0 && S_ISDIR(info.st_mode)) {
-            *error = QStringLiteral("a folder is where %1 goes").arg(relative);
+            *error = QStringLiteral("a folder is where %1 goes").arg(shownName(relative));
             return false;
         }
         record->files.append(Record::File{relative, found == 0});
@@ -1019,7 +1021,7 @@ bool planInstall(const Places& at, const QStringList& files, Record* record, QSt
 // on them.
 bool stage(const QString& source, Places& at, const Record& record, QString* error)
 {
-    if (::mkdirat(at.root, native(stagingName).constData(), 0755) != 0) {
+    if (::mkdirat(at.root, stagingName.constData(), 0755) != 0) {
         *error =
             QStringLiteral("cannot create %1: %2").arg(stagingFolder(at.target), systemError());
         return false;
@@ -1033,15 +1035,16 @@ bool stage(const QString& source, Places& at, const Record& record, QString* err
             QStringLiteral("cannot write in %1: %2").arg(stagingFolder(at.target), systemError());
         return false;
     }
-    QSet<QString> folders{QString(), QString::fromLatin1(newName)};
+    QSet<QByteArray> folders{QByteArray(), QByteArray(newName)};
+    const QByteArray from = native(source);
     for (const Record::File& file : record.files) {
         const Where fresh = at.fresh(file.path);
-        for (QString up = parentOf(fresh.relative); !folders.contains(up); up = parentOf(up))
+        for (QByteArray up = parentOf(fresh.relative); !folders.contains(up); up = parentOf(up))
             folders.insert(up);
-        if (!copyDurably(source + QLatin1Char('/') + file.path, fresh, error))
+        if (!copyDurably(from + '/' + file.path, fresh, error))
             return false;
     }
-    for (const QString& folder : folders)
+    for (const QByteArray& folder : folders)
         syncFolder(at.staging.get(), folder);
     ::fsync(at.root);
     return true;
@@ -1051,7 +1054,7 @@ bool stage(const QString& source, Places& at, const Record& record, QString* err
 
 QString stagingFolder(const QString& target)
 {
-    return target + QLatin1Char('/') + stagingName;
+    return target + QLatin1Char('/') + QString::fromLatin1(stagingName);
 }
 
 InstallRecovery recoverInstall(const QString& target, int lockWaitMs)
@@ -1086,7 +1089,7 @@ bool installFiles(const QString& source, const QString& target, QString* error,
     }
 
     Places at{target, lock.folder(), Fd()};
-    QStringList files;
+    QList<QByteArray> files;
     Record record;
     record.state = stateInstalling;
     if (!listUpdate(source, &files, error) || !planInstall(at, files, &record, error))

@@ -1,13 +1,17 @@
 #include "updater/invoker_p.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/processstate_p.h"
+#include "updater/removal_p.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -74,18 +78,33 @@ bool readAll(int fd, char* data, size_t size)
     return true;
 }
 
-QByteArray readToEnd(int fd)
+// Whether `fd` has something to read, or its end, before `deadline`.
+bool readable(int fd, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int polled = ::poll(&ready, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        return polled > 0;
+    }
+}
+
+// What comes until the end, or until `deadline`.
+QByteArray readToEnd(int fd, const QDeadlineTimer& deadline = QDeadlineTimer::Forever)
 {
     QByteArray bytes;
     char buffer[4096];
-    for (;;) {
+    while (readable(fd, deadline)) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return bytes;
+            break;
         bytes.append(buffer, int(got));
     }
+    return bytes;
 }
 
 // Descriptors of this process's staging folders, locked while it runs.
@@ -120,6 +139,7 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
             writeAll(pair[1], why.constData(), size_t(why.size()));
             ::_exit(126);
         }
+        restoreCallersUmask();
         ::_exit(work(pair[1]));
     }
     ::close(pair[1]);
@@ -131,21 +151,45 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
     return pid;
 }
 
-// The child's exit code, or -1 when it was killed.
-int finishChild(pid_t pid)
+// The child's exit code, or -1 when it was killed. The user can stop it or
+// keep it waiting: one still there at `deadline` is killed, and `late` set.
+int finishChild(pid_t pid, const QDeadlineTimer& deadline, bool* late = nullptr)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
+    int pauseMs = 1;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR)
             return -1;
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (late)
+                *late = true;
+            return -1;
+        }
+        const qint64 left = std::max<qint64>(deadline.remainingTime(), 1);
+        ::usleep(useconds_t(std::min<qint64>(pauseMs, left)) * 1000);
+        pauseMs = std::min(pauseMs * 2, 20);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+QString lateError(int boundMs)
+{
+    return QStringLiteral("the user's process did not end within %1 s and was ended")
+        .arg(boundMs / 1000.0);
+}
+
 } // namespace
 
-bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error)
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+               int boundMs)
 {
+    const QDeadlineTimer deadline(boundMs);
     int channel = -1;
     const pid_t pid = startChild(
         invoker,
@@ -158,9 +202,14 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
     }
-    const QString message = QString::fromUtf8(readToEnd(channel));
+    const QString message = QString::fromUtf8(readToEnd(channel, deadline));
     ::close(channel);
-    const int code = finishChild(pid);
+    bool late = false;
+    const int code = finishChild(pid, deadline, &late);
+    if (late) {
+        *error = lateError(boundMs);
+        return false;
+    }
     if (code == 0 && message.isEmpty())
         return true;
     *error =
@@ -188,9 +237,12 @@ bool sendFd(int channel, int fd)
     return ::sendmsg(channel, &message, MSG_NOSIGNAL) == 1;
 }
 
-// The descriptor sent, or -1 with the text sent in its place in `text`.
-int receiveFd(int channel, QByteArray* text)
+// The descriptor sent, or -1 with the text sent in its place in `text`;
+// -1 too when nothing came before `deadline`.
+int receiveFd(int channel, QByteArray* text, const QDeadlineTimer& deadline)
 {
+    if (!readable(channel, deadline))
+        return -1;
     char byte = 0;
     iovec data{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -209,7 +261,7 @@ int receiveFd(int channel, QByteArray* text)
             std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
     }
     if (fd < 0 && got > 0)
-        *text = QByteArray(1, byte) + readToEnd(channel);
+        *text = QByteArray(1, byte) + readToEnd(channel, deadline);
     return fd;
 }
 
@@ -222,6 +274,13 @@ constexpr char fileEntry = 'F';
 constexpr char failedEntry = 'E';
 constexpr char endEntry = 'Z';
 constexpr quint32 chunkSize = 65536;
+
+QString tooDeepError(const QString& relative)
+{
+    return QStringLiteral("the update goes more than %1 folders deep: %2")
+        .arg(maxUpdateFolders)
+        .arg(relative);
+}
 
 bool sendField(int out, const QByteArray& bytes)
 {
@@ -286,6 +345,9 @@ bool sendFolder(int out, int dirFd, const QByteArray& relative, const QByteArray
             failed("cannot read");
         } else if (S_ISLNK(info.st_mode)) {
             failed("link in the update", false);
+        } else if (tooDeep(child, S_ISDIR(info.st_mode))) {
+            *error = tooDeepError(QFile::decodeName(child));
+            ok = false;
         } else if (S_ISDIR(info.st_mode)) {
             const int fd = ::openat(::dirfd(dir), name.constData(),
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -394,10 +456,10 @@ bool plainRelative(const QByteArray& path)
 // What a file or folder takes on the disk at least, whatever its size.
 constexpr qint64 blockSize = 4096;
 
-// Whether `size` more bytes fit on the file system of `folder` with what
-// `limits` keeps free there. Counted in what a user may fill: root's own
-// reserve is not the copy's either.
-bool fitsOnDisk(const QByteArray& folder, qint64 size, const CopyLimits& limits)
+// Whether `size` more bytes and `entries` more files or folders fit on the
+// file system of `folder` with what `limits` keeps free there. Counted in
+// what a user may fill: root's own reserve is not the copy's either.
+bool fitsOnDisk(const QByteArray& folder, qint64 size, qint64 entries, const CopyLimits& limits)
 {
     struct statvfs disk;
     if (::statvfs(folder.constData(), &disk) != 0)
@@ -406,7 +468,15 @@ bool fitsOnDisk(const QByteArray& folder, qint64 size, const CopyLimits& limits)
     const qint64 keep = limits.keepFree >= 0
                             ? limits.keepFree
                             : std::min(qint64(disk.f_blocks) * block / 10, qint64(256) << 20);
-    return qint64(disk.f_bavail) * block - size >= keep;
+    if (qint64(disk.f_bavail) * block - size < keep)
+        return false;
+    // A file system that counts no entries (f_files 0) has no bound on them.
+    if (disk.f_files == 0)
+        return true;
+    const qint64 keepEntries = limits.keepFreeEntries >= 0
+                                   ? limits.keepFreeEntries
+                                   : std::min(qint64(disk.f_files) / 10, qint64(65536));
+    return qint64(disk.f_favail) - entries >= keepEntries;
 }
 
 // In root's process: what the user's child sends is taken as it comes from
@@ -423,15 +493,16 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         return false;
     };
     qint64 total = 0;
-    // Takes `size` more bytes for the copy, if it may have them.
-    const auto reserve = [&](qint64 size) {
+    // Takes `size` more bytes (and `entries` more files or folders) for the
+    // copy, if it may have them.
+    const auto reserve = [&](qint64 size, qint64 entries) {
         total += size;
         if (total > limits.maxBytes) {
             *error = QStringLiteral("the update is larger than %1 MB, more than an update may be")
                          .arg(limits.maxBytes / double(1 << 20), 0, 'f', 1);
             return false;
         }
-        if (!fitsOnDisk(staging, size, limits)) {
+        if (!fitsOnDisk(staging, size, entries, limits)) {
             *error = QStringLiteral("not enough free space for the update in %1")
                          .arg(QFile::decodeName(staging));
             return false;
@@ -452,7 +523,11 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         }
         if ((kind != folderEntry && kind != fileEntry) || !plainRelative(text))
             return brokenOff();
-        if (!reserve(blockSize))
+        if (tooDeep(text, kind == folderEntry)) {
+            *error = tooDeepError(QFile::decodeName(text));
+            return false;
+        }
+        if (!reserve(blockSize, 1))
             return false;
         const QByteArray path = staging + '/' + text;
         if (kind == folderEntry) {
@@ -481,7 +556,7 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
             }
             if (buffer.isEmpty())
                 break;
-            if (!reserve(buffer.size())) {
+            if (!reserve(buffer.size(), 0)) {
                 ok = false;
                 break;
             }
@@ -505,39 +580,6 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         if (!ok)
             return false;
     }
-}
-
-// Removes the entry `name` of the folder `dirFd` and, for a folder,
-// everything in it. A folder is entered only through a descriptor opened
-// without following a link, so a swap cannot lead the removal elsewhere.
-bool removeAt(int dirFd, const QByteArray& name, const QByteArray& shown, QString* error)
-{
-    const auto failed = [&] {
-        if (error->isEmpty())
-            *error =
-                QStringLiteral("cannot remove %1: %2").arg(QFile::decodeName(shown), systemError());
-        return false;
-    };
-    struct stat info;
-    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT || failed();
-    if (!S_ISDIR(info.st_mode))
-        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT || failed();
-    const int fd =
-        ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return failed();
-    }
-    bool ok = true;
-    for (const QByteArray& child : folderEntries(dir))
-        ok = removeAt(::dirfd(dir), child, shown + '/' + child, error) && ok;
-    ::closedir(dir);
-    if (!ok)
-        return false;
-    return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || failed();
 }
 
 constexpr char stagingPrefix[] = "brimlet-update-";
@@ -584,7 +626,7 @@ void removeLeftovers(int rootFd)
             opened.st_ino == seen.st_ino && opened.st_uid == 0 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             QString ignored;
-            removeAt(rootFd, name, name, &ignored);
+            removeEntry(rootFd, name, name, &ignored);
         }
         ::close(fd);
     }
@@ -656,10 +698,9 @@ int openLog(const QString& path, QString* error)
     return fd;
 }
 
-int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
+int openLogAsUser(const Invoker& invoker, const QString& path, QString* error, int boundMs)
 {
-    int channel = -1;
-    const pid_t pid = startChild(
+    const int fd = receiveFileFromUser(
         invoker,
         [&path](int out) {
             QString why;
@@ -670,23 +711,37 @@ int openLogAsUser(const Invoker& invoker, const QString& path, QString* error)
             writeAll(out, text.constData(), size_t(text.size()));
             return 1;
         },
-        &channel);
+        error, boundMs);
+    if (fd < 0 && error->isEmpty())
+        *error = QStringLiteral("cannot open the log %1").arg(path);
+    return fd;
+}
+
+int receiveFileFromUser(const Invoker& invoker, const std::function<int(int)>& send, QString* error,
+                        int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs);
+    error->clear();
+    int channel = -1;
+    const pid_t pid = startChild(invoker, send, &channel);
     if (pid < 0) {
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return -1;
     }
     QByteArray text;
-    int fd = receiveFd(channel, &text);
+    int fd = receiveFd(channel, &text, deadline);
     ::close(channel);
     struct stat info;
     const bool plainFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if ((finishChild(pid) != 0 || !plainFile) && fd >= 0) {
+    bool late = false;
+    if ((finishChild(pid, deadline, &late) != 0 || !plainFile) && fd >= 0) {
         ::close(fd);
         fd = -1;
     }
-    if (fd < 0)
-        *error = text.isEmpty() ? QStringLiteral("cannot open the log %1").arg(path)
-                                : QString::fromUtf8(text);
+    if (late)
+        *error = lateError(boundMs);
+    else if (fd < 0)
+        *error = QString::fromUtf8(text);
     return fd;
 }
 
@@ -760,7 +815,7 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
     if (!ok)
         ::kill(pid, SIGKILL);
     ::close(channel);
-    const int code = finishChild(pid);
+    const int code = finishChild(pid, QDeadlineTimer(limits.stallMs));
     if (ok && code != 0) {
         ok = false;
         why = QStringLiteral("the copy of the update failed (%1)").arg(code);
@@ -786,12 +841,12 @@ bool removeTree(const QString& path, QString* error)
         return false;
     }
     error->clear();
-    const bool ok = removeAt(fd, name, clean, error);
+    const bool ok = removeEntry(fd, name, clean, error);
     ::close(fd);
     return ok;
 }
 
-bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error)
+bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error, int boundMs)
 {
     return runAsUser(
         invoker,
@@ -799,7 +854,7 @@ bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* erro
             QString why;
             return removeTree(path, &why) ? QString() : why;
         },
-        error);
+        error, boundMs);
 }
 
 QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
@@ -851,7 +906,7 @@ QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
 }
 
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
-                 QString* error)
+                 QString* error, int boundMs)
 {
     // Everything the exec needs is made here, before the forks.
     const QByteArray file = native(program);
@@ -886,6 +941,7 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::close(execPipe[0]);
+                restoreCallersState();
                 ::setsid();
                 if (::chdir(folder.constData()) == 0)
                     ::execvpe(file.constData(), argv, envp.data());
@@ -901,5 +957,5 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             return failed ? QStringLiteral("cannot start %1: %2").arg(program, systemError(code))
                           : QString();
         },
-        error);
+        error, boundMs);
 }

@@ -43,14 +43,26 @@ Elevation findInvoker(const QString& source, Invoker* invoker, QString* error);
 // character or of an unlikely length are left out.
 QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid);
 
+// How long root waits for a step it runs as the user (below): the user can
+// stop that process, or keep it waiting on something of theirs. A step
+// still running then is ended and fails.
+constexpr int userStepMs = 30000;
+
 // Runs `work` in a child process with the user's rights and no way back to
 // root: true when it ended well, else false with its text in `error`.
-bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error);
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+               int boundMs = userStepMs);
 
 // Opens (creating it and its folder) the log file `path` for appending with
 // the user's rights, refusing a link or anything but a plain file. The
 // descriptor, or -1 with `error` set.
-int openLogAsUser(const Invoker& invoker, const QString& path, QString* error);
+int openLogAsUser(const Invoker& invoker, const QString& path, QString* error,
+                  int boundMs = userStepMs);
+
+// The plain file whose descriptor `send`, in the user's process, passes on
+// over the socket it gets (see openLogAsUser), or -1 with `error` set.
+int receiveFileFromUser(const Invoker& invoker, const std::function<int(int)>& send, QString* error,
+                        int boundMs = userStepMs);
 
 // The same without changing rights, for an updater that is not elevated.
 int openLog(const QString& path, QString* error);
@@ -72,13 +84,17 @@ struct CopyLimits
     // Left free on the staging file system for everyone else; -1 for a
     // tenth of it, at most 256 MB.
     qint64 keepFree = -1;
+    // The same in files and folders (inodes), where the file system counts
+    // them; -1 for a tenth of them, at most 65536.
+    qint64 keepFreeEntries = -1;
     // The user's process is given up when it sends nothing for this long.
     int stallMs = 30000;
 };
 
 // Copies the update under `source`, read with the user's rights and
-// following no link, into the empty folder `staging`. Links and anything but
-// plain files and folders fail it, as does passing `limits`.
+// following no link, into the empty folder `staging`. Links, anything but
+// plain files and folders, an update deeper than maxUpdateFolders, and
+// passing `limits` fail it.
 bool copyUpdateAsUser(const Invoker& invoker, const QString& source, const QString& staging,
                       QString* error, const CopyLimits& limits = CopyLimits());
 
@@ -88,13 +104,15 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
                            const QString& staging, const CopyLimits& limits, QString* error);
 
 // Removes `path` and, for a folder, everything in it, following no link
-// below the folder that holds `path`.
+// below the folder that holds `path`, however deep it goes.
 bool removeTree(const QString& path, QString* error);
 
 // The same with the user's rights.
-bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error);
+bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* error,
+                      int boundMs = userStepMs);
 
 // Starts `program` in `workDir` with the user's rights (their groups, their
-// HOME, USER and LOGNAME, and their session), detached from this process.
+// HOME, USER and LOGNAME, and their session), detached from this process,
+// with the umask and resource limits its caller had.
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
-                 QString* error);
+                 QString* error, int boundMs = userStepMs);

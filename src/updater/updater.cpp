@@ -2,6 +2,7 @@
 
 #include "updater/installation.h"
 #include "updater/invoker_p.h"
+#include "updater/standardstreams_p.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +23,13 @@ void logLine(const QString& text)
 {
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
                          escapeControls(text) + QLatin1Char('\n');
-    std::fputs(line.toLocal8Bit().constData(), stderr);
+    writeStandard(STDERR_FILENO, line.toLocal8Bit());
     if (logFd < 0)
         return;
     const QByteArray bytes = line.toUtf8();
     // One write: the file is opened for appending, so a line stays whole.
     if (::write(logFd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-        std::fputs("cannot write the log\n", stderr);
+        writeStandard(STDERR_FILENO, "cannot write the log\n");
 }
 
 // The value of a "--name=value" argument, without the quotes a command line
@@ -233,6 +233,21 @@ int update(const UpdaterOptions& options, const Invoker* invoker)
     return installed ? 0 : 1;
 }
 
+// One approval as administrator updates this updater's own installation,
+// nothing else. From here on the folder is named as the kernel names it:
+// the user's path to it could be re-pointed after this check.
+bool pinOwnFolder(UpdaterOptions* options)
+{
+    const QString own = ownFolder();
+    if (!sameFolder(options->target, own)) {
+        logLine(QStringLiteral("refused: %1 is not the installation this updater runs from (%2)")
+                    .arg(options->target, own));
+        return false;
+    }
+    options->target = own;
+    return true;
+}
+
 } // namespace
 
 int runUpdater(const UpdaterOptions& options)
@@ -257,20 +272,9 @@ int runUpdater(const UpdaterOptions& options)
     // pkexec passes on none of it.
     if (invoker)
         user.session = sessionEnvironment(user, options.waitPid);
-    logLine(QStringLiteral("update from %1 into %2").arg(options.source, options.target));
     UpdaterOptions pinned = options;
-    if (invoker) {
-        // One approval as administrator updates this updater's own
-        // installation, nothing else. The folder is then named as the kernel
-        // names it: the user's path to it could be changed after this check.
-        const QString own = ownFolder();
-        if (!sameFolder(options.target, own)) {
-            logLine(QStringLiteral("refused: %1 is not the installation this updater runs from "
-                                   "(%2)")
-                        .arg(options.target, own));
-            return 1;
-        }
-        pinned.target = own;
-    }
+    if (invoker && !pinOwnFolder(&pinned))
+        return 1;
+    logLine(QStringLiteral("update from %1 into %2").arg(options.source, pinned.target));
     return update(pinned, invoker);
 }

@@ -1,7 +1,9 @@
+#include "updater/installation.h"
 #include "updater/invoker_p.h"
 #include "updater/updater_p.h"
 
 #include "asuser.h"
+#include "scopedumask.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -12,12 +14,17 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -25,6 +32,7 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The updater run as administrator for a user, as pkexec starts it: as root
 // with PKEXEC_UID naming the user. The user's folders (the update, the work
@@ -77,20 +85,49 @@ uid_t ownerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
-// A small file system of its own for the update's copy, gone with it.
-struct Tmpfs
+// A small file system of its own for the update's copy, gone with it: a
+// tmpfs, or with a count of `files` (inodes), an ext4 image as a disk has
+// (a tmpfs with that many where a loop device cannot be had).
+struct SmallDisk
 {
-    Tmpfs(const QString& at, int megabytes) : path(at)
+    SmallDisk(const QString& at, int megabytes, int files = 0) : path(at)
     {
-        mounted = QDir().mkpath(at) &&
-                  QProcess::execute("mount", {"-t", "tmpfs", "-o",
-                                              QString("size=%1m,mode=0700").arg(megabytes), "tmpfs",
-                                              at}) == 0;
+        if (!QDir().mkpath(at))
+            return;
+        const QString image = at + ".img";
+        if (files > 0 &&
+            QProcess::execute("truncate", {"-s", QString("%1M").arg(megabytes), image}) == 0 &&
+            QProcess::execute("mkfs.ext4",
+                              {"-q", "-m", "0", "-N", QString::number(files), image}) == 0 &&
+            QProcess::execute("mount", {"-o", "loop", image, at}) == 0) {
+            mounted = true;
+            kind = "ext4";
+            QFile::remove(image);
+            return;
+        }
+        QFile::remove(image);
+        const QString inodes = files > 0 ? QString(",nr_inodes=%1").arg(files) : QString();
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o",
+                                              QString("size=%1m,mode=0700").arg(megabytes) + inodes,
+                                              "tmpfs", at}) == 0;
+        kind = "tmpfs";
     }
-    ~Tmpfs()
+    ~SmallDisk()
     {
         if (mounted)
             QProcess::execute("umount", {path});
+    }
+    qint64 freeFiles() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_favail);
+    }
+    qint64 files() const
+    {
+        struct statvfs disk;
+        ::statvfs(QFile::encodeName(path).constData(), &disk);
+        return qint64(disk.f_files);
     }
     qint64 used() const
     {
@@ -105,6 +142,7 @@ struct Tmpfs
         return qint64(disk.f_bavail) * qint64(disk.f_frsize);
     }
     QString path;
+    QString kind;
     bool mounted = false;
 };
 
@@ -154,6 +192,219 @@ struct SharedCount
     qint64* value;
 };
 
+// In a process of the user's: stops it, as the user may (or sleeps, with
+// `stop` false), for 20 s at most; a watchdog lets a stopped one go on.
+// Whoever waits on it that long would have waited for as long as the user
+// liked.
+void stall(bool stop)
+{
+    if (!stop) {
+        ::sleep(20);
+        return;
+    }
+    const pid_t self = ::getpid();
+    if (::fork() == 0) {
+        // Holds none of the stalled process's channels open.
+        ::close_range(3, ~0U, 0);
+        for (int tick = 0; tick < 200 && ::getppid() == self; ++tick)
+            ::usleep(100000);
+        if (::getppid() == self)
+            ::kill(self, SIGCONT);
+        ::_exit(0);
+    }
+    ::raise(SIGSTOP);
+}
+
+// A chain of `depth` folders "d" under the new folder `top`, a file at its
+// end; one descriptor at a time, as deep as it goes.
+bool makeChain(const QByteArray& top, int depth)
+{
+    if (::mkdir(top.constData(), 0755) != 0)
+        return false;
+    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < depth; ++level) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0
+                             ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+        ::close(fd);
+        fd = next;
+    }
+    const int file = fd < 0 ? -1 : ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
+}
+
+std::vector<char*> pointers(QByteArrayList& strings)
+{
+    std::vector<char*> list;
+    for (QByteArray& string : strings)
+        list.push_back(string.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// The exit code of `pid` (128 + the signal that ended it), or -1 when it
+// had not ended by `timeoutMs`.
+int waitForExit(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > timeoutMs)
+            return -1;
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether this process may raise a hard resource limit (CAP_SYS_RESOURCE,
+// which a container may hold back from root).
+bool mayRaiseHardLimits()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 24) & 1;
+    }
+    return false;
+}
+
+volatile sig_atomic_t shellsJob = 0;
+
+// The shell's answer to a hangup: its job gets one too.
+void passHangupOn(int)
+{
+    if (shellsJob > 0)
+        ::kill(pid_t(shellsJob), SIGHUP);
+}
+
+void liveThrough(int) {}
+
+// A terminal of the test's own (a pseudo-terminal) with a program on it as
+// a shell starts a command: as a job of its own in the terminal's
+// foreground, or inside the shell's own group, as a program started from
+// the shell would start it. The stand-in for the shell lives through what
+// the terminal sends, passes a hangup on to its job, and ends as the job
+// ends.
+class TerminalRun final
+{
+public:
+    TerminalRun(const QByteArray& program, QByteArrayList arguments, QByteArrayList environment,
+                bool ownGroup)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        const QByteArray terminal = ::ptsname(m_master);
+        arguments.prepend(program);
+        const std::vector<char*> argv = pointers(arguments);
+        const std::vector<char*> envp = pointers(environment);
+        // Only calls a signal handler may make, from here on in the child.
+        m_shell = ::fork();
+        if (m_shell != 0)
+            return;
+        ::close(m_master);
+        ::setsid();
+        const int tty = ::open(terminal.constData(), O_RDWR);
+        if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0)
+            ::_exit(120);
+        for (const int fd : {0, 1, 2})
+            ::dup2(tty, fd);
+        ::close_range(3, ~0U, 0);
+        struct sigaction live = {};
+        live.sa_handler = liveThrough;
+        for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+            ::sigaction(signal, &live, nullptr);
+        struct sigaction hangup = {};
+        hangup.sa_handler = passHangupOn;
+        ::sigaction(SIGHUP, &hangup, nullptr);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            if (ownGroup)
+                ::setpgid(0, 0);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        shellsJob = job;
+        if (m_job.value)
+            *m_job.value = job;
+        if (ownGroup) {
+            ::setpgid(job, job);
+            ::tcsetpgrp(0, job);
+        }
+        int status = 0;
+        while (::waitpid(job, &status, 0) < 0) {
+            if (errno != EINTR)
+                ::_exit(121);
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    ~TerminalRun()
+    {
+        if (m_shell > 0 && m_code < 0) {
+            // The job is stopped, or still runs: it goes, and its shell.
+            if (m_job.value && *m_job.value > 0)
+                ::kill(pid_t(*m_job.value), SIGKILL);
+            ::kill(m_shell, SIGKILL);
+            ::waitpid(m_shell, nullptr, 0);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return m_shell > 0; }
+
+    // Keys typed at the terminal.
+    void type(const QByteArray& keys)
+    {
+        if (m_master >= 0)
+            QCOMPARE(::write(m_master, keys.constData(), size_t(keys.size())), keys.size());
+    }
+
+    // What the terminal shows is read, so that it never fills.
+    void drain()
+    {
+        char buffer[4096];
+        while (m_master >= 0) {
+            pollfd ready{m_master, POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0 || ::read(m_master, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    }
+
+    // The terminal goes away, as when its window is closed.
+    void hangUp()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
+
+    // Whether the job ended; its exit code is then code().
+    bool ended()
+    {
+        int status = 0;
+        if (m_code < 0 && ::waitpid(m_shell, &status, WNOHANG) == m_shell)
+            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_code >= 0;
+    }
+    int code() const { return m_code; }
+
+private:
+    int m_master = -1;
+    pid_t m_shell = -1;
+    int m_code = -1;
+    SharedCount m_job;
+};
+
 } // namespace
 
 class TestElevated : public QObject
@@ -174,7 +425,8 @@ private:
     QByteArray program(const QByteArray& version) const
     {
         const QByteArray user = QFile::encodeName(m_user);
-        return "#!/bin/sh\nenv > '" + user + "/ran.env'\necho \"" + version +
+        return "#!/bin/sh\nenv > '" + user + "/ran.env'\ncat /proc/$$/limits > '" + user +
+               "/ran.limits'\numask > '" + user + "/ran.umask'\necho \"" + version +
                " $(id -u) $(id -G) $HOME\" > '" + user + "/ran'\n";
     }
 
@@ -505,32 +757,47 @@ private slots:
     // way the copy can run out ends it with nothing more read.
     void copyIsBounded_data()
     {
-        QTest::addColumn<bool>("endless");      // else a huge sparse file
+        QTest::addColumn<QString>("update"); // a huge sparse file, an endless one, empty files
+        QTest::addColumn<int>("emptyFiles");
         QTest::addColumn<int>("diskMegabytes"); // of the staging file system
+        QTest::addColumn<int>("diskFiles");     // its inodes; 0 for a tmpfs's own count
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<qint64>("keepFree");
         QTest::addColumn<bool>("writesFail"); // past 1 MB
         QTest::addColumn<QString>("error");
         constexpr qint64 mega = 1 << 20;
         QTest::newRow("larger than an update may be")
-            << false << 32 << 4 * mega << qint64(0) << false << "larger than 4.0 MB";
+            << "sparse" << 0 << 32 << 0 << 4 * mega << qint64(0) << false << "larger than 4.0 MB";
         QTest::newRow("staging file system keeps its margin")
-            << true << 16 << 1024 * mega << 8 * mega << false << "not enough free space";
+            << "endless" << 0 << 16 << 0 << 1024 * mega << 8 * mega << false
+            << "not enough free space";
         QTest::newRow("a write fails")
-            << true << 32 << 1024 * mega << qint64(0) << true << "cannot write";
+            << "endless" << 0 << 32 << 0 << 1024 * mega << qint64(0) << true << "cannot write";
+        // Each counts as a block, though it holds nothing.
+        QTest::newRow("empty files count against the bound")
+            << "empty files" << 1000 << 32 << 0 << mega << qint64(0) << false
+            << "larger than 1.0 MB";
+        // Blocks to spare, but not inodes.
+        QTest::newRow("staging file system keeps a margin of inodes")
+            << "empty files" << 30000 << 64 << 20000 << 1024 * mega << qint64(0) << false
+            << "not enough free space";
     }
     void copyIsBounded()
     {
-        QFETCH(bool, endless);
+        QFETCH(QString, update);
+        QFETCH(int, emptyFiles);
         QFETCH(int, diskMegabytes);
+        QFETCH(int, diskFiles);
         QFETCH(qint64, maxBytes);
         QFETCH(qint64, keepFree);
         QFETCH(bool, writesFail);
         QFETCH(QString, error);
         const Invoker invoker = user();
         QCOMPARE(invoker.uid, userId);
-        const Tmpfs disk(m_dir.path() + "/disk", diskMegabytes);
+        const SmallDisk disk(m_dir.path() + "/disk", diskMegabytes, diskFiles);
         QVERIFY(disk.mounted);
+        if (diskFiles > 0)
+            qInfo("staging on %s with %lld inodes", qPrintable(disk.kind), disk.files());
         QVERIFY(asUser("truncate -s 2G \"$1/lib/huge.bin\"", {m_patch}));
 
         const qint64 total = 64 << 20;
@@ -547,6 +814,12 @@ private slots:
             }
             return send(out, fileEnd) ? 0 : 1;
         };
+        const auto sendEmptyFiles = [emptyFiles](int out) {
+            QByteArray stream;
+            for (int i = 0; i < emptyFiles; ++i)
+                stream += fileStart("empty" + QByteArray::number(i)) + field(QByteArray());
+            return send(out, stream + 'Z') ? 0 : 1;
+        };
         CopyLimits limits;
         limits.maxBytes = maxBytes;
         limits.keepFree = keepFree;
@@ -559,8 +832,12 @@ private slots:
         }
         QString why;
         const bool copied =
-            endless ? receiveUpdateFromUser(invoker, sendEndless, disk.path, limits, &why)
-                    : copyUpdateAsUser(invoker, m_patch, disk.path, &why, limits);
+            update == "sparse"
+                ? copyUpdateAsUser(invoker, m_patch, disk.path, &why, limits)
+                : receiveUpdateFromUser(invoker,
+                                        update == "endless" ? std::function<int(int)>(sendEndless)
+                                                            : sendEmptyFiles,
+                                        disk.path, limits, &why);
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         ::signal(SIGXFSZ, SIG_DFL);
 
@@ -568,12 +845,16 @@ private slots:
         QVERIFY2(why.contains(error), qPrintable(why));
         // What the socket holds at most besides what was written.
         const qint64 slack = 8 << 20;
-        if (endless)
+        if (update == "endless")
             QVERIFY2(*sent.value < diskMegabytes * qint64(1 << 20) + slack,
                      qPrintable(QString::number(*sent.value)));
         else
             QVERIFY2(disk.used() <= maxBytes + (1 << 20), qPrintable(QString::number(disk.used())));
         QVERIFY2(disk.free() >= keepFree, qPrintable(QString::number(disk.free())));
+        // A tenth of the inodes stays free for everyone else.
+        if (diskFiles > 0)
+            QVERIFY2(disk.freeFiles() >= disk.files() / 10,
+                     qPrintable(QString("%1 of %2").arg(disk.freeFiles()).arg(disk.files())));
     }
 
     // The updater's own bounds, with /var/tmp a small file system of the
@@ -624,33 +905,17 @@ private slots:
         QVERIFY(QDir().mkpath(staging));
         const bool atEnd = how == "stop at end";
         const bool stop = how != "sleep";
-        // Sends on after 20 s, stopped or not: a copy that waits that long
-        // ends with a whole update.
-        const auto stall = [stop](int out) {
-            if (!stop) {
-                ::sleep(20);
-                return;
-            }
-            const pid_t self = ::getpid();
-            if (::fork() == 0) {
-                ::close(out);
-                for (int tick = 0; tick < 200 && ::getppid() == self; ++tick)
-                    ::usleep(100000);
-                if (::getppid() == self)
-                    ::kill(self, SIGCONT);
-                ::_exit(0);
-            }
-            ::raise(SIGSTOP);
-        };
+        // Sends on after the stall: a copy that waits that long ends with a
+        // whole update.
         const auto sender = [&](int out) {
             if (!send(out, fileStart("brimlet") + field("#!/bin/sh\n")))
                 return 1;
             if (!atEnd)
-                stall(out);
+                stall(stop);
             if (!send(out, fileEnd))
                 return 1;
             if (atEnd)
-                stall(out);
+                stall(stop);
             return 0;
         };
         CopyLimits limits;
@@ -663,6 +928,269 @@ private slots:
         QVERIFY2(why.contains(atEnd ? "did not end" : "nothing came for 1 s"), qPrintable(why));
         // Well before the stall's end, even on a loaded machine.
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The other steps root runs with the user's rights (the log's opener,
+    // the program's start, the work folder's removal): one the user stops,
+    // or keeps waiting, is ended after the bound set here, and fails.
+    void stoppedUserStepIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("logOpener"); // else a step that reports a text
+        QTest::addColumn<bool>("stop");      // else it sleeps
+        QTest::newRow("a step, stopped") << false << true;
+        QTest::newRow("a step, sleeping") << false << false;
+        QTest::newRow("the log's opener, stopped") << true << true;
+    }
+    void stoppedUserStepIsGivenUp()
+    {
+        QFETCH(bool, logOpener);
+        QFETCH(bool, stop);
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        SharedCount step;
+        QVERIFY(step.value);
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        if (logOpener) {
+            const int fd = receiveFileFromUser(
+                invoker,
+                [&](int) {
+                    *step.value = ::getpid();
+                    stall(stop);
+                    return 1;
+                },
+                &why, 1000);
+            QCOMPARE(fd, -1);
+        } else {
+            QVERIFY(!runAsUser(
+                invoker,
+                [&] {
+                    *step.value = ::getpid();
+                    stall(stop);
+                    return QString();
+                },
+                &why, 1000));
+        }
+        QVERIFY2(why.contains("did not end within 1 s"), qPrintable(why));
+        // Well before the stall's end, even on a loaded machine.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        // Ended and reaped: its number names nothing.
+        QVERIFY(*step.value > 0);
+        QCOMPARE(::kill(pid_t(*step.value), 0), -1);
+    }
+
+    // However deep a tree root removes (a killed updater's copy, a folder
+    // by its path, an install's folder in the installation), it takes a few
+    // descriptors, not one a folder: each goes whole at a limit of 16.
+    void deepTreesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("a killed updater's copy") << "staging";
+        QTest::newRow("a folder by its path") << "path";
+        QTest::newRow("an install's folder") << "install";
+    }
+    void deepTreesAreRemoved()
+    {
+        QFETCH(QString, tree);
+        const QByteArray root = QFile::encodeName(m_dir.path() + "/vartmp");
+        QVERIFY(QDir().mkpath(root));
+        QCOMPARE(::chmod(root.constData(), 01777), 0);
+        const QByteArray deep = tree == "staging" ? root + "/brimlet-update-Deep01"
+                                : tree == "path"  ? root + "/work"
+                                                  : QFile::encodeName(stagingFolder(m_install));
+        if (tree == "install")
+            QCOMPARE(::mkdir(deep.constData(), 0755), 0);
+        QVERIFY(makeChain(tree == "install" ? deep + "/new" : deep, 1100));
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close_range(3, ~0U, 0);
+            rlimit files;
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = 16;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            QString error;
+            bool removed = false;
+            if (tree == "staging")
+                removed = !makeStaging(&error, QFile::decodeName(root)).isEmpty();
+            else if (tree == "path")
+                removed = removeTree(QFile::decodeName(deep), &error);
+            else
+                removed = recoverInstall(m_install).ok;
+            ::_exit(removed ? 0 : 1);
+        }
+        QCOMPARE(waitForExit(child, 120000), 0);
+        struct stat info;
+        QCOMPARE(::lstat(deep.constData(), &info), -1);
+    }
+
+    // Standard output and error are a pipe nobody reads, full before the
+    // updater starts: it gives them up and installs as it would.
+    void fullStandardOutputDoesNotHoldTheInstall()
+    {
+        int pipe[2];
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, O_NONBLOCK), 0);
+        const QByteArray filler(4096, 'x');
+        while (::write(pipe[1], filler.constData(), size_t(filler.size())) > 0) {
+        }
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, 0), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+        QByteArrayList arguments{QFile::encodeName(m_install + "/brimlet-updater")};
+        for (const QString& argument : this->arguments())
+            arguments << QFile::encodeName(argument);
+        QByteArrayList environment{"PKEXEC_UID=" + QByteArray::number(userId)};
+        for (char** variable = environ; *variable; ++variable)
+            environment << *variable;
+        const std::vector<char*> argv = pointers(arguments);
+        const std::vector<char*> envp = pointers(environment);
+        pid_t updater = -1;
+        const int spawned =
+            ::posix_spawn(&updater, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        QCOMPARE(spawned, 0);
+
+        const int code = waitForExit(updater, 60000);
+        if (code < 0) {
+            ::kill(updater, SIGKILL);
+            ::waitpid(updater, nullptr, 0);
+        }
+        ::close(pipe[0]);
+        QVERIFY2(code >= 0, "the updater still waits for its standard error");
+        QCOMPARE(code, 0);
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
+        QVERIFY(readFile(m_log).contains("files in place"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+    }
+
+    // The keys of a terminal and its hangup reach the processes in its
+    // foreground, where pkexec leaves the updater: the install goes on to
+    // its end, whether the updater is a job of its own there (a shell makes
+    // it its group's leader) or inside the group of the program that
+    // started it.
+    void terminalCannotStopTheInstall_data()
+    {
+        QTest::addColumn<bool>("ownGroup");
+        QTest::addColumn<QByteArray>("keys"); // typed again and again; none: it hangs up
+        QTest::newRow("^Z at a job of its own") << true << QByteArray("\x1a");
+        QTest::newRow("^C at a job of its own") << true << QByteArray("\x03");
+        QTest::newRow("^Z, ^C and ^\\ in its caller's group")
+            << false << QByteArray("\x1a\x03\x1c");
+        QTest::newRow("the terminal hangs up") << true << QByteArray();
+    }
+    void terminalCannotStopTheInstall()
+    {
+        QFETCH(bool, ownGroup);
+        QFETCH(QByteArray, keys);
+        bool hangUp = keys.isEmpty();
+        // Enough files that the keys reach the copy and the install.
+        for (int i = 0; i < 300; ++i)
+            writeFile(m_patch + QString("/lib/part%1.so").arg(i), "new part");
+        QVERIFY(chownToUser(m_patch));
+        QByteArrayList arguments;
+        for (const QString& argument : this->arguments())
+            arguments << QFile::encodeName(argument);
+        QByteArrayList environment{"PKEXEC_UID=" + QByteArray::number(userId)};
+        for (char** variable = environ; *variable; ++variable)
+            environment << *variable;
+
+        TerminalRun run(QFile::encodeName(m_install + "/brimlet-updater"), arguments, environment,
+                        ownGroup);
+        QVERIFY(run.started());
+        QElapsedTimer clock;
+        clock.start();
+        int whileCopying = 0;
+        while (!run.ended() && clock.elapsed() < 120000) {
+            run.drain();
+            const QByteArray log = readFile(m_log);
+            const bool copying =
+                log.contains("copying the update to") && !log.contains("files in place");
+            if (hangUp && copying) {
+                run.hangUp();
+                hangUp = false;
+                ++whileCopying;
+            } else if (!hangUp && log.contains("update from")) {
+                run.type(keys);
+                whileCopying += copying ? 1 : 0;
+            }
+            QThread::msleep(10);
+        }
+        QVERIFY2(run.ended(), "the updater was stopped, or still runs after 120 s");
+        QCOMPARE(run.code(), 0);
+        QVERIFY2(whileCopying > 0, "the install ended before the terminal reached it");
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(readFile(m_install + QString("/lib/part%1.so").arg(i)),
+                     QByteArray("new part"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+    }
+
+    // The caller's resource limits reach the updater through pkexec; root
+    // sets those it needs. A file past the caller's file size limit is
+    // installed; where root may not raise a hard limit (a container without
+    // CAP_SYS_RESOURCE) the update fails whole instead. An update deeper
+    // than an update may go is refused before any of it is installed, and
+    // root's copy of it goes, whatever the descriptor limit. The program
+    // comes back with the caller's limits and umask.
+    void callersLimitsStayTheCallers_data()
+    {
+        QTest::addColumn<QString>("limit"); // for prlimit; "soft:" leaves the hard limit
+        QTest::addColumn<bool>("deep");     // else a file of 5 MB
+        QTest::newRow("file size soft limit of 1,000,000 bytes") << "--fsize=1000000:" << false;
+        QTest::newRow("file size hard limit of 1,000,000 bytes") << "--fsize=1000000" << false;
+        QTest::newRow("1100 folders deep at 1024 descriptors") << "--nofile=1024:" << true;
+        QTest::newRow("1100 folders deep at 64 descriptors") << "--nofile=64:" << true;
+    }
+    void callersLimitsStayTheCallers()
+    {
+        QFETCH(QString, limit);
+        QFETCH(bool, deep);
+        const QString prlimit = QStandardPaths::findExecutable("prlimit");
+        QVERIFY2(!prlimit.isEmpty(), "needs prlimit (util-linux)");
+        if (deep)
+            QVERIFY(makeChain(QFile::encodeName(m_patch + "/lib/deep"), 1100));
+        else
+            writeFile(m_patch + "/lib/big.bin", QByteArray(5000000, '\0'));
+        QVERIFY(chownToUser(m_patch));
+        const bool installs = !deep && (limit.endsWith(':') || mayRaiseHardLimits());
+        const auto before = contents(m_install);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PKEXEC_UID", QString::number(userId));
+        QProcess updater;
+        updater.setProcessEnvironment(environment);
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        {
+            const ScopedUmask callers(027);
+            updater.start(prlimit,
+                          QStringList{limit, "--", m_install + "/brimlet-updater"} + arguments());
+            QVERIFY(updater.waitForStarted());
+        }
+        QVERIFY(updater.waitForFinished(120000));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        const QByteArray log = readFile(m_log);
+        if (installs) {
+            QVERIFY2(updater.exitCode() == 0, log);
+            QCOMPARE(QFileInfo(m_install + "/lib/big.bin").size(), qint64(5000000));
+            QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").startsWith("new "), 30000);
+            QVERIFY2(QString::fromLatin1(readFile(m_user + "/ran.limits"))
+                         .contains(QRegularExpression("Max file size +1000000 ")),
+                     readFile(m_user + "/ran.limits"));
+            QCOMPARE(readFile(m_user + "/ran.umask").trimmed(), QByteArray("0027"));
+        } else {
+            QCOMPARE(updater.exitCode(), 1);
+            QVERIFY2(log.contains(deep ? "more than 64 folders deep" : "File too large"), log);
+            QCOMPARE(contents(m_install), before);
+            checkOldProgramBack();
+        }
+        const QString staging = stagingFromLog();
+        QVERIFY2(!staging.isEmpty(), log);
+        QVERIFY2(!QFileInfo::exists(staging), qPrintable(staging));
     }
 
     // Root's copies that killed updaters left are removed by the next run:

@@ -1,4 +1,5 @@
 #include "asuser.h"
+#include "scopedumask.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -67,20 +68,6 @@ QMap<QString, QByteArray> contents(const QString& folder)
     return entries;
 }
 
-// Sets the process's file mode mask for its lifetime: the updater started
-// meanwhile inherits it.
-class ScopedUmask final
-{
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
-
 } // namespace
 
 class TestElevatedInstall : public QObject
@@ -97,28 +84,39 @@ private:
     QString m_log;
     QByteArray m_whyNot;
 
-    QStringList arguments(const QString& target) const
+    QStringList arguments(const QString& target, qint64 waitPid = 0) const
     {
-        return {"--updateSleep=0", "--updatePathSource=" + m_patch, "--updatePathTarget=" + target,
+        return {QString("--waitPid=%1").arg(waitPid), "--updateSleep=0",
+                "--updatePathSource=" + m_patch, "--updatePathTarget=" + target,
                 "--logFile=" + m_log};
     }
 
     // The installation's own updater, started as pkexec starts it when
     // `forUser`, else as root updating root's own files.
-    int runUpdater(const QStringList& args, bool forUser) const
+    void startUpdater(QProcess& updater, const QStringList& args, bool forUser) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (forUser)
             environment.insert("PKEXEC_UID", QString::number(userId));
         else
             environment.remove("PKEXEC_UID");
-        QProcess updater;
         updater.setProcessEnvironment(environment);
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
         updater.start(m_updater, args);
+    }
+
+    int finished(QProcess& updater) const
+    {
         if (!updater.waitForFinished(120000) || updater.exitStatus() != QProcess::NormalExit)
             return -1;
         return updater.exitCode();
+    }
+
+    int runUpdater(const QStringList& args, bool forUser) const
+    {
+        QProcess updater;
+        startUpdater(updater, args, forUser);
+        return finished(updater);
     }
 
 private slots:
@@ -163,17 +161,22 @@ private slots:
 
     // Whatever bits the update's files carry, root installs none that let the
     // group or others write, nor set-user or set-group bits; execute bits
-    // stay. Folders it makes are not writable by others either; a folder it
-    // only goes through keeps its bits.
+    // stay. Folders it makes are 0755, whatever the umask its caller passes
+    // on; a folder it only goes through keeps its bits.
     void installedFilesOnlyRootCanChange_data()
     {
         QTest::addColumn<bool>("forUser");
-        QTest::newRow("elevated for a user") << true;
-        QTest::newRow("root's own update") << false;
+        QTest::addColumn<int>("mask");
+        QTest::newRow("elevated for a user") << true << 0;
+        QTest::newRow("elevated for a user with umask 077") << true << 077;
+        QTest::newRow("elevated for a user with umask 0777") << true << 0777;
+        QTest::newRow("root's own update") << false << 0;
+        QTest::newRow("root's own update with umask 077") << false << 077;
     }
     void installedFilesOnlyRootCanChange()
     {
         QFETCH(bool, forUser);
+        QFETCH(int, mask);
         // The update's file bits, and what the installation must show.
         const QList<QPair<QString, QPair<int, int>>> files{
             {"brimlet", {0777, 0755}},
@@ -195,11 +198,13 @@ private slots:
         if (forUser)
             QVERIFY(chownToUser(m_user));
 
+        QProcess updater;
         {
-            // The folders' bits come from the updater, not from a mask.
-            const ScopedUmask noMask(0);
-            QCOMPARE(runUpdater(arguments(m_install), forUser), 0);
+            const ScopedUmask callers{mode_t(mask)};
+            startUpdater(updater, arguments(m_install), forUser);
+            QVERIFY(updater.waitForStarted());
         }
+        QCOMPARE(finished(updater), 0);
         for (const auto& file : files) {
             const QString path = m_install + "/" + file.first;
             QCOMPARE(readFile(path), file.first.toUtf8());
@@ -216,6 +221,8 @@ private slots:
     // Run as administrator for a user, the updater installs only into the
     // folder it was started from, however that is named; any other folder is
     // refused and left as it is. Root updating root's own files may name any.
+    // A link the user re-points once it was checked (after the line that
+    // names the update's target) does not lead the install elsewhere.
     void targetIsTheUpdatersOwnFolder_data()
     {
         QTest::addColumn<QString>("target");
@@ -227,6 +234,8 @@ private slots:
         QTest::newRow("another folder") << "other" << true << false;
         QTest::newRow("the user's link to another folder") << "link to other" << true << false;
         QTest::newRow("another folder, root's own update") << "other" << false << true;
+        QTest::newRow("the user's link, re-pointed after the check")
+            << "link re-pointed" << true << true;
     }
     void targetIsTheUpdatersOwnFolder()
     {
@@ -239,14 +248,30 @@ private slots:
         QString path = m_dir.path() + "/" + target;
         if (target.startsWith("link")) {
             path = m_user + "/links/installation";
-            QVERIFY(asUser("ln -s \"$2\" \"$1\"", {path, target == "link" ? m_install : m_other}));
+            QVERIFY(asUser("ln -s \"$2\" \"$1\"",
+                           {path, target == "link to other" ? m_other : m_install}));
         }
         const bool intoOther = target.endsWith("other");
         const QString into = intoOther ? m_other : m_install;
         const auto installBefore = contents(m_install);
         const auto otherBefore = contents(m_other);
 
-        const int code = runUpdater(arguments(path), forUser);
+        int code = -1;
+        if (target == "link re-pointed") {
+            // The updater waits for a program until the link was re-pointed.
+            QProcess program;
+            program.start("sleep", {"600"});
+            QVERIFY(program.waitForStarted());
+            QProcess updater;
+            startUpdater(updater, arguments(path, program.processId()), forUser);
+            QTRY_VERIFY_WITH_TIMEOUT(readFile(m_log).contains("update from"), 60000);
+            QVERIFY(asUser("ln -sfn \"$2\" \"$1\"", {path, m_other}));
+            program.kill();
+            QVERIFY(program.waitForFinished(30000));
+            code = finished(updater);
+        } else {
+            code = runUpdater(arguments(path), forUser);
+        }
         const QByteArray log = readFile(m_log);
         if (!allowed) {
             QCOMPARE(code, 1);

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -151,6 +152,36 @@ private slots:
         QVERIFY(readFile(m_dir.path() + "/data/log/updater.log").contains("files in place"));
     }
 
+    // Names that are not UTF-8 (in a file's name, in a folder's) are
+    // installed as the bytes they are, in a locale that reads names as UTF-8.
+    void namesThatAreNotUtf8AreInstalled()
+    {
+        const QByteArray patch = QFile::encodeName(m_patch);
+        const QByteArray badFile = "lib/bad\xff\xfe.so";
+        const QByteArray badFolder = "d\xe9j\xe0/inner.so";
+        QVERIFY(QDir().mkpath(m_patch + "/lib"));
+        QCOMPARE(::mkdir(patch + "/d\xe9j\xe0", 0755), 0);
+        for (const QByteArray& name : {badFile, badFolder}) {
+            const int fd = ::open(patch + '/' + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+            ::close(fd);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C.UTF-8");
+        QProcess updater;
+        updater.setProcessEnvironment(environment);
+        updater.setProcessChannelMode(QProcess::ForwardedChannels);
+        updater.start(BRIMLET_UPDATER_PATH, arguments(0));
+        QVERIFY(updater.waitForFinished(60000));
+        QCOMPARE(updater.exitCode(), 0);
+
+        const QByteArray install = QFile::encodeName(m_install);
+        for (const QByteArray& name : {badFile, badFolder})
+            QCOMPARE(fileBytes(install + '/' + name), name);
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("old plugin"));
+    }
+
     // A step that fails puts every replaced file back, leaves none of the
     // update, starts the old program and keeps the work folder.
     void failedCopyRestores()
@@ -233,6 +264,8 @@ private slots:
                                                   << "may not hold";
         QTest::newRow("a folder of the installation links out") << "installed link"
                                                                 << "link";
+        QTest::newRow("deeper than an update may go") << "deep"
+                                                      << "more than 64 folders deep";
     }
     void refusedUpdates()
     {
@@ -253,6 +286,8 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
         else if (kind == "staging")
             writeFile(m_patch + "/.brimlet-update/record", "{\"state\":\"committed\"}");
+        else if (kind == "deep")
+            writeFile(m_patch + "/lib/" + QString("d/").repeated(65) + "deep.so", "too deep");
         if (kind == "installed link") {
             // An installed folder the update would write into.
             QVERIFY(QFile::link(outside, m_install + "/share"));
