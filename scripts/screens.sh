@@ -9,7 +9,7 @@
 #   scripts/screens.sh [folder] [part ...]   (default: gallery/program; parts:
 #                                            mainWindow quickSearch clipboard
 #                                            snipping launcher startupPrompt
-#                                            trayMenu)
+#                                            trayMenu themeSwitch)
 #
 # Uses the test build (build-test); set BUILD_DIR for another.
 set -euo pipefail

@@ -55,7 +55,7 @@ bool registerViewTypes()
 
 } // namespace
 
-AbsWidget::AbsWidget(QWidget* view) : view(view), styledDark(!darkTheme)
+AbsWidget::AbsWidget(QWidget* view) : view(view)
 {
     static const bool typesRegistered = registerViewTypes();
     Q_UNUSED(typesRegistered)

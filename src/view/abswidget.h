@@ -3,6 +3,7 @@
 #include "view/autosize.h"
 
 #include <functional>
+#include <optional>
 
 class CustomerEvent;
 class QDragEnterEvent;
@@ -62,8 +63,11 @@ public:
     std::function<void(QDragLeaveEvent*)> dragLeaveCallback;
     std::function<void(QDropEvent*)> dropCallback;
 
-    QWidget* view;           // the object itself, not owned
-    bool styledDark;         // the darkTheme the view last restyled for
+    QWidget* view; // the object itself, not owned
+    // The darkTheme the view last restyled for; none until its first paint,
+    // so that the first paint restyles whatever the theme did since the view
+    // was built (a hidden window built dark and first shown light).
+    std::optional<bool> styledDark;
     bool rescaleFont = true; // onScreenChanged re-polishes the font
     bool rescaleHook = true; // onScreenChanged calls applyScale
 

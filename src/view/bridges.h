@@ -26,7 +26,8 @@
 //   (_BaseButton::mousePressEvent(e)) so the signals, callbacks, click
 //   detection and hooks stay in force.
 // - Replace toggleTheme() to restyle for darkTheme (run at the first paint
-//   after each theme change), applyScale() to re-scale after a DPI change.
+//   and at the first paint after each theme change), applyScale() to
+//   re-scale after a DPI change.
 // - _BaseComboView: view() is QComboBox's list view.
 // - Methods and slots a derived class adds come after the shared interface
 //   in its meta-object. A slot that returns an object to scripts passes it

@@ -351,6 +351,53 @@ private slots:
         shootArea(QStringLiteral("clipboard-toast"), pid, false, clip);
     }
 
+    // The clipboard history and the quick search, both built at start in the
+    // saved theme (the variant's) and first shown after Settings switched to
+    // the other one: "switched-clipboard-dark-en" started dark and shows
+    // light.
+    void themeSwitch_data() { variants_data(); }
+    void themeSwitch()
+    {
+        const bool dark = m_variant.startsWith(QLatin1String("dark"));
+        const QString home = QDir::homePath();
+        QVERIFY(testsupport::writeBytes(home + QStringLiteral("/text.txt"),
+                                        "Meeting notes for Monday"));
+        Brimlet program(QStringList{});
+        const qint64 pid = program.process().processId();
+        QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")), qPrintable(program.output()));
+        offerClipboard(QStringLiteral("text/plain"), home + QStringLiteral("/text.txt"));
+        QTest::qWait(1500); // the history's quiet time, then its read
+        QRect main;
+        QTRY_VERIFY_WITH_TIMEOUT(!(main = windowNamed(QStringLiteral("Brimlet"))).isEmpty(), 10000);
+
+        // Menu, Settings, Appearance, then Light or Dark.
+        clickAt(main.topLeft() + QPoint(24, 52));
+        QTest::qWait(500);
+        clickAt(main.topLeft() + QPoint(71, 98));
+        QTest::qWait(500);
+        clickAt(main.topLeft() + QPoint(58, 150));
+        QTest::qWait(500);
+        clickAt(main.topLeft() + QPoint(159, dark ? 140 : 180));
+        shoot(QStringLiteral("switched-settings"), pid);
+
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+        const QList<QRect> before = programWindows(pid);
+        testsupport::pressKeys({QStringLiteral("ctrl+grave")});
+        QRect clip;
+        QTRY_VERIFY_WITH_TIMEOUT(!(clip = newWindow(pid, before)).isEmpty(), 10000);
+        shootArea(QStringLiteral("switched-clipboard"), pid, false, clip);
+        testsupport::pressKeys({QStringLiteral("Escape")});
+
+        testsupport::pressKeys({QStringLiteral("ctrl+space")});
+        QRect search;
+        QTRY_VERIFY_WITH_TIMEOUT(!(search = newWindow(pid, before)).isEmpty(), 10000);
+        typeText(QStringLiteral("notes"));
+        QTest::qWait(700);
+        search = newWindow(pid, before); // grown by its results
+        shootArea(QStringLiteral("switched-search"), pid, false, search);
+        testsupport::pressKeys({QStringLiteral("Escape")});
+    }
+
     // The snipping tool: the frozen desktop with a selection and its
     // toolbar.
     void snipping_data() { variants_data(); }

@@ -4,15 +4,18 @@
 #include "core/data/keyboardwindows.h"
 #include "core/data/paths.h"
 #include "core/runtime/seams.h"
+#include "core/style/theme.h"
 #include "search/run/searchengine.h"
 #include "search/run/searchseams.h"
 #include "search/window/favorites_p.h"
 #include "search/window/quicksearchwindow.h"
 #include "search/window/resultrows.h"
 #include "searchfixtures.h"
+#include "support/contrast.h"
 #include "support/loopwatchdog.h"
 #include "support/owntime.h"
 #include "support/recordinglauncher.h"
+#include "support/scopedtheme.h"
 #include "support/showndialogs.h"
 #include "support/shownmenus.h"
 #include "widget/containers/appmenu.h"
@@ -551,6 +554,38 @@ private slots:
         QDrag special(&w);
         w.resultAdaptor->dragOutResult(0, &special);
         QVERIFY(!special.mimeData());
+    }
+
+    // The window is built at start and stays hidden until its hotkey: a
+    // theme chosen meanwhile reaches its background and the query's text.
+    void themeSwitchWhileHidden_data() { testsupport::addHiddenSwitchRows(); }
+    void themeSwitchWhileHidden()
+    {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, shownBefore);
+        const auto forget =
+            qScopeGuard([] { QFile::remove(appConfigPath(QuickSearchWindow::appId)); });
+        testsupport::ScopedTheme theme(builtDark);
+        QuickSearchWindow window;
+        if (shownBefore) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.hide();
+        }
+        loadThemeStyleSheet(!builtDark);
+        {
+            // The text alone: what a search would find does not matter here.
+            const QSignalBlocker quiet(window.queryLine);
+            window.queryLine->setText(QStringLiteral("Meeting notes"));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QImage picture = window.grab().toImage();
+        const QRect text(window.queryLine->mapTo(&window, QPoint(0, 0)), window.queryLine->size());
+        const QString fault = testsupport::themeTextFault(picture, text, !builtDark);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        window.hide();
     }
 
     void badQueries_data()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <cmath>
 
@@ -53,6 +54,25 @@ inline double glyphContrast(const QImage& picture, const QRect& area, QColor* gl
     if (background)
         *background = ground;
     return best;
+}
+
+// Why text drawn in `area` of `picture` does not read as the light or the
+// dark theme: its background (as glyphContrast finds it) belongs to the
+// other theme, or the text does not stand out from it by 4.5:1. Empty when
+// it reads.
+inline QString themeTextFault(const QImage& picture, const QRect& area, bool dark)
+{
+    QColor glyph;
+    QColor ground;
+    const double ratio = glyphContrast(picture, area, &glyph, &ground);
+    const double luminance = relativeLuminance(ground);
+    const bool groundFits = dark ? luminance < 0.1 : luminance > 0.5;
+    if (groundFits && ratio >= 4.5)
+        return QString();
+    return QStringLiteral("%1 text on %2 (%3:1) in the %4 theme")
+        .arg(glyph.name(), ground.name())
+        .arg(ratio, 0, 'f', 2)
+        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 } // namespace testsupport

@@ -46,4 +46,17 @@ inline void addThemeChangeRows()
     QTest::newRow("built dark, then light") << true << false;
 }
 
+// The rows of a test about a window that is hidden when the theme changes:
+// made in the theme "builtDark" and switched to the other one before it is
+// shown, either never shown before or shown and hidden again.
+inline void addHiddenSwitchRows()
+{
+    QTest::addColumn<bool>("builtDark");
+    QTest::addColumn<bool>("shownBefore");
+    QTest::newRow("built dark, first shown light") << true << false;
+    QTest::newRow("built light, first shown dark") << false << false;
+    QTest::newRow("shown dark, hidden, shown light") << true << true;
+    QTest::newRow("shown light, hidden, shown dark") << false << true;
+}
+
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextBrowser>
@@ -17,6 +18,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -27,10 +29,15 @@ public:
     using _BaseWidget::_BaseWidget;
 
     int themeToggles = 0;
+    QList<bool> toggledDark; // darkTheme at each toggle
     int scaleCalls = 0;
     int screenChanges = 0;
 
-    void toggleTheme() override { ++themeToggles; }
+    void toggleTheme() override
+    {
+        ++themeToggles;
+        toggledDark << darkTheme;
+    }
     void applyScale() override { ++scaleCalls; }
     void onScreenChanged() override
     {
@@ -130,6 +137,8 @@ private Q_SLOTS:
     void dragAndDrop_data();
     void dragAndDrop();
     void themeToggledOncePerChange();
+    void firstPaintRestylesForTheThemeThen_data();
+    void firstPaintRestylesForTheThemeThen();
     void eventAnswersAsQt_data();
     void eventAnswersAsQt();
     void windowScreenChangeReachesEachView();
@@ -656,18 +665,49 @@ void TestView::themeToggledOncePerChange()
     for (int i = 0; i < 3; ++i)
         painted.repaint();
     QCOMPARE(painted.themeToggles, 1);
-    QCOMPARE(painted.styledDark, darkTheme);
+    QCOMPARE(painted.styledDark, std::optional<bool>(darkTheme));
 
     darkTheme = !darkTheme;
     for (int i = 0; i < 3; ++i)
         painted.repaint();
     QCOMPARE(painted.themeToggles, 2);
-    QCOMPARE(painted.styledDark, darkTheme);
+    QCOMPARE(painted.styledDark, std::optional<bool>(darkTheme));
 
     darkTheme = savedTheme;
     painted.repaint();
     QCOMPARE(painted.themeToggles, 3);
     QCOMPARE(neverPainted.themeToggles, 0);
+}
+
+// A hidden window is built at start in the saved theme, and the user may
+// switch the theme before it is first shown: its first paint restyles it
+// once, for the theme of that moment, whichever theme it was built in.
+void TestView::firstPaintRestylesForTheThemeThen_data()
+{
+    QTest::addColumn<bool>("builtDark");
+    QTest::addColumn<bool>("paintedDark");
+    QTest::newRow("built light, painted light") << false << false;
+    QTest::newRow("built dark, painted dark") << true << true;
+    QTest::newRow("built light, painted dark") << false << true;
+    QTest::newRow("built dark, painted light") << true << false;
+}
+
+void TestView::firstPaintRestylesForTheThemeThen()
+{
+    QFETCH(bool, builtDark);
+    QFETCH(bool, paintedDark);
+    const auto restore = qScopeGuard([saved = darkTheme] { darkTheme = saved; });
+    darkTheme = builtDark;
+    HookCounter view;
+    view.resize(40, 40);
+    QCOMPARE(view.themeToggles, 0);
+    darkTheme = paintedDark;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    view.repaint();
+    QCOMPARE(view.toggledDark, QList<bool>{paintedDark});
+    QCOMPARE(view.styledDark, std::optional<bool>(paintedDark));
 }
 
 void TestView::eventAnswersAsQt_data()

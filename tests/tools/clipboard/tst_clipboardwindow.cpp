@@ -5,6 +5,8 @@
 #include "core/data/keyboardwindows.h"
 #include "core/data/paths.h"
 #include "core/data/translations.h"
+#include "core/style/theme.h"
+#include "support/contrast.h"
 #include "support/loopwatchdog.h"
 #include "support/recordingkeys.h"
 #include "support/scopedtheme.h"
@@ -87,6 +89,8 @@ private slots:
     void settingsDisableAsksFirst();
     void currentTypeRows_data();
     void currentTypeRows();
+    void themeSwitchWhileHidden_data();
+    void themeSwitchWhileHidden();
     void screenshots();
 
 private:
@@ -651,6 +655,37 @@ void ClipboardWindowTest::currentTypeRows()
         mime.setData(f.toLower(), "x");
     mime.setData("empty/payload", "");
     QTEST(::currentTypeRows(&mime), "rows");
+}
+
+// The history is built at start and stays hidden until its hotkey: a theme
+// chosen meanwhile reaches its background and its rows' text.
+void ClipboardWindowTest::themeSwitchWhileHidden_data()
+{
+    testsupport::addHiddenSwitchRows();
+}
+
+void ClipboardWindowTest::themeSwitchWhileHidden()
+{
+    QFETCH(bool, builtDark);
+    QFETCH(bool, shownBefore);
+    m_window.reset();
+    testsupport::ScopedTheme theme(builtDark);
+    m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
+    fill({"Meeting notes"});
+    if (shownBefore) {
+        showWindow();
+        m_window->hide();
+    }
+    loadThemeStyleSheet(!builtDark);
+    showWindow();
+    const QImage picture = m_window->grab().toImage();
+    auto* holder = qobject_cast<ClipboardHolder*>(row(0));
+    QVERIFY(holder);
+    QCOMPARE(holder->textLabel->text(), QStringLiteral("Meeting notes"));
+    const QRect text(holder->textLabel->mapTo(m_window.get(), QPoint(0, 0)),
+                     holder->textLabel->size());
+    const QString fault = testsupport::themeTextFault(picture, text, !builtDark);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void ClipboardWindowTest::screenshots()
