@@ -16,6 +16,7 @@
 #include "tools/clipboard/clipboardview_p.h"
 #include "tools/clipboard/clipboardwindow.h"
 #include "widget/containers/appmenu.h"
+#include "widget/containers/basewidget.h"
 #include "widget/display/toaster.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/inputs/baselineinput.h"
@@ -77,6 +78,7 @@ private slots:
     void leftClickPastesBack();
     void topModeOnlyCopies();
     void goneRowSendsNoKey();
+    void enterPastesAfterADeclinedPressElsewhere();
     void currentRowIsMarked_data();
     void currentRowIsMarked();
     void rowMenu();
@@ -329,6 +331,34 @@ void ClipboardWindowTest::goneRowSendsNoKey()
     QTest::qWait(250);
     QCOMPARE(int(m_keys.pastes), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+}
+
+// A press on a view whose click handler declined the click stays in the
+// program's press table (the sticky launcher's empty area leaves one). Enter
+// on the row the keys chose still pastes it, wherever that press was.
+void ClipboardWindowTest::enterPastesAfterADeclinedPressElsewhere()
+{
+    fill({"first", "second", "third"});
+    BaseWidget elsewhere;
+    elsewhere.setClickCallback([](QMouseEvent*, bool) { return false; });
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    const QPoint press = pressPositions.value(int(Qt::LeftButton), QPoint(-1, -1));
+    QCOMPARE(press, elsewhere.mapToGlobal(elsewhere.rect().center()));
+
+    QCursor::setPos(press + QPoint(400, 300));
+    showWindow();
+    const int chosen = m_window->recyclerView->currentPosition() + 1;
+    QTest::keyClick(m_window->searchInput, Qt::Key_Down);
+    QCOMPARE(m_window->recyclerView->currentPosition(), chosen);
+    const QString record = shownTexts(*m_window).at(chosen);
+    const int before = m_keys.pastes;
+    QTest::keyClick(m_window->searchInput, Qt::Key_Return);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), record);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 2000);
 }
 
 void ClipboardWindowTest::currentRowIsMarked_data()
