@@ -61,6 +61,11 @@ void ClipboardHolder::showLook(bool pinned, bool odd)
         pinStrip->setStyleSheet(
             QStringLiteral("QWidget#id{background:%1;}")
                 .arg(pinned ? QStringLiteral("#ff9500") : QStringLiteral("#00000000")));
+    // WORKAROUND: Qt keeps the sheet a widget had when its children were
+    // made, and a new sheet set before the widget is polished (rows are
+    // bound while the window is hidden) never replaces it: the rows showed
+    // neither their shade nor the hover of the current row.
+    ensurePolished();
     if ((look ^ m_look) & 1 || m_look < 0)
         setStyleSheet(
             QStringLiteral("QWidget#id:hover{background:#50888888;}QWidget#id{background:%1;}")

@@ -349,9 +349,10 @@ void Clipboard::onItemMouse(int position, QMouseEvent* event)
     ClipData* r = adaptor->recordAt(position);
     if (!r || !event)
         return;
-    const QPoint press = pressPositions.value(int(event->button()), event->globalPos());
-    const QPoint d = event->globalPos() - press;
-    if (d.x() * d.x() + d.y() * d.y() >= maxClickDistance2)
+    // The distance the click machinery measured for this release, 0 for
+    // Enter: a press table entry may be left by a press on another view
+    // that declined its click, far from a row chosen with the keyboard.
+    if (clickDistance2 >= maxClickDistance2)
         return;
     if (r->hasImage && r->imagePending) {
         Toaster::make(::tr("tip_data_unready"), this, 1500);

@@ -24,10 +24,15 @@
 #include <QWheelEvent>
 #include <QtDebug>
 
+#include <limits>
+
 namespace {
 
 const QPoint kParked(-100000, 0);
 constexpr int kMarkerThickness = 8;
+// No pointer is ever here: a refresh that compares the pointer with it
+// always reads the pointer afresh.
+const QPoint kNoCursor(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
 
 int toPx(AutoSize size, QWidget* view)
 {
@@ -342,23 +347,33 @@ void RecyclerView::updateHover()
     refreshHover(false);
 }
 
+bool RecyclerView::keyboardChoiceNamesARow() const
+{
+    return m_keyboardPosition >= 0 && adapter && m_keyboardPosition < adapter->itemCount();
+}
+
 void RecyclerView::refreshHover(bool force)
 {
     if (dragActive &&
         ((dragGhost && dragGhost->isVisible()) || (dropMarker && dropMarker->isVisible())))
         return;
     const QPoint global = QCursor::pos();
-    if (global == lastCursorPos) {
+    const bool still = global == lastCursorPos;
+    if (still && m_keyboardPosition >= 0) {
         // The keyboard's choice stands until the pointer moves, whatever
-        // holder shows that position now.
-        if (m_keyboardPosition >= 0) {
+        // holder shows that position now; but a choice made in a longer
+        // list names no row of this one, and then the pointer's row is.
+        if (keyboardChoiceNamesARow()) {
             markCurrent(m_keyboardPosition);
             return;
         }
-        if (!force)
-            return;
+        force = true;
     }
+    const QPoint origin = contentWidget->mapToGlobal(QPoint(0, 0));
+    if (still && origin == m_hoverOrigin && !force)
+        return;
     lastCursorPos = global;
+    m_hoverOrigin = origin;
     m_keyboardPosition = -1;
     // Only what the user can see is hovered: bound holders in the extra rows
     // lie outside the viewport.
@@ -375,14 +390,22 @@ void RecyclerView::pointerEntered(RecyclerViewHolder* holder)
     // pointer (while the keyboard scrolls) must not take the keyboard's
     // choice away; a pointer that moved onto it makes it the only current one.
     const QPoint global = QCursor::pos();
-    if (global == lastCursorPos && m_keyboardPosition >= 0) {
+    if (global == lastCursorPos && keyboardChoiceNamesARow()) {
         markCurrent(m_keyboardPosition);
         return;
     }
     lastCursorPos = global;
+    m_hoverOrigin = contentWidget->mapToGlobal(QPoint(0, 0));
     m_keyboardPosition = -1;
     for (RecyclerViewHolder* other : qAsConst(boundHolders))
         setHovered(other, other == holder);
+}
+
+void RecyclerView::forgetCurrent()
+{
+    m_keyboardPosition = -1;
+    markCurrent(-1);
+    lastCursorPos = kNoCursor;
 }
 
 void RecyclerView::setCurrentPosition(int position)
@@ -653,6 +676,10 @@ bool RecyclerView::event(QEvent* e)
     }
     if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::Paint)
         updateHover();
+    // What the keyboard and the pointer chose ends with the show: the next
+    // one starts from where the pointer is then.
+    if (type == QEvent::Hide)
+        forgetCurrent();
     if (type == QEvent::KeyPress && handleKey(this, static_cast<QKeyEvent*>(e)))
         return true;
     return _QScrollArea::event(e);

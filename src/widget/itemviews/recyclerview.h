@@ -147,14 +147,23 @@ private:
     void bind(RecyclerViewHolder* holder, int position, QPoint origin);
     void setHovered(RecyclerViewHolder* holder, bool on);
     void markCurrent(int position);
+    // Whether the keyboard's choice names a row of the list shown now.
+    bool keyboardChoiceNamesARow() const;
     void refreshHover(bool force);
     void pointerEntered(RecyclerViewHolder* holder);
+    // Forgets the current item and the pointer's place, so that the next
+    // show starts from the pointer alone.
+    void forgetCurrent();
     void updateDropMarker(QPoint viewPos);
     bool dialogShown() const;
     QPoint toView(QPoint eventPos) const { return eventPos + m_eventOrigin; }
 
     // The keyboard's choice of current item, kept until the pointer moves.
     int m_keyboardPosition = -1;
+    // Where the content sat on the screen when the hover was last taken
+    // from the pointer: a list moved under a still pointer (a window shown
+    // somewhere else) has another row under it.
+    QPoint m_hoverOrigin;
     // Where the receiver of the event being handled sits in the view: the
     // viewport's offset while Qt hands a viewport event to the view.
     QPoint m_eventOrigin;

@@ -17,6 +17,7 @@
 #include "tools/clipboard/clipboardview_p.h"
 #include "tools/clipboard/clipboardwindow.h"
 #include "widget/containers/appmenu.h"
+#include "widget/containers/basewidget.h"
 #include "widget/display/toaster.h"
 #include "widget/inputs/basebutton.h"
 #include "widget/inputs/baselineinput.h"
@@ -78,6 +79,9 @@ private slots:
     void leftClickPastesBack();
     void topModeOnlyCopies();
     void goneRowSendsNoKey();
+    void enterPastesAfterADeclinedPressElsewhere();
+    void currentRowIsMarked_data();
+    void currentRowIsMarked();
     void rowMenu();
     void imageRowShowsThumbnail();
     void reusedRowShowsOnlyItsRecord();
@@ -330,6 +334,88 @@ void ClipboardWindowTest::goneRowSendsNoKey()
     QTest::qWait(250);
     QCOMPARE(int(m_keys.pastes), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+}
+
+// A press on a view whose click handler declined the click stays in the
+// program's press table (the sticky launcher's empty area leaves one). Enter
+// on the row the keys chose still pastes it, wherever that press was.
+void ClipboardWindowTest::enterPastesAfterADeclinedPressElsewhere()
+{
+    fill({"first", "second", "third"});
+    BaseWidget elsewhere;
+    elsewhere.setClickCallback([](QMouseEvent*, bool) { return false; });
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    const QPoint press = pressPositions.value(int(Qt::LeftButton), QPoint(-1, -1));
+    QCOMPARE(press, elsewhere.mapToGlobal(elsewhere.rect().center()));
+
+    QCursor::setPos(press + QPoint(400, 300));
+    showWindow();
+    const int chosen = m_window->recyclerView->currentPosition() + 1;
+    QTest::keyClick(m_window->searchInput, Qt::Key_Down);
+    QCOMPARE(m_window->recyclerView->currentPosition(), chosen);
+    const QString record = shownTexts(*m_window).at(chosen);
+    const int before = m_keys.pastes;
+    QTest::keyClick(m_window->searchInput, Qt::Key_Return);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), record);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 2000);
+}
+
+void ClipboardWindowTest::currentRowIsMarked_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The row Enter will take stands out from every other row, shaded or not,
+// after Down and after Up.
+void ClipboardWindowTest::currentRowIsMarked()
+{
+    QFETCH(bool, dark);
+    testsupport::ScopedTheme theme(dark);
+    // Made in the theme it shows in.
+    m_window.reset();
+    m_window = std::make_unique<Clipboard>(m_dir->filePath("clip.bdb1"));
+    fill({"a", "b", "c", "d"});
+    showWindow();
+    // The background of each row, right of its text.
+    const auto rowColours = [this] {
+        const QImage picture = m_window->grab().toImage();
+        QList<QColor> colours;
+        for (int i = 0; i < 4; ++i) {
+            RecyclerViewHolder* holder = row(i);
+            const QPoint p(holder->width() - 4, holder->height() / 2);
+            colours << picture.pixelColor(holder->mapTo(m_window.get(), p));
+        }
+        return colours;
+    };
+    const auto standsOut = [&rowColours](int current) {
+        const QList<QColor> colours = rowColours();
+        for (int i = 0; i < colours.size(); ++i) {
+            const double ratio = testsupport::contrastRatio(colours.at(current), colours.at(i));
+            if (i != current && ratio < 1.2)
+                return QStringLiteral("row %1 (%2) looks like the current row %3 (%4)")
+                    .arg(i)
+                    .arg(colours.at(i).name(), QString::number(current),
+                         colours.at(current).name());
+        }
+        return QString();
+    };
+    for (int presses = 0; presses < 5 && m_window->recyclerView->currentPosition() != 2; ++presses)
+        QTest::keyClick(m_window->searchInput, Qt::Key_Down);
+    QCOMPARE(m_window->recyclerView->currentPosition(), 2);
+    QCOMPARE(standsOut(2), QString());
+    QTest::keyClick(m_window->searchInput, Qt::Key_Up);
+    QCOMPARE(m_window->recyclerView->currentPosition(), 1);
+    QCOMPARE(standsOut(1), QString());
+    // The odd rows keep their shade.
+    const QList<QColor> colours = rowColours();
+    QVERIFY2(testsupport::contrastRatio(colours.at(0), colours.at(3)) > 1.05,
+             qPrintable(colours.at(0).name() + QLatin1Char(' ') + colours.at(3).name()));
 }
 
 void ClipboardWindowTest::rowMenu()

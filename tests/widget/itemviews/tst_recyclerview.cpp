@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -198,6 +199,28 @@ void wheel(QWidget* target, QPoint pos, int angle)
     QApplication::sendEvent(target, &event);
 }
 
+// Runs `onShow` at the window's Show event, as an owner's own handler
+// would: before the window is on the screen.
+class ShowHook final : public QObject
+{
+public:
+    ShowHook(QWidget* window, std::function<void()> onShow) : m_onShow(std::move(onShow))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            m_onShow();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
 enum Action
 {
     ScrollWithinRow,
@@ -236,6 +259,9 @@ private slots:
     void enterAfterScroll_data();
     void enterAfterScroll();
     void pointerTakesCurrentFromKeyboard();
+    void keyboardChoiceEndsWithItsList_data();
+    void keyboardChoiceEndsWithItsList();
+    void hoverFollowsAListMovedUnderAStillPointer();
     void currentHolderScrolledIntoView_data();
     void currentHolderScrolledIntoView();
     void scrollBarFollowsPointer_data();
@@ -821,6 +847,90 @@ void TestRecyclerView::pointerTakesCurrentFromKeyboard()
     QCursor::setPos(f.view->mapToGlobal(QPoint(50, 150)));
     QTRY_COMPARE(f.view->currentPosition(), 7);
     QVERIFY(!f.view->holderAt(3)->testAttribute(Qt::WA_UnderMouse));
+}
+
+void TestRecyclerView::keyboardChoiceEndsWithItsList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("pointerOnList");
+    QTest::addColumn<int>("expected"); // the current position after the change, -1 none
+
+    // The pointer rests on row 0, or away from the list; Down twice chose
+    // row 2 (from the pointer's row) or row 1 (from none). The list then
+    // shrinks to one row, or the window is hidden and shown again.
+    QTest::newRow("list shortened: the pointer's row") << "shorten" << true << 0;
+    QTest::newRow("list shortened, pointer away: none") << "shorten" << false << -1;
+    QTest::newRow("list shortened, its row entered: that row") << "shorten, enter" << true << 0;
+    QTest::newRow("next show: the pointer's row") << "show again" << true << 0;
+    QTest::newRow("next show, pointer away: none") << "show again" << false << -1;
+}
+
+// A keyboard choice that names no row of the list now shown, or that an
+// earlier show made, is no current item: Enter takes the pointer's row.
+void TestRecyclerView::keyboardChoiceEndsWithItsList()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, pointerOnList);
+    QFETCH(int, expected);
+
+    Fixture f(QSize(200, 200), QSize(200, 20), 10);
+    QVERIFY(f.show());
+    QCursor::setPos(pointerOnList ? f.view->mapToGlobal(QPoint(50, 10))
+                                  : f.window->mapToGlobal(QPoint(500, 500)));
+    QTRY_COMPARE(f.view->currentPosition(), pointerOnList ? 0 : -1);
+    QVERIFY(sendKey(f.view, f.view, Qt::Key_Down));
+    QVERIFY(sendKey(f.view, f.view, Qt::Key_Down));
+    QCOMPARE(f.view->currentPosition(), pointerOnList ? 2 : 1);
+
+    if (change.startsWith(QLatin1String("shorten"))) {
+        f.adapter->setCount(1);
+        f.adapter->notifyDataSetChanged();
+        if (change.endsWith(QLatin1String("enter"))) {
+            // What Qt sends the row a window maps under a still pointer.
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(f.view->holderAt(0), &enter);
+        }
+    } else {
+        f.window->hide();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    }
+    QTRY_COMPARE(f.view->currentPosition(), expected);
+    int hovered = 0;
+    for (RecyclerViewHolder* holder : qAsConst(f.view->boundHolders))
+        hovered += holder->testAttribute(Qt::WA_UnderMouse) ? 1 : 0;
+    QCOMPARE(hovered, expected < 0 ? 0 : 1);
+
+    QSignalSpy spy(f.view, &RecyclerView::enterPressed);
+    QVERIFY(sendKey(f.view, f.view, Qt::Key_Return));
+    QCOMPARE(spy.count(), expected < 0 ? 0 : 1);
+    if (expected >= 0)
+        QCOMPARE(spy.first().first().toInt(), expected);
+}
+
+// An owner that refreshes its list when its window shows, before it moves the
+// window to the pointer (the clipboard history does): the row that was under
+// the pointer where the window stood before is not current where it shows.
+void TestRecyclerView::hoverFollowsAListMovedUnderAStillPointer()
+{
+    Fixture f(QSize(200, 200), QSize(200, 20), 10);
+    QVERIFY(f.show());
+    QCursor::setPos(f.view->mapToGlobal(QPoint(50, 10)));
+    QTRY_COMPARE(f.view->currentPosition(), 0);
+    f.window->hide();
+
+    const QPoint shownAt = f.window->pos() + QPoint(0, 300); // the pointer is above it there
+    const ShowHook hook(f.window.get(), [&f, shownAt] {
+        f.adapter->notifyDataSetChanged();
+        f.window->move(shownAt);
+    });
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCOMPARE(f.window->pos(), shownAt);
+    QTRY_COMPARE(f.view->currentPosition(), -1);
+    QSignalSpy spy(f.view, &RecyclerView::enterPressed);
+    QVERIFY(sendKey(f.view, f.view, Qt::Key_Return));
+    QCOMPARE(spy.count(), 0);
 }
 
 void TestRecyclerView::currentHolderScrolledIntoView_data()
