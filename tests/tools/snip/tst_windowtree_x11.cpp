@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -51,11 +50,19 @@ private:
 
 // The times the calling thread stopped to wait, for a reply or anything
 // else, as counted by the kernel.
-long blockingWaits()
+// The requests this thread has written to the display: one write a round
+// trip. Unlike its waits for a reply, which grow when the X server gets less
+// of the CPU than the test, this does not depend on the machine's load.
+long writesToTheDisplay()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLong();
+    }
+    return -1;
 }
 
 bool listed(const QList<WindowRect>& list, int depth, const QRect& rect)
@@ -145,8 +152,8 @@ private slots:
     }
 
     // Two hundred windows cost a few round trips, not some per window: the
-    // thread that reads them stops to wait for the display a few times, as
-    // counted by the kernel, however busy the machine. On a real display the
+    // thread that reads them writes to the display a few times, as counted
+    // by the kernel, however busy the machine. On a real display the
     // list comes back within the budget, its wait for a CPU left out.
     void twoHundredWindowsWithinTheBudget()
     {
@@ -158,11 +165,12 @@ private slots:
         {
             std::unique_ptr<platform::WindowTree> tree = platform::openWindowTree();
             QVERIFY(tree);
-            const long waitsBefore = blockingWaits();
+            const long writesBefore = writesToTheDisplay();
+            QVERIFY(writesBefore >= 0);
             const QList<WindowRect> list = enumerateWindows(*tree, [] { return qint64(0); });
-            const long waits = blockingWaits() - waitsBefore;
+            const long writes = writesToTheDisplay() - writesBefore;
             QVERIFY(list.size() >= 200);
-            QVERIFY2(waits < 20, qPrintable(QString::number(waits)));
+            QVERIFY2(writes < 20, qPrintable(QString::number(writes)));
         }
         const testsupport::OwnTime timer;
         listWindowsWithin(600);
