@@ -157,7 +157,12 @@ function(brimlet_add_test name)
     # unless a test fills its own).
     "XDG_DATA_DIRS=${BRIMLET_TEST_DATA_DIRS}"
     "XDG_CONFIG_DIRS=${BRIMLET_TEST_CONFIG_DIRS}"
-    "XDG_CURRENT_DESKTOP=")
+    "XDG_CURRENT_DESKTOP="
+    # Nothing here draws with OpenGL, but Qt's GLX integration asks the GL
+    # driver about every new X window (the tests' own and those of the
+    # programs they start under their X servers): that loads Mesa, whose
+    # block LeakSanitizer reports once the driver is unloaded at exit.
+    "QT_XCB_GL_INTEGRATION=none")
   if(ARG_X11)
     find_program(XVFB_RUN xvfb-run REQUIRED)
     add_test(NAME ${name} COMMAND ${XVFB_RUN} ${BRIMLET_XVFB_ARGS} $<TARGET_FILE:${name}>)
