@@ -5,6 +5,8 @@
 // clipboard as the X server has them. BRIMLET_STARTUP_STARTS sets the
 // number of fresh starts of each row (2); BRIMLET_STARTUP_SHOTS names a
 // folder for a picture of the screen after each start.
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "programdriving.h"
 #include "support/testenvironment.h"
 #include "support/windowmanager.h"
@@ -129,14 +131,18 @@ private slots:
     {
         QTest::addColumn<QString>("hotkey");
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("history") << "ctrl+grave" << false;
+        QTest::addColumn<bool>("returning");
+        QTest::newRow("history") << "ctrl+grave" << false << false;
         // The launcher made later still, well after the hotkey's window.
-        QTest::newRow("history beside busy loops") << "ctrl+grave" << true;
-        QTest::newRow("quick search") << "ctrl+space" << false;
-        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true;
+        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false;
+        QTest::newRow("quick search") << "ctrl+space" << false << false;
+        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false;
+        // Settings of an earlier run: the dark theme, start with the system.
+        QTest::newRow("history, returning user") << "ctrl+grave" << false << true;
     }
 
-    // Each start a new program and a new user, who presses the hotkey as
+    // Each start a new program and a new user (or one whose settings an
+    // earlier run left), who presses the hotkey as
     // the program says it is ready and types "abc" at once, while another
     // program has the keyboard. Once the sticky launcher, which every fresh
     // start shows, is up and managed by the window manager, the hotkey's
@@ -145,6 +151,7 @@ private slots:
     {
         QFETCH(QString, hotkey);
         QFETCH(bool, loaded);
+        QFETCH(bool, returning);
         const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
                                ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
                                : 2;
@@ -163,9 +170,14 @@ private slots:
             hogs = std::make_unique<CpuHogs>();
 
         int kept = 0;
+        int later = 0; // starts whose hotkey's window came after the launcher
         QStringList failures;
         for (int start = 0; start < starts; ++start) {
-            QDir(QDir::homePath() + QStringLiteral("/.Brimlet")).removeRecursively();
+            QDir(dataDirPath()).removeRecursively();
+            // Flags are stored as 0 and 1: JSON true and false read as their
+            // setting's default.
+            if (returning)
+                QVERIFY(writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true));
             setClipboardText(QStringLiteral("-"));
             other.clear();
             QProcess::execute(QStringLiteral("xdotool"),
@@ -202,22 +214,34 @@ private slots:
                      qPrintable(QStringLiteral("the launcher never came up; the program said:\n") +
                                 program.output()));
             // Titled as every float window is; the start shows none itself.
-            const QString shown = windowOf(QStringLiteral("FloatWindow"));
-            const QString focus = xdotoolOutput({QStringLiteral("getwindowfocus")});
-            const QString active = activeWindow();
+            // On a loaded machine the hotkey may be handled after the
+            // launcher came: its window then comes later, and has the
+            // keyboard after the window manager's next pass. A window that
+            // lost the keyboard to the launcher before this point hid
+            // itself and cleared its field, which the copy below tells.
+            if (windowOf(QStringLiteral("FloatWindow")).isEmpty())
+                ++later;
+            QString shown;
+            QString focus;
+            QString active;
+            const bool settled = QTest::qWaitFor(
+                [&] {
+                    shown = windowOf(QStringLiteral("FloatWindow"));
+                    focus = xdotoolOutput({QStringLiteral("getwindowfocus")});
+                    active = activeWindow();
+                    return !shown.isEmpty() && focus == shown && active == shown;
+                },
+                15000);
             // Copied only from the hotkey's window: keys sent elsewhere
             // prove nothing.
-            const QString copied = !shown.isEmpty() && focus == shown
-                                       ? copyField(QStringLiteral("-"))
-                                       : QString();
+            const QString copied = settled ? copyField(QStringLiteral("-")) : QString();
             if (!shots.isEmpty())
                 QProcess::execute(QStringLiteral("import"),
                                   {QStringLiteral("-window"), QStringLiteral("root"),
                                    QStringLiteral("%1/%2-%3.png")
                                        .arg(shots, QString::fromLatin1(QTest::currentDataTag()))
                                        .arg(start)});
-            if (!shown.isEmpty() && focus == shown && active == shown &&
-                copied == QLatin1String("abc") && other.text().isEmpty()) {
+            if (settled && copied == QLatin1String("abc") && other.text().isEmpty()) {
                 ++kept;
             } else {
                 const auto name = [&](const QString& id) {
@@ -243,14 +267,16 @@ private slots:
             }
             QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
         }
-        qInfo().noquote() << QStringLiteral("%1: the text kept in %2 of %3 starts")
+        qInfo().noquote() << QStringLiteral("%1: the text kept in %2 of %3 starts (the "
+                                            "hotkey's window after the launcher in %4)")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
                                  .arg(kept)
-                                 .arg(starts);
+                                 .arg(starts)
+                                 .arg(later);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
-    void cleanup() { QDir(QDir::homePath() + QStringLiteral("/.Brimlet")).removeRecursively(); }
+    void cleanup() { QDir(dataDirPath()).removeRecursively(); }
 };
 
 BRIMLET_TEST_MAIN(TestProgramStartup)
