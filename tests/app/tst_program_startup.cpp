@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QThread>
@@ -94,6 +95,14 @@ QStringList managedWindows()
     return ids;
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0)
+               : QString();
+}
+
 QString firstLine(const QString& text)
 {
     return text.section(QLatin1Char('\n'), 0, 0);
@@ -170,7 +179,7 @@ private slots:
             hogs = std::make_unique<CpuHogs>();
 
         int kept = 0;
-        int later = 0; // starts whose hotkey's window came after the launcher
+        int unseen = 0; // starts whose hotkey's window was not shown as the launcher came
         QStringList failures;
         for (int start = 0; start < starts; ++start) {
             QDir(dataDirPath()).removeRecursively();
@@ -197,10 +206,10 @@ private slots:
 
             const QString pid = QString::number(program.process().processId());
             const auto windowOf = [&pid](const QString& title) {
-                return firstLine(xdotoolOutput(
-                    {QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                     QStringLiteral("--name"), '^' + title + '$'}));
+                return firstLine(
+                    xdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                                   QStringLiteral("--name"), '^' + title + '$'}));
             };
             // The launcher mapped and managed: the window manager has
             // chosen whether it takes the focus.
@@ -220,7 +229,7 @@ private slots:
             // lost the keyboard to the launcher before this point hid
             // itself and cleared its field, which the copy below tells.
             if (windowOf(QStringLiteral("FloatWindow")).isEmpty())
-                ++later;
+                ++unseen;
             QString shown;
             QString focus;
             QString active;
@@ -268,11 +277,13 @@ private slots:
             QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
         }
         qInfo().noquote() << QStringLiteral("%1: the text kept in %2 of %3 starts (the "
-                                            "hotkey's window after the launcher in %4)")
+                                            "hotkey's window not shown as the launcher came: "
+                                            "%4), load average %5")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
                                  .arg(kept)
                                  .arg(starts)
-                                 .arg(later);
+                                 .arg(unseen)
+                                 .arg(loadAverage());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
