@@ -151,11 +151,11 @@ private slots:
     }
 
     // Each start a new program and a new user (or one whose settings an
-    // earlier run left), who presses the hotkey as
-    // the program says it is ready and types "abc" at once, while another
-    // program has the keyboard. Once the sticky launcher, which every fresh
-    // start shows, is up and managed by the window manager, the hotkey's
-    // window is still shown, has the keyboard and holds the text.
+    // earlier run left), who presses the hotkey as the program says it is
+    // ready and types "abc" at once, while another program has the
+    // keyboard. Once the sticky launcher, which every such start shows, is
+    // up and managed by the window manager, the hotkey's window is shown,
+    // has the keyboard and holds the text, and the other program got none.
     void typingAtTheStartStaysInTheHotkeyWindow()
     {
         QFETCH(QString, hotkey);
