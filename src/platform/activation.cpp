@@ -3,6 +3,8 @@
 #include "platform/platforminfo_p.h"
 #include "platform/windowlayer_x11_p.h"
 
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -13,6 +15,12 @@ namespace {
 
 Activation windowManagerActivation;
 Activation* currentActivation = &windowManagerActivation;
+QPointer<QWidget> lastActivated;
+
+// Read by Qt when it maps the window (on X11 it then writes a user time of
+// 0), and only from the window handle: the widget attribute of the same
+// name reaches the handle when it is made, never afterwards.
+const char* const showWithoutActivatingProperty = "_q_showWithoutActivating";
 
 // X times are 32-bit milliseconds that wrap: `a` is later than `b` when the
 // difference, read as signed, is positive.
@@ -50,7 +58,30 @@ void Activation::activate(QWidget* window, quint32 timestamp)
 
 void activate(QWidget* window, quint32 timestamp)
 {
+    if (window)
+        lastActivated = window->window();
     currentActivation->activate(window, timestamp);
+}
+
+QWidget* lastActivatedWindow()
+{
+    return lastActivated.data();
+}
+
+void showWithoutActivation(QWidget* window)
+{
+    if (!window)
+        return;
+    window->winId(); // the handle, which carries the request
+    QWindow* handle = window->windowHandle();
+    if (!handle) {
+        window->show();
+        return;
+    }
+    const QVariant before = handle->property(showWithoutActivatingProperty);
+    handle->setProperty(showWithoutActivatingProperty, true);
+    window->show();
+    handle->setProperty(showWithoutActivatingProperty, before);
 }
 
 quint32 userEventTime()

@@ -11,6 +11,7 @@
 #include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/activation.h"
 #include "platform/keyboardhold.h"
 #include "shell/packagedownload_p.h"
 #include "widget/text/floaticon.h"
@@ -87,14 +88,28 @@ QRect screenUnderCursorGeometry(bool available)
     return available ? screen->availableGeometry() : screen->geometry();
 }
 
+// Whether a window that a user action brought up (a hotkey, the tray, a
+// click) is shown or still being mapped: the window manager would hand the
+// keyboard to a window the start shows after it, and the history and the
+// quick search take that for the user leaving them.
+bool userWindowShown()
+{
+    const QWidget* asked = platform::lastActivatedWindow();
+    return asked && asked->isVisible();
+}
+
 // Places and shows a newly made built-in window as its tool wants.
 void placeBuiltIn(AppWindow* window, int appId, int source)
 {
     const bool show = source != LaunchPreload;
     switch (appId) {
     case StickyLauncherAppId: {
-        if (window->needShowDefault())
-            window->show();
+        if (window->needShowDefault()) {
+            if (source == LaunchPreload && userWindowShown())
+                platform::showWithoutActivation(window);
+            else
+                window->show();
+        }
         const QSize size = stickyLauncherDefaultSize(screenUnderCursorGeometry(false));
         const QWidget* main = mainWindowWidget();
         window->restoreLastWindow(size.width(), size.height(), 48, 0,

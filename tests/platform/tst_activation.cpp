@@ -1,5 +1,6 @@
 #include "platform/activation.h"
 #include "platform/qhotkey.h"
+#include "support/windowmanager.h"
 #include "support/xkeys.h"
 
 #include <QSignalSpy>
@@ -9,6 +10,8 @@
 
 // Xlib's macros after Qt's headers.
 #include "support/rootwatcher.h"
+
+#include <X11/Xatom.h>
 
 using testsupport::RootWatcher;
 
@@ -36,6 +39,39 @@ QVector<QPair<long, quint32>> activeRequests(RootWatcher& watcher, WId window)
             requests << qMakePair(message.data.l[0], quint32(message.data.l[1]));
     }
     return requests;
+}
+
+// Whether the window manager manages `window` (_NET_CLIENT_LIST names it):
+// openbox names a new window there once it chose whether to focus it.
+bool managed(WId window)
+{
+    Display* display = QX11Info::display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = windows[i] == window;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// The window with the X input focus, as the server has it now.
+WId inputFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(QX11Info::display(), &focus, &revert);
+    return WId(focus);
 }
 
 } // namespace
@@ -87,6 +123,35 @@ private slots:
         QVERIFY(qint32(timeAtPress - before) > 0); // the key's time, later than before
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 3000);
+    }
+
+    // Under a window manager: a window shown without activation leaves the
+    // keyboard where it is, and its next show takes it as any window's does.
+    void withoutActivationForThatShowOnly()
+    {
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        QWidget user;
+        user.setWindowTitle(QStringLiteral("the user's"));
+        user.resize(200, 100);
+        user.show();
+        QTRY_VERIFY_WITH_TIMEOUT(user.isActiveWindow() && inputFocus() == user.winId(), 10000);
+
+        QWidget started;
+        started.setWindowTitle(QStringLiteral("shown by the program"));
+        started.resize(200, 100);
+        started.move(300, 300);
+        platform::showWithoutActivation(&started);
+        QTRY_VERIFY_WITH_TIMEOUT(managed(started.winId()), 10000);
+        QCOMPARE(inputFocus(), user.winId());
+        QVERIFY(started.isVisible());
+        QVERIFY(!started.testAttribute(Qt::WA_ShowWithoutActivating));
+
+        started.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!managed(started.winId()), 10000);
+        started.show();
+        QTRY_VERIFY_WITH_TIMEOUT(started.isActiveWindow() && inputFocus() == started.winId(),
+                                 10000);
     }
 
     void standInRecordsInsteadOfAsking()

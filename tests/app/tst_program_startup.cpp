@@ -1,0 +1,294 @@
+// The real program under openbox right after its start, as a user meets it
+// who presses a hotkey at once: the windows the start shows by itself come
+// after the hotkey's window and must leave it the keyboard. Measured from
+// outside: keys through the X server, the windows, the focus and the
+// clipboard as the X server has them. BRIMLET_STARTUP_STARTS sets the
+// number of fresh starts of each row (2); BRIMLET_STARTUP_SHOTS names a
+// folder for a picture of the screen after each start.
+#include "core/data/codec.h"
+#include "core/data/paths.h"
+#include "programdriving.h"
+#include "support/testenvironment.h"
+#include "support/windowmanager.h"
+#include "support/xkeys.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace programdriving;
+
+namespace {
+
+// Before the application object: the test's own window is drawn as the
+// program's are, without loading the GL driver stack, whose allocations
+// outlive the test.
+const bool rasterWidgets = [] {
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
+    return true;
+}();
+
+void setClipboardText(const QString& text)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    QVERIFY(xclip.waitForFinished(10000));
+}
+
+// Busy loops on three of every four cores while it lives, each ended by
+// `timeout` should the test die first.
+class CpuHogs final
+{
+public:
+    CpuHogs()
+    {
+        const int loops = qMax(1, QThread::idealThreadCount() * 3 / 4);
+        for (int i = 0; i < loops; ++i) {
+            auto* hog = new QProcess;
+            hog->start(QStringLiteral("timeout"),
+                       {QStringLiteral("600"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("while :; do :; done")});
+            m_hogs.emplace_back(hog);
+        }
+    }
+    ~CpuHogs()
+    {
+        // `timeout` hands SIGTERM on to its loop; SIGKILL would leave the
+        // loop running without it.
+        for (const auto& hog : m_hogs)
+            hog->terminate();
+        for (const auto& hog : m_hogs) {
+            if (!hog->waitForFinished(10000))
+                hog->kill();
+        }
+    }
+    CpuHogs(const CpuHogs&) = delete;
+    CpuHogs& operator=(const CpuHogs&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_hogs;
+};
+
+// The windows openbox manages, from the root's _NET_CLIENT_LIST. Openbox
+// sets it once a new window is managed, after it chose whether to focus it.
+QStringList managedWindows()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    xprop.waitForFinished(10000);
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QStringList ids;
+    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(out); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULong(nullptr, 16));
+    return ids;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0)
+               : QString();
+}
+
+QString firstLine(const QString& text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+// The text of the focused field, selected and copied by the user's keys:
+// the clipboard's text once it is no longer `before`, else empty. A loaded
+// program may take a while to answer: the keys are pressed again.
+QString copyField(const QString& before)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        if (QTest::qWaitFor([&before] { return clipboardText() != before; }, 1000))
+            return clipboardText();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestProgramStartup final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // No service: nothing leaves the machine.
+        qputenv("BRIMLET_SERVICE_HOSTS", "http://127.0.0.1:9");
+    }
+
+    void typingAtTheStartStaysInTheHotkeyWindow_data()
+    {
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("returning");
+        QTest::newRow("history") << "ctrl+grave" << false << false;
+        // The launcher made later still, well after the hotkey's window.
+        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false;
+        QTest::newRow("quick search") << "ctrl+space" << false << false;
+        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false;
+        // Settings of an earlier run: the dark theme, start with the system.
+        QTest::newRow("history, returning user") << "ctrl+grave" << false << true;
+    }
+
+    // Each start a new program and a new user (or one whose settings an
+    // earlier run left), who presses the hotkey as the program says it is
+    // ready and types "abc" at once, while another program has the
+    // keyboard. Once the sticky launcher, which every such start shows, is
+    // up and managed by the window manager, the hotkey's window is shown,
+    // has the keyboard and holds the text, and the other program got none.
+    void typingAtTheStartStaysInTheHotkeyWindow()
+    {
+        QFETCH(QString, hotkey);
+        QFETCH(bool, loaded);
+        QFETCH(bool, returning);
+        const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
+                               ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
+                               : 2;
+        const QString shots = qEnvironmentVariable("BRIMLET_STARTUP_SHOTS");
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        TrayStandIn tray;
+        QLineEdit other;
+        other.setWindowTitle(QStringLiteral("other program"));
+        other.resize(300, 40);
+        other.move(0, 400);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        std::unique_ptr<CpuHogs> hogs;
+        if (loaded)
+            hogs = std::make_unique<CpuHogs>();
+
+        int kept = 0;
+        int unseen = 0; // starts whose hotkey's window was not shown as the launcher came
+        QStringList failures;
+        for (int start = 0; start < starts; ++start) {
+            QDir(dataDirPath()).removeRecursively();
+            // Flags are stored as 0 and 1: JSON true and false read as their
+            // setting's default.
+            if (returning)
+                QVERIFY(writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true));
+            setClipboardText(QStringLiteral("-"));
+            other.clear();
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                               QString::number(other.winId())});
+            QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 15000);
+
+            Brimlet program({QStringLiteral("--mode=startup")});
+            QVERIFY2(program.waitFor(QStringLiteral("I/main: ready")),
+                     qPrintable(program.output()));
+            // The hotkey and the text from one xdotool, as fast as it types.
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), hotkey, QStringLiteral("type"),
+                           QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("abc")});
+            QVERIFY(xdotool.waitForFinished(15000));
+
+            const QString pid = QString::number(program.process().processId());
+            const auto windowOf = [&pid](const QString& title) {
+                return firstLine(
+                    xdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                                   QStringLiteral("--name"), '^' + title + '$'}));
+            };
+            // The launcher mapped and managed: the window manager has
+            // chosen whether it takes the focus.
+            QString launcher;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             launcher = windowOf(QStringLiteral("StickyLauncher"));
+                             return !launcher.isEmpty() && managedWindows().contains(launcher);
+                         },
+                         60000),
+                     qPrintable(QStringLiteral("the launcher never came up; the program said:\n") +
+                                program.output()));
+            // Titled as every float window is; the start shows none itself.
+            // On a loaded machine the hotkey may be handled after the
+            // launcher came: its window then comes later, and has the
+            // keyboard after the window manager's next pass. A window that
+            // lost the keyboard to the launcher before this point hid
+            // itself and cleared its field, which the copy below tells.
+            if (windowOf(QStringLiteral("FloatWindow")).isEmpty())
+                ++unseen;
+            QString shown;
+            QString focus;
+            QString active;
+            const bool settled = QTest::qWaitFor(
+                [&] {
+                    shown = windowOf(QStringLiteral("FloatWindow"));
+                    focus = xdotoolOutput({QStringLiteral("getwindowfocus")});
+                    active = activeWindow();
+                    return !shown.isEmpty() && focus == shown && active == shown;
+                },
+                15000);
+            // Copied only from the hotkey's window: keys sent elsewhere
+            // prove nothing.
+            const QString copied = settled ? copyField(QStringLiteral("-")) : QString();
+            if (!shots.isEmpty())
+                QProcess::execute(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QStringLiteral("root"),
+                                   QStringLiteral("%1/%2-%3.png")
+                                       .arg(shots, QString::fromLatin1(QTest::currentDataTag()))
+                                       .arg(start)});
+            if (settled && copied == QLatin1String("abc") && other.text().isEmpty()) {
+                ++kept;
+            } else {
+                const auto name = [&](const QString& id) {
+                    if (id == launcher)
+                        return QStringLiteral("the launcher");
+                    if (!id.isEmpty() && id == shown)
+                        return QStringLiteral("the hotkey's window");
+                    if (id == QString::number(other.winId()))
+                        return QStringLiteral("the other program");
+                    if (id.isEmpty())
+                        return QStringLiteral("none");
+                    return QStringLiteral("%1 \"%2\" of %3")
+                        .arg(id, xdotoolOutput({QStringLiteral("getwindowname"), id}),
+                             windowPid(id) == pid ? QStringLiteral("the program")
+                                                  : QStringLiteral("another client"));
+                };
+                failures << QStringLiteral("start %1: hotkey's window %2, focus on %3, active %4, "
+                                           "its field copied \"%5\", other program got \"%6\"")
+                                .arg(start)
+                                .arg(shown.isEmpty() ? QStringLiteral("not shown")
+                                                     : QStringLiteral("shown"),
+                                     name(focus), name(active), copied, other.text());
+            }
+            QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
+        }
+        qInfo().noquote() << QStringLiteral("%1: the text kept in %2 of %3 starts (the "
+                                            "hotkey's window not shown as the launcher came: "
+                                            "%4), load average %5")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(kept)
+                                 .arg(starts)
+                                 .arg(unseen)
+                                 .arg(loadAverage());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    void cleanup() { QDir(dataDirPath()).removeRecursively(); }
+};
+
+BRIMLET_TEST_MAIN(TestProgramStartup)
+#include "tst_program_startup.moc"
