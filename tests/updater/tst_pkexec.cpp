@@ -1,0 +1,220 @@
+#include "platform/elevate.h"
+
+#include "asuser.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The updater started as the program starts it for an installation only
+// root may change: by a process of the user's, through pkexec (a stand-in
+// that is set-user-id root and passes on what pkexec does).
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.setPermissions(executable ? QFileDevice::Permissions(0x7755)
+                                           : QFileDevice::Permissions(0x6644)));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArrayList sessionEntries{"DISPLAY=:77", "XAUTHORITY=/home/u/.Xauthority",
+                                    "XDG_RUNTIME_DIR=/run/user/65534",
+                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/65534/bus"};
+
+} // namespace
+
+class TestPkexec : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + "/brimlet-pkexec-XXXXXX"};
+    QString m_install; // root's
+    QString m_user;    // the user's
+    QString m_work;
+    QString m_patch;
+    QString m_log;
+    QString m_bin; // pkexec
+    QByteArray m_whyNot;
+
+    // The installed program writes its version and its environment.
+    QByteArray program(const QByteArray& version) const
+    {
+        const QByteArray user = QFile::encodeName(m_user);
+        return "#!/bin/sh\nenv > '" + user + "/ran.env'\necho " + version + " > '" + user +
+               "/ran'\n";
+    }
+
+    QStringList updaterArguments() const
+    {
+        return {"--updateSleep=0",
+                "--updatePathSource=" + m_patch,
+                "--updatePathTarget=" + m_install,
+                "--runProgramOnFinish=" + m_install + "/brimlet",
+                "--deleteDirOnFinish=" + m_work,
+                "--logFile=" + m_log};
+    }
+
+    // pkexec as a user's program finds it, first on their PATH.
+    void installPkexec()
+    {
+        const QString pkexec = m_bin + "/pkexec";
+        QVERIFY(QDir().mkpath(m_bin));
+        QVERIFY(QFile::copy(BRIMLET_PKEXEC_STANDIN, pkexec));
+        QVERIFY(::chown(QFile::encodeName(pkexec).constData(), 0, gid_t(userId)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(pkexec).constData(), 04750) == 0);
+    }
+
+    // The user's program, `elevatingcaller` run as the user with a session
+    // of its own: it starts `program` through pkexec and ends `delayMs`
+    // after that returned.
+    void startCaller(QProcess& caller, const QString& program, int delayMs, int handOverMs,
+                     const QStringList& arguments) const
+    {
+        QProcessEnvironment environment;
+        for (const QByteArray& entry : sessionEntries)
+            environment.insert(QString::fromUtf8(entry.left(entry.indexOf('='))),
+                               QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
+        environment.insert("PATH", m_bin + ":/usr/bin:/bin");
+        environment.insert("HOME", m_user);
+        const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            environment.insert(QString::fromLatin1(name), ours.value(QString::fromLatin1(name)));
+        caller.setProcessEnvironment(environment);
+        caller.setReadChannel(QProcess::StandardOutput);
+        caller.start(setprivPath(),
+                     QStringList{QString("--reuid=%1").arg(userId),
+                                 QString("--regid=%1").arg(userId), "--clear-groups",
+                                 BRIMLET_ELEVATING_CALLER, program, m_install,
+                                 QString::number(delayMs), QString::number(handOverMs)} +
+                         arguments);
+        QVERIFY(caller.waitForStarted());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (::geteuid() != 0)
+            m_whyNot = "runs a set-user-id stand-in for pkexec: needs root (CI runs the suite as "
+                       "root)";
+        else if (setprivPath().isEmpty())
+            m_whyNot = "needs setpriv to act as a second user";
+        else if (!::getpwuid(userId))
+            m_whyNot = "needs a user with id 65534";
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7755)));
+        if (m_whyNot.isEmpty())
+            QVERIFY2(asUser("test -x \"$1\"", {m_dir.path()}),
+                     "the user cannot enter the temporary folder (set TMPDIR to one it can)");
+    }
+
+    void init()
+    {
+        if (!m_whyNot.isEmpty())
+            QSKIP(m_whyNot.constData());
+        const QString root = m_dir.path();
+        for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QCOMPARE(QProcess::execute("rm", {"-rf", root + "/" + name}), 0);
+        m_install = root + "/install";
+        m_user = root + "/user";
+        m_work = m_user + "/data/update";
+        m_patch = m_work + "/patch";
+        m_log = m_user + "/data/log/updater.log";
+        m_bin = root + "/bin";
+
+        writeFile(m_install + "/brimlet", program("old"), true);
+        QVERIFY(QFile::copy(BRIMLET_UPDATER_PATH, m_install + "/brimlet-updater"));
+        QVERIFY(QFile::setPermissions(m_install + "/brimlet-updater",
+                                      QFileDevice::Permissions(0x7755)));
+        writeFile(m_install + "/lib/plugin.so", "old plugin");
+        writeFile(m_patch + "/brimlet", program("new"), true);
+        writeFile(m_patch + "/lib/plugin.so", "new plugin");
+        QVERIFY(QDir().mkpath(m_user + "/data/log"));
+        QVERIFY(chownToUser(m_user));
+        installPkexec();
+    }
+
+    // The program ends as soon as runElevated returns: the program the
+    // updater starts again still reaches the user's display and bus.
+    void sessionSurvivesAQuickEnd_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("50 ms later") << 50;
+        QTest::newRow("100 ms later") << 100;
+    }
+    void sessionSurvivesAQuickEnd()
+    {
+        QFETCH(int, delayMs);
+        QProcess caller;
+        startCaller(caller, m_install + "/brimlet-updater", delayMs, platform::defaultHandOverMs,
+                    updaterArguments());
+        QVERIFY(caller.waitForFinished(120000));
+        QCOMPARE(caller.readAllStandardOutput(), QByteArray("started\n"));
+        QCOMPARE(caller.exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran") == "new\n", 90000);
+        QByteArrayList got;
+        for (const QByteArray& entry : readFile(m_user + "/ran.env").split('\n')) {
+            if (std::any_of(sessionEntries.cbegin(), sessionEntries.cend(),
+                            [&entry](const QByteArray& wanted) {
+                                return entry.startsWith(wanted.left(wanted.indexOf('=') + 1));
+                            }))
+                got.append(entry);
+        }
+        std::sort(got.begin(), got.end());
+        QByteArrayList expected = sessionEntries;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
+        QVERIFY2(!readFile(m_log).contains("the program is started without"), readFile(m_log));
+    }
+
+    // A program that never says it has what it needs holds its caller no
+    // longer than the bound: the caller logs it and goes on.
+    void silentProgramIsNotWaitedForLong()
+    {
+        const QString pidFile = m_user + "/silent.pid";
+        writeFile(m_install + "/silent", "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) +
+                                             "'\nexec sleep 60\n",
+                  true);
+        QProcess caller;
+        QElapsedTimer clock;
+        clock.start();
+        startCaller(caller, m_install + "/silent", 0, 1000, {});
+        QVERIFY(caller.waitForFinished(120000));
+        const qint64 took = clock.elapsed();
+        const QByteArray pid = readFile(pidFile).trimmed();
+        const bool stillRuns = !pid.isEmpty() && QFileInfo::exists("/proc/" + pid);
+        if (!pid.isEmpty())
+            ::kill(pid_t(pid.toInt()), SIGKILL);
+        QCOMPARE(caller.readAllStandardOutput(), QByteArray("started\n"));
+        QVERIFY(stillRuns);
+        QVERIFY2(took >= 1000, qPrintable(QString::number(took)));
+        QVERIFY(caller.readAllStandardError().contains("no word from"));
+    }
+};
+
+BRIMLET_TEST_GUILESS_MAIN(TestPkexec)
+#include "tst_pkexec.moc"
