@@ -490,6 +490,14 @@ bool applyUpdate(bool retry)
     return true;
 }
 
+bool askUpdateRetry()
+{
+    auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
+    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
+    dialog->addCancel(tr("Retry"));
+    return dialog->make(true) == AppDialog::Cancel;
+}
+
 bool applyUpdateOrRetry(bool retry)
 {
     if (applyUpdate(retry))

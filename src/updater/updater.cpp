@@ -85,6 +85,10 @@ bool sameFolder(const QString& path, const QString& folder)
 bool parseUpdaterArgs(const QStringList& args, UpdaterOptions* options, QString* error)
 {
     for (const QString& arg : args) {
+        if (arg == QLatin1String("--recoverOnly")) {
+            options->recoverOnly = true;
+            continue;
+        }
         const int eq = arg.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? arg : arg.left(eq);
         const QString value = eq < 0 ? QString() : unquoted(arg.mid(eq + 1));
@@ -120,7 +124,8 @@ bool parseUpdaterArgs(const QStringList& args, UpdaterOptions* options, QString*
         *error = QStringLiteral("--waitTimeout out of range");
         return false;
     }
-    if (!QFileInfo(options->source).isDir() || !QFileInfo(options->target).isDir()) {
+    if ((!options->recoverOnly && !QFileInfo(options->source).isDir()) ||
+        !QFileInfo(options->target).isDir()) {
         *error = QStringLiteral("source and target must be existing folders");
         return false;
     }
@@ -289,9 +294,11 @@ int runUpdater(const UpdaterOptions& options)
     // First, while the program still runs (it waits for our word): the
     // program started after the update needs its display, and pkexec passes
     // on none of it.
-    if (invoker)
+    if (invoker && !options.recoverOnly)
         user.session = sessionEnvironment(user, options.waitPid);
-    handOver();
+    // A recovery's caller waits for its end instead: the end of our output.
+    if (!options.recoverOnly)
+        handOver();
     if (elevation == Elevation::UnknownUser) {
         // Nothing of the user's can be touched safely: their log neither.
         logLine(error);
@@ -312,6 +319,13 @@ int runUpdater(const UpdaterOptions& options)
     UpdaterOptions pinned = options;
     if (invoker && !pinOwnFolder(&pinned))
         return 1;
+    if (options.recoverOnly) {
+        const InstallRecovery recovery = recoverInstall(pinned.target);
+        logLine(!recovery.found ? QStringLiteral("nothing to recover in %1").arg(pinned.target)
+                : recovery.ok   ? recovery.what
+                                : QStringLiteral("cannot recover: ") + recovery.error);
+        return recovery.ok ? 0 : 1;
+    }
     logLine(QStringLiteral("update from %1 into %2").arg(options.source, pinned.target));
     return update(pinned, invoker);
 }

@@ -4,13 +4,16 @@
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -39,6 +42,24 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The files under `folder` but hidden ones, by relative path, and whether
+// all of it is root's.
+QMap<QString, QByteArray> contents(const QString& folder, bool* rootsOnly = nullptr)
+{
+    QMap<QString, QByteArray> entries;
+    if (rootsOnly)
+        *rootsOnly = true;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (rootsOnly && it.fileInfo().ownerId() != 0)
+            *rootsOnly = false;
+        if (!it.fileInfo().isDir())
+            entries.insert(path.mid(folder.size() + 1), readFile(path));
+    }
+    return entries;
+}
+
 const QByteArrayList sessionEntries{"DISPLAY=:77", "XAUTHORITY=/home/u/.Xauthority",
                                     "XDG_RUNTIME_DIR=/run/user/65534",
                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/65534/bus"};
@@ -58,6 +79,8 @@ private:
     QString m_log;
     QString m_bin; // pkexec
     QByteArray m_whyNot;
+    QMap<QString, QByteArray> m_old; // the installation before the update
+    QMap<QString, QByteArray> m_new; // and after it
 
     // The installed program writes its version and its environment.
     QByteArray program(const QByteArray& version) const
@@ -87,6 +110,75 @@ private:
         QVERIFY(::chmod(QFile::encodeName(pkexec).constData(), 04750) == 0);
     }
 
+    // The program's start-up, `startupcaller` run as the user, answering
+    // its dialogs with `answers`: what it printed.
+    QByteArrayList startUp(const QStringList& answers) const
+    {
+        QProcessEnvironment environment;
+        environment.insert("PATH", m_bin);
+        environment.insert("HOME", m_user);
+        const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "QT_QPA_PLATFORM", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+            environment.insert(QString::fromLatin1(name), ours.value(QString::fromLatin1(name)));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(setprivPath(), QStringList{QString("--reuid=%1").arg(userId),
+                                                 QString("--regid=%1").arg(userId),
+                                                 "--clear-groups", BRIMLET_STARTUP_CALLER,
+                                                 m_install + "/brimlet"} +
+                                         answers);
+        if (!program.waitForFinished(180000) || program.exitCode() != 0)
+            return {"did not end well"};
+        return program.readAllStandardOutput().trimmed().split('\n');
+    }
+
+    // An elevated install of the update into root's installation, killed
+    // once its record says files are moving: what a power cut leaves.
+    void killElevatedInstall()
+    {
+        for (int i = 0; i < 600; ++i) {
+            const QString name = QString("/d%1/f%2").arg(i % 6).arg(i);
+            writeFile(m_install + name, "old " + QByteArray::number(i));
+            if (i % 3 != 0)
+                writeFile(m_patch + name, "new " + QByteArray::number(i));
+        }
+        QVERIFY(chownToUser(m_user));
+        m_old = contents(m_install);
+        m_new = m_old;
+        const QMap<QString, QByteArray> patch = contents(m_patch);
+        for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+            m_new.insert(it.key(), it.value());
+        QVERIFY(m_new != m_old);
+        const QString pristine = m_dir.path() + "/pristine";
+        QCOMPARE(QProcess::execute("cp", {"-a", m_install, pristine}), 0);
+
+        // Killed once the first replaced file moved aside, while the rest move.
+        const QByteArray record = QFile::encodeName(m_install + "/.brimlet-update/record");
+        const QString movedAside = m_install + "/.brimlet-update/old";
+        const auto mixed = [&] {
+            const auto now = contents(m_install);
+            return ::access(record.constData(), F_OK) == 0 && now != m_old && now != m_new;
+        };
+        for (int attempt = 0; attempt < 20 && !mixed(); ++attempt) {
+            QCOMPARE(QProcess::execute("rm", {"-rf", m_install}), 0);
+            QCOMPARE(QProcess::execute("cp", {"-a", pristine, m_install}), 0);
+            QProcess updater;
+            updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            updater.start("env", {"-i", QString("PKEXEC_UID=%1").arg(userId),
+                                  "ASAN_OPTIONS=detect_leaks=0", m_install + "/brimlet-updater",
+                                  "--updateSleep=0", "--updatePathSource=" + m_patch,
+                                  "--updatePathTarget=" + m_install});
+            QVERIFY(updater.waitForStarted());
+            while (QDir(movedAside).isEmpty() && updater.state() == QProcess::Running)
+                QThread::usleep(100);
+            ::kill(pid_t(updater.processId()), SIGKILL);
+            QVERIFY(updater.waitForFinished(30000));
+        }
+        QVERIFY2(mixed(), "no kill came while files moved");
+    }
+
     // The user's program, `elevatingcaller` run as the user with a session
     // of its own: it starts `program` through pkexec and ends `delayMs`
     // after that returned.
@@ -97,7 +189,7 @@ private:
         for (const QByteArray& entry : sessionEntries)
             environment.insert(QString::fromUtf8(entry.left(entry.indexOf('='))),
                                QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
-        environment.insert("PATH", m_bin + ":/usr/bin:/bin");
+        environment.insert("PATH", m_bin);
         environment.insert("HOME", m_user);
         const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -213,6 +305,59 @@ private slots:
         QVERIFY(stillRuns);
         QVERIFY2(took >= 1000, qPrintable(QString::number(took)));
         QVERIFY(caller.readAllStandardError().contains("no word from"));
+    }
+
+    // An elevated install that was killed leaves root's files, mixed: the
+    // start-up, as the user, has the installation's updater finish or undo
+    // it as administrator; where that cannot run the program does not run
+    // on them, and tells the user.
+    void killedElevatedInstallIsRecovered_data()
+    {
+        QTest::addColumn<QString>("pkexec"); // the stand-in, none, or a script
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QByteArrayList>("said");
+        QTest::addColumn<bool>("recovered");
+        const QByteArrayList refused{"unfinished", "dialog: Update Failed", "stop"};
+        QTest::newRow("through pkexec") << "stand-in" << QStringList() << QByteArrayList{"restart"}
+                                        << true;
+        QTest::newRow("no pkexec") << "none" << QStringList{"stop"} << refused << false;
+        QTest::newRow("refused") << "#!/bin/sh\nexit 126\n" << QStringList{"stop"} << refused
+                                 << false;
+        QTest::newRow("refused, then Retry")
+            << "#!/bin/sh\nif [ -e \"$HOME/asked\" ]; then exec REAL \"$@\"; fi\n"
+               ": > \"$HOME/asked\"\nexit 126\n"
+            << QStringList{"Retry"}
+            << QByteArrayList{"unfinished", "dialog: Update Failed", "restart"} << true;
+    }
+    void killedElevatedInstallIsRecovered()
+    {
+        QFETCH(QString, pkexec);
+        QFETCH(QStringList, answers);
+        QFETCH(QByteArrayList, said);
+        QFETCH(bool, recovered);
+        killElevatedInstall();
+        if (QTest::currentTestFailed())
+            return;
+        if (pkexec != "stand-in") {
+            const QString real = m_dir.path() + "/real";
+            QVERIFY(QDir().mkpath(real));
+            QVERIFY(QFile::rename(m_bin + "/pkexec", real + "/pkexec"));
+            if (pkexec != "none")
+                writeFile(m_bin + "/pkexec",
+                          pkexec.toUtf8().replace("REAL", QFile::encodeName(real + "/pkexec")),
+                          true);
+        }
+
+        QCOMPARE(startUp(answers), said);
+        bool rootsOnly = false;
+        const auto after = contents(m_install, &rootsOnly);
+        QVERIFY(rootsOnly);
+        if (recovered) {
+            QVERIFY(after == m_old || after == m_new);
+            QVERIFY(!QFileInfo::exists(m_install + "/.brimlet-update"));
+        } else {
+            QVERIFY(QFileInfo::exists(m_install + "/.brimlet-update/record"));
+        }
     }
 };
 
