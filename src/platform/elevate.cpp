@@ -130,8 +130,8 @@ bool runElevated(const QString& program, const QStringList& arguments, const QSt
         qCWarning(lcElevate) << "cannot run" << program << "as administrator:" << strerror(errno);
         return false;
     }
-    const pid_t pid = spawn(QFile::encodeName(pkexec), args, QFile::encodeName(workDir), execPipe,
-                            outputPipe[1]);
+    const pid_t pid =
+        spawn(QFile::encodeName(pkexec), args, QFile::encodeName(workDir), execPipe, outputPipe[1]);
     close(execPipe[1]);
     if (outputPipe[1] >= 0)
         close(outputPipe[1]);

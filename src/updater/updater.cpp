@@ -310,8 +310,8 @@ int runUpdater(const UpdaterOptions& options)
         if (logFd < 0)
             logLine(error);
     }
-    const QStringList missing = invoker && !options.program.isEmpty() ? missingSession(user)
-                                                                      : QStringList();
+    const QStringList missing =
+        invoker && !options.program.isEmpty() ? missingSession(user) : QStringList();
     if (!missing.isEmpty())
         logLine(QStringLiteral("no %1 from process %2: the program is started without them")
                     .arg(missing.join(QStringLiteral(", ")))

@@ -21,9 +21,9 @@ int main(int argc, char* argv[])
     QStringList arguments{QStringLiteral("--waitPid=%1").arg(::getpid())};
     for (int i = 5; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const bool started = platform::runElevated(QString::fromLocal8Bit(argv[1]), arguments,
-                                               QString::fromLocal8Bit(argv[2]), 120000,
-                                               std::atoi(argv[4]));
+    const bool started =
+        platform::runElevated(QString::fromLocal8Bit(argv[1]), arguments,
+                              QString::fromLocal8Bit(argv[2]), 120000, std::atoi(argv[4]));
     std::printf("%s\n", started ? "started" : "not started");
     std::fflush(stdout);
     QThread::msleep(static_cast<unsigned long>(std::atoi(argv[3])));

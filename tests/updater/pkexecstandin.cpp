@@ -4,9 +4,9 @@
 // umask, an environment of its own with PKEXEC_UID naming the caller.
 
 #include <cstdlib>
+#include <grp.h>
 #include <string>
 #include <sys/types.h>
-#include <grp.h>
 #include <unistd.h>
 #include <vector>
 

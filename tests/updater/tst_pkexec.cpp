@@ -118,17 +118,17 @@ private:
         environment.insert("PATH", m_bin);
         environment.insert("HOME", m_user);
         const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
-                                 "QT_QPA_PLATFORM", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "QT_QPA_PLATFORM",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
             environment.insert(QString::fromLatin1(name), ours.value(QString::fromLatin1(name)));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(setprivPath(), QStringList{QString("--reuid=%1").arg(userId),
-                                                 QString("--regid=%1").arg(userId),
-                                                 "--clear-groups", BRIMLET_STARTUP_CALLER,
-                                                 m_install + "/brimlet"} +
-                                         answers);
+        program.start(setprivPath(),
+                      QStringList{QString("--reuid=%1").arg(userId),
+                                  QString("--regid=%1").arg(userId), "--clear-groups",
+                                  BRIMLET_STARTUP_CALLER, m_install + "/brimlet"} +
+                          answers);
         if (!program.waitForFinished(180000) || program.exitCode() != 0)
             return {"did not end well"};
         return program.readAllStandardOutput().trimmed().split('\n');
@@ -288,8 +288,8 @@ private slots:
     void silentProgramIsNotWaitedForLong()
     {
         const QString pidFile = m_user + "/silent.pid";
-        writeFile(m_install + "/silent", "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) +
-                                             "'\nexec sleep 60\n",
+        writeFile(m_install + "/silent",
+                  "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60\n",
                   true);
         QProcess caller;
         QElapsedTimer clock;
@@ -318,11 +318,11 @@ private slots:
         QTest::addColumn<QByteArrayList>("said");
         QTest::addColumn<bool>("recovered");
         const QByteArrayList refused{"unfinished", "dialog: Update Failed", "stop"};
-        QTest::newRow("through pkexec") << "stand-in" << QStringList() << QByteArrayList{"restart"}
-                                        << true;
+        QTest::newRow("through pkexec")
+            << "stand-in" << QStringList() << QByteArrayList{"restart"} << true;
         QTest::newRow("no pkexec") << "none" << QStringList{"stop"} << refused << false;
-        QTest::newRow("refused") << "#!/bin/sh\nexit 126\n" << QStringList{"stop"} << refused
-                                 << false;
+        QTest::newRow("refused") << "#!/bin/sh\nexit 126\n"
+                                 << QStringList{"stop"} << refused << false;
         QTest::newRow("refused, then Retry")
             << "#!/bin/sh\nif [ -e \"$HOME/asked\" ]; then exec REAL \"$@\"; fi\n"
                ": > \"$HOME/asked\"\nexit 126\n"
