@@ -283,6 +283,25 @@ private slots:
         QVERIFY2(!readFile(m_log).contains("the program is started without"), readFile(m_log));
     }
 
+    // Where the waited process gave no session (it was gone, or not the
+    // user's), the updater says so and still starts the program.
+    void missingSessionIsLogged()
+    {
+        QProcess updater;
+        updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        updater.start("env", QStringList{"-i", QString("PKEXEC_UID=%1").arg(userId),
+                                         m_install + "/brimlet-updater", "--waitPid=0"} +
+                                 updaterArguments());
+        QVERIFY(updater.waitForFinished(120000));
+        QCOMPARE(updater.exitCode(), 0);
+        QCOMPARE(updater.readAllStandardOutput(), QByteArray("handed over\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran") == "new\n", 60000);
+        QVERIFY2(readFile(m_log).contains("no DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, "
+                                          "DBUS_SESSION_BUS_ADDRESS from process 0: the program "
+                                          "is started without them"),
+                 readFile(m_log));
+    }
+
     // A program that never says it has what it needs holds its caller no
     // longer than the bound: the caller logs it and goes on.
     void silentProgramIsNotWaitedForLong()
