@@ -167,7 +167,8 @@ int main(int argc, char* argv[])
     // configuration read) are in the file too.
     setLogFile(dataDirPath() + QStringLiteral("/log/brimlet.log"));
     // Before anything else reads the installation.
-    if (recoverInterruptedUpdate()) {
+    bool unfinished = false;
+    if (recoverInterruptedUpdate(&unfinished)) {
         const QString program = programFilePath();
         app.reset();
         restartProgram(program);
@@ -179,6 +180,15 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":res/img/brimlet.ico")));
     fillSeams();
     fillUpdateSeams();
+    // Never on the files of an install that was cut off.
+    if (unfinished) {
+        if (!retryInterruptedUpdate())
+            return 1;
+        const QString program = programFilePath();
+        app.reset();
+        restartProgram(program);
+        return 0;
+    }
     if (handlePendingUpdate())
         return 0;
 

@@ -48,8 +48,9 @@ void keepWindowsPainted()
 
 // Forks and execs pkexec; `execPipe` closes on its side when the exec
 // happened (close-on-exec), so the caller knows pkexec itself is running.
+// An `output` of 0 or more becomes its standard output.
 pid_t spawn(const QByteArray& pkexec, const QList<QByteArray>& arguments, const QByteArray& workDir,
-            int execPipe[2])
+            int execPipe[2], int output)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(pkexec.constData()));
@@ -61,6 +62,8 @@ pid_t spawn(const QByteArray& pkexec, const QList<QByteArray>& arguments, const 
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         close(execPipe[0]);
+        if (output >= 0 && dup2(output, STDOUT_FILENO) < 0)
+            _exit(127);
         if (!workDir.isEmpty() && chdir(workDir.constData()) != 0)
             _exit(127);
         execv(argv[0], argv.data());
@@ -79,10 +82,32 @@ void reapLater(pid_t pid)
     }).detach();
 }
 
+// Waits for a line on `fd`, or its end, at most `boundMs`; false past it.
+bool waitForLine(int fd, int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs);
+    while (!deadline.hasExpired()) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, int(std::min<qint64>(deadline.remainingTime(), pollMs)));
+        if (polled < 0 && errno != EINTR)
+            return false;
+        if (polled > 0) {
+            char buffer[256];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || std::memchr(buffer, '\n', size_t(got)))
+                return true;
+        }
+        keepWindowsPainted();
+    }
+    return false;
+}
+
 } // namespace
 
 bool runElevated(const QString& program, const QStringList& arguments, const QString& workDir,
-                 int timeoutMs)
+                 int timeoutMs, int handOverMs)
 {
     const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
     if (pkexec.isEmpty()) {
@@ -98,12 +123,37 @@ bool runElevated(const QString& program, const QStringList& arguments, const QSt
         qCWarning(lcElevate) << "cannot run" << program << "as administrator:" << strerror(errno);
         return false;
     }
-    const pid_t pid = spawn(QFile::encodeName(pkexec), args, QFile::encodeName(workDir), execPipe);
+    int outputPipe[2] = {-1, -1};
+    if (handOverMs > 0 && pipe2(outputPipe, O_CLOEXEC) != 0) {
+        close(execPipe[0]);
+        close(execPipe[1]);
+        qCWarning(lcElevate) << "cannot run" << program << "as administrator:" << strerror(errno);
+        return false;
+    }
+    const pid_t pid =
+        spawn(QFile::encodeName(pkexec), args, QFile::encodeName(workDir), execPipe, outputPipe[1]);
     close(execPipe[1]);
+    if (outputPipe[1] >= 0)
+        close(outputPipe[1]);
+    // The program is running (or ran): it may still need a moment of ours.
+    const auto handedOver = [&] {
+        if (outputPipe[0] < 0)
+            return true;
+        if (!waitForLine(outputPipe[0], handOverMs))
+            qCWarning(lcElevate).noquote()
+                << "no word from" << program << "within" << handOverMs / 1000.0 << "s; going on";
+        close(outputPipe[0]);
+        return true;
+    };
+    const auto giveUp = [&] {
+        if (outputPipe[0] >= 0)
+            close(outputPipe[0]);
+        return false;
+    };
     if (pid < 0) {
         close(execPipe[0]);
         qCWarning(lcElevate) << "cannot run" << program << "as administrator:" << strerror(errno);
-        return false;
+        return giveUp();
     }
 
     // pkexec execs the program itself once it is allowed to, so the process
@@ -135,21 +185,21 @@ bool runElevated(const QString& program, const QStringList& arguments, const QSt
                 qCWarning(lcElevate).noquote()
                     << "running" << program << "as administrator was refused (pkexec exit" << code
                     << ")";
-                return false;
+                return giveUp();
             }
-            return true;
+            return handedOver();
         }
         const QByteArray name = pkexecRunning ? processName(pid) : QByteArray();
         if (!name.isEmpty() && name != pkexecName && name != ownName) {
             close(execPipe[0]);
             reapLater(pid);
-            return true;
+            return handedOver();
         }
         if (deadline.hasExpired()) {
             close(execPipe[0]);
             reapLater(pid);
             qCWarning(lcElevate).noquote() << "no answer from pkexec for" << program;
-            return false;
+            return giveUp();
         }
         keepWindowsPainted();
     }

@@ -9,6 +9,7 @@
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
 #include "platform/autostart.h"
+#include "platform/elevate.h"
 #include "platform/fonts.h"
 #include "platform/urlscheme.h"
 #include "shell/appstart.h"
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr qint64 minPatchSize = 128;
+// An elevated recovery may first wait for another install's lock (30 s).
+constexpr int recoveryWaitMs = 90000;
 
 } // namespace
 
@@ -47,15 +50,51 @@ void applyApplicationFont()
     QApplication::setFont(font);
 }
 
-bool recoverInterruptedUpdate()
+bool recoverInterruptedUpdate(bool* unfinished)
 {
+    if (unfinished)
+        *unfinished = false;
     const QString program = updateProgramPath.isEmpty() ? programFilePath() : updateProgramPath;
-    const InstallRecovery recovery = recoverInstall(QFileInfo(program).absolutePath());
+    const QString install = QFileInfo(program).absolutePath();
+    InstallRecovery recovery = recoverInstall(install);
+    if (!recovery.ok && recovery.denied) {
+        // The install ran as administrator and left root's files: the
+        // installation's own updater finishes or undoes it, asked for as
+        // the update was. Its end closes what runElevated waits on.
+        qWarning().noquote() << "unfinished update needs the administrator:" << recovery.error;
+        const QStringList args{
+            QStringLiteral("--recoverOnly"),
+            QStringLiteral("--updatePathTarget=") + install,
+            QStringLiteral("--logFile=") + dataDirPath() + QStringLiteral("/log/updater.log"),
+        };
+        if (platform::runElevated(install + QStringLiteral("/brimlet-updater"), args, install,
+                                  120000, recoveryWaitMs)) {
+            recovery = recoverInstall(install);
+            if (recovery.ok) {
+                qInfo().noquote() << "unfinished update recovered as administrator";
+                return true;
+            }
+        }
+        qWarning().noquote() << "unfinished update not recovered; the program does not run on it";
+        if (unfinished)
+            *unfinished = true;
+        return false;
+    }
     if (!recovery.ok)
         qWarning().noquote() << "unfinished update left as it is:" << recovery.error;
     else if (recovery.found)
         qInfo().noquote() << recovery.what;
     return recovery.ok && recovery.changed;
+}
+
+bool retryInterruptedUpdate()
+{
+    while (askUpdateRetry()) {
+        bool unfinished = false;
+        if (recoverInterruptedUpdate(&unfinished) || !unfinished)
+            return true;
+    }
+    return false;
 }
 
 bool handlePendingUpdate()

@@ -17,8 +17,16 @@ void applyApplicationFont();
 // An install that the updater left unfinished (it was killed, or the machine
 // went down) completed or undone, before anything of the installation is
 // used. True when that moved files of the installation: the program running
-// is then not the one installed, and must start again.
-bool recoverInterruptedUpdate();
+// is then not the one installed, and must start again. An installation that
+// is the administrator's is recovered by its own updater run as
+// administrator; when that cannot be done `*unfinished` is set, and the
+// program must not run on what the install left.
+bool recoverInterruptedUpdate(bool* unfinished = nullptr);
+
+// For an install left unfinished: the "Update Failed" dialog, and on Retry
+// the recovery once more, until it is done (true: start again) or the user
+// stops (false: the program ends).
+bool retryInterruptedUpdate();
 
 // A downloaded update waiting in the data folder's "update": handed to the
 // updater when complete (true: the program must end now); an incomplete or

@@ -14,6 +14,7 @@
 #include "core/runtime/programpath.h"
 #include "core/runtime/seams.h"
 #include "net/nethelper.h"
+#include "platform/elevate.h"
 #include "shell/mainapplication.h"
 #include "shell/mainwindow.h"
 #include "widget/display/downloadprogressbar.h"
@@ -478,13 +479,23 @@ bool applyUpdate(bool retry)
     // As administrator only the installation's own updater runs: the copy in
     // the update folder (or one a patch brought) is the user's to change, and
     // running it would turn the administrator's approval into the user's root.
+    // Elevated, it reads our display from us: we end only once it says so.
     const bool started =
         writable ? QProcess::startDetached(updater, args, install)
-                 : runAdmin(install + QStringLiteral("/brimlet-updater"), args, install);
+                 : platform::runElevated(install + QStringLiteral("/brimlet-updater"), args,
+                                         install, 120000, platform::defaultHandOverMs);
     if (!started)
         return fail(QStringLiteral("the updater did not start"));
     QFile::remove(updates + QStringLiteral("/patch.zip"));
     return true;
+}
+
+bool askUpdateRetry()
+{
+    auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
+    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
+    dialog->addCancel(tr("Retry"));
+    return dialog->make(true) == AppDialog::Cancel;
 }
 
 bool applyUpdateOrRetry(bool retry)

@@ -78,3 +78,5 @@ bool updateDownloadRunning();
 bool applyUpdate(bool retry);
 // The same, telling the user of a failure with a retry.
 bool applyUpdateOrRetry(bool retry);
+// The "Update Failed" dialog, waited for: true when the user chose Retry.
+bool askUpdateRetry();

@@ -845,6 +845,19 @@ InstallRecovery recoverDamaged(Places& at, const QString& damage)
     return result;
 }
 
+// Whether this process may change the installation `root` and the install's
+// folder in it: an elevated install leaves both root's.
+bool mayChange(int root)
+{
+    const auto rootsAndClosed = [root](const char* name) {
+        struct stat info;
+        return ::fstatat(root, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid == 0 &&
+               ::faccessat(root, name, W_OK | X_OK, AT_EACCESS) != 0 &&
+               (errno == EACCES || errno == EPERM);
+    };
+    return !rootsAndClosed(".") && !rootsAndClosed(stagingName.constData());
+}
+
 InstallRecovery recoverLocked(const QString& target, int root)
 {
     InstallRecovery result;
@@ -1071,7 +1084,9 @@ InstallRecovery recoverInstall(const QString& target, int lockWaitMs)
         busy.error = QStringLiteral("%1 is locked by an install that still runs").arg(target);
         return busy;
     }
-    return recoverLocked(target, lock.folder());
+    InstallRecovery result = recoverLocked(target, lock.folder());
+    result.denied = !result.ok && ::geteuid() != 0 && !mayChange(lock.folder());
+    return result;
 }
 
 bool installFiles(const QString& source, const QString& target, QString* error,

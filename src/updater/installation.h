@@ -37,6 +37,9 @@ struct InstallRecovery
     bool changed = false; // files of the installation were moved back or forward
     QString what;         // for the log: what was found and done
     QString error;
+    // With ok false: this process lacks the rights to change the
+    // installation or the install's folder, which are the administrator's.
+    bool denied = false;
 };
 
 // Finishes (or, where it cannot be finished, undoes) an install into `target`
@@ -47,5 +50,6 @@ struct InstallRecovery
 // is kept aside beside it; the install is finished from its folder where
 // that shows what is left for certain, else the folder goes aside too and
 // later installs proceed (ok true, `what` says which). Only the newest of
-// what was kept aside stays.
+// what was kept aside stays. Run by another user than root on root's
+// installation it fails with `denied` set.
 InstallRecovery recoverInstall(const QString& target, int lockWaitMs = 30000);

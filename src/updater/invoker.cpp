@@ -886,9 +886,7 @@ QList<QByteArray> sessionEnvironment(const Invoker& invoker, qint64 pid)
         environment.clear();
     ::close(dirFd);
 
-    static const char* const names[] = {"DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                        "DBUS_SESSION_BUS_ADDRESS"};
-    for (const char* name : names) {
+    for (const char* name : sessionNames) {
         const QByteArray prefix = QByteArray(name) + '=';
         for (const QByteArray& entry : environment.split('\0')) {
             if (!entry.startsWith(prefix))

@@ -37,6 +37,10 @@ enum class Elevation
 // `source` is the update's folder; `error` says why for UnknownUser.
 Elevation findInvoker(const QString& source, Invoker* invoker, QString* error);
 
+// What the program started after an update needs of the user's session.
+constexpr const char* sessionNames[] = {"DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                                        "DBUS_SESSION_BUS_ADDRESS"};
+
 // The user's DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR and
 // DBUS_SESSION_BUS_ADDRESS as NAME=value, read from the environment of the
 // running process `pid` when that process is theirs. Values with a control

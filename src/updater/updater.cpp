@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,10 @@ bool sameFolder(const QString& path, const QString& folder)
 bool parseUpdaterArgs(const QStringList& args, UpdaterOptions* options, QString* error)
 {
     for (const QString& arg : args) {
+        if (arg == QLatin1String("--recoverOnly")) {
+            options->recoverOnly = true;
+            continue;
+        }
         const int eq = arg.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? arg : arg.left(eq);
         const QString value = eq < 0 ? QString() : unquoted(arg.mid(eq + 1));
@@ -118,7 +124,8 @@ bool parseUpdaterArgs(const QStringList& args, UpdaterOptions* options, QString*
         *error = QStringLiteral("--waitTimeout out of range");
         return false;
     }
-    if (!QFileInfo(options->source).isDir() || !QFileInfo(options->target).isDir()) {
+    if ((!options->recoverOnly && !QFileInfo(options->source).isDir()) ||
+        !QFileInfo(options->target).isDir()) {
         *error = QStringLiteral("source and target must be existing folders");
         return false;
     }
@@ -248,6 +255,34 @@ bool pinOwnFolder(UpdaterOptions* options)
     return true;
 }
 
+// Started through pkexec, the program that asked waits for a line on our
+// standard output before it ends (see platform::runElevated). From then on
+// nobody reads that pipe: it goes, and what we start gets nothing there.
+void handOver()
+{
+    if (!qEnvironmentVariableIsSet("PKEXEC_UID"))
+        return;
+    writeStandard(STDOUT_FILENO, "handed over\n");
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDOUT_FILENO);
+        ::close(nothing);
+    }
+}
+
+// The session variables the program to restart lacks, for the log.
+QStringList missingSession(const Invoker& invoker)
+{
+    QStringList missing;
+    for (const char* name : sessionNames) {
+        const QByteArray prefix = QByteArray(name) + '=';
+        if (std::none_of(invoker.session.cbegin(), invoker.session.cend(),
+                         [&prefix](const QByteArray& entry) { return entry.startsWith(prefix); }))
+            missing << QString::fromLatin1(name);
+    }
+    return missing;
+}
+
 } // namespace
 
 int runUpdater(const UpdaterOptions& options)
@@ -256,6 +291,14 @@ int runUpdater(const UpdaterOptions& options)
     QString error;
     const Elevation elevation = findInvoker(options.source, &user, &error);
     const Invoker* invoker = elevation == Elevation::ForUser ? &user : nullptr;
+    // First, while the program still runs (it waits for our word): the
+    // program started after the update needs its display, and pkexec passes
+    // on none of it.
+    if (invoker && !options.recoverOnly)
+        user.session = sessionEnvironment(user, options.waitPid);
+    // A recovery's caller waits for its end instead: the end of our output.
+    if (!options.recoverOnly)
+        handOver();
     if (elevation == Elevation::UnknownUser) {
         // Nothing of the user's can be touched safely: their log neither.
         logLine(error);
@@ -267,14 +310,22 @@ int runUpdater(const UpdaterOptions& options)
         if (logFd < 0)
             logLine(error);
     }
-    // Read while the program still runs, before the line that says the
-    // update began: the program started after it needs its display, and
-    // pkexec passes on none of it.
-    if (invoker)
-        user.session = sessionEnvironment(user, options.waitPid);
+    const QStringList missing =
+        invoker && !options.program.isEmpty() ? missingSession(user) : QStringList();
+    if (!missing.isEmpty())
+        logLine(QStringLiteral("no %1 from process %2: the program is started without them")
+                    .arg(missing.join(QStringLiteral(", ")))
+                    .arg(options.waitPid));
     UpdaterOptions pinned = options;
     if (invoker && !pinOwnFolder(&pinned))
         return 1;
+    if (options.recoverOnly) {
+        const InstallRecovery recovery = recoverInstall(pinned.target);
+        logLine(!recovery.found ? QStringLiteral("nothing to recover in %1").arg(pinned.target)
+                : recovery.ok   ? recovery.what
+                                : QStringLiteral("cannot recover: ") + recovery.error);
+        return recovery.ok ? 0 : 1;
+    }
     logLine(QStringLiteral("update from %1 into %2").arg(options.source, pinned.target));
     return update(pinned, invoker);
 }

@@ -14,6 +14,9 @@ struct UpdaterOptions
     QString program;           // started when done, whether or not the files changed
     QString deleteDir;         // the work folder, deleted after a successful update
     QString logFile;           // empty: standard error only
+    // "--recoverOnly": only finish or undo an install into the target that
+    // was cut off, for a start-up that lacks the rights to (no source).
+    bool recoverOnly = false;
 };
 
 // The argument list (without the program name) as options; false with
