@@ -299,7 +299,8 @@ void HotkeyListener::run()
             timeout = int(std::clamp<qint64>(next - now(), 0, limitMs));
             // The focus is looked at again now and then, in case its event
             // went to a window inside the held one.
-            if (m_presses.front().window != 0)
+            if (std::any_of(m_presses.cbegin(), m_presses.cend(),
+                            [](const Press& press) { return press.window != 0; }))
                 timeout = std::min(timeout, 50);
         }
         ::poll(descriptors, 2, timeout);
@@ -357,14 +358,19 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     bool holds = false;
     if (isHotkey(key, &holds)) {
         // A hotkey is never typed.
-        if (type == XCB_KEY_RELEASE)
+        if (type == XCB_KEY_RELEASE) {
+            m_swallowed.erase(key.detail);
             notify({0, key.detail, key.state, key.time, true});
-        else
+        } else {
             pressHotkey(key, holds);
+        }
         return;
     }
     if (m_grabbed) {
-        m_presses.back().keys.push_back(key);
+        if (type == XCB_KEY_PRESS || pressKept(key.detail))
+            m_presses.back().keys.push_back(key);
+        else
+            routeRelease(key);
         return;
     }
     // A key pressed while the key of a hotkey that holds nothing is still
@@ -385,10 +391,17 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
             xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
             holds = false;
+        } else {
+            m_origin = inputFocus();
+            m_handedTo.clear();
+            m_swallowed.clear();
         }
+    } else {
+        swallowModifiers(key);
     }
     const quint64 id = ++m_pressCount;
     if (m_grabbed) {
+        m_swallowed.insert(key.detail);
         Press press;
         press.id = id;
         // A hotkey that holds nothing, pressed during a hold: the keys after
@@ -400,26 +413,106 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
     notify({id, key.detail, key.state, key.time, false});
 }
 
-bool HotkeyListener::hasFocus(xcb_window_t window)
+xcb_window_t HotkeyListener::inputFocus()
 {
     auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-    const bool focused = reply && reply->focus == window;
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
     std::free(reply);
-    return focused;
+    return focus;
+}
+
+bool HotkeyListener::pressKept(xcb_keycode_t keycode) const
+{
+    for (auto press = m_presses.crbegin(); press != m_presses.crend(); ++press) {
+        for (auto key = press->keys.crbegin(); key != press->keys.crend(); ++key) {
+            if (key->detail == keycode)
+                return (key->response_type & 0x7f) == XCB_KEY_PRESS;
+        }
+    }
+    return false;
+}
+
+void HotkeyListener::routeRelease(const xcb_key_press_event_t& key)
+{
+    if (m_swallowed.erase(key.detail) != 0)
+        return;
+    xcb_window_t window = m_origin;
+    if (const auto handed = m_handedTo.find(key.detail); handed != m_handedTo.end()) {
+        // Typed again: already let up (see retype()).
+        window = handed->second;
+        m_handedTo.erase(handed);
+    }
+    if (window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        send(key, window);
+        xcb_flush(m_c);
+    }
+}
+
+void HotkeyListener::swallowModifiers(const xcb_key_press_event_t& hotkey)
+{
+    std::vector<xcb_key_press_event_t>& keys = m_presses.back().keys;
+    if (keys.empty())
+        return;
+    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
+    if (!map)
+        return;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+    const int perModifier = map->keycodes_per_modifier;
+    const auto maskOf = [codes, perModifier](xcb_keycode_t code) {
+        for (int i = 0; i < 8 * perModifier; ++i) {
+            if (codes[i] == code)
+                return 1u << (i / perModifier);
+        }
+        return 0u;
+    };
+    while (!keys.empty() && (keys.back().response_type & 0x7f) == XCB_KEY_PRESS &&
+           (maskOf(keys.back().detail) & hotkey.state) != 0) {
+        m_swallowed.insert(keys.back().detail);
+        keys.pop_back();
+    }
+    std::free(map);
+}
+
+void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window)
+{
+    for (const xcb_key_press_event_t& key : keys) {
+        if ((key.response_type & 0x7f) == XCB_KEY_PRESS) {
+            m_handedTo[key.detail] = window;
+            send(key, window);
+            continue;
+        }
+        // Its press may have gone to the window of an earlier hotkey.
+        const auto handed = m_handedTo.find(key.detail);
+        if (handed == m_handedTo.end()) {
+            send(key, window);
+        } else {
+            if (handed->second != XCB_NONE)
+                send(key, handed->second);
+            m_handedTo.erase(handed);
+        }
+    }
 }
 
 void HotkeyListener::settle()
 {
     while (!m_presses.empty()) {
-        Press& press = m_presses.front();
         // Both the X server and the program must have moved the focus: keys
         // sent before the program has activated the window miss the field
-        // its activation focuses.
-        const bool toWindow =
-            press.window != 0 && press.window == m_focus && hasFocus(press.window);
-        if (!toWindow && !(press.decided && press.window == 0) && now() < press.deadline)
-            return;
-        if (toWindow) {
+        // its activation focuses. The window of a later press takes the keys
+        // of the presses before it too: the user has gone on to it.
+        auto target = m_presses.end();
+        if (m_focus != 0 &&
+            std::any_of(m_presses.cbegin(), m_presses.cend(),
+                        [this](const Press& press) { return press.window == m_focus; }) &&
+            inputFocus() == m_focus) {
+            for (auto press = m_presses.begin(); press != m_presses.end(); ++press) {
+                if (press->window == m_focus)
+                    target = press;
+            }
+        }
+        if (target != m_presses.end()) {
+            const xcb_window_t window = target->window;
+            const auto count = std::distance(m_presses.begin(), target) + 1;
             // Stopped for as long as the thread takes to send the keys (no
             // GUI thread involved), so that every key typed before the stop
             // reaches the window before any typed after it.
@@ -428,18 +521,33 @@ void HotkeyListener::settle()
                 handle(event);
                 std::free(event);
             }
-            for (const xcb_key_press_event_t& key : press.keys)
-                send(key, press.window);
-            forget(press.window);
-            m_presses.pop_front();
+            for (decltype(m_presses)::difference_type i = 0; i < count; ++i) {
+                const std::vector<xcb_key_press_event_t> keys = std::move(m_presses.front().keys);
+                forget(m_presses.front().window);
+                m_presses.pop_front();
+                handOn(keys, window);
+            }
             if (m_presses.empty())
                 release();
             else
                 grabKeyboard(XCB_GRAB_MODE_ASYNC);
             continue;
         }
+        Press& press = m_presses.front();
+        if (!(press.decided && press.window == 0) && now() < press.deadline)
+            return;
         if (press.window == 0 && !press.decided)
             qCDebug(lcHold) << "keyboard hold ended at its time limit";
+        if (m_presses.size() > 1) {
+            // Kept for the next press, in front of its own keys, as long as
+            // the limit allows: its window is where the user is going.
+            Press& next = m_presses[1];
+            next.keys.insert(next.keys.begin(), press.keys.cbegin(), press.keys.cend());
+            next.deadline = std::min(next.deadline, press.deadline);
+            forget(press.window);
+            m_presses.pop_front();
+            continue;
+        }
         const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
         forget(press.window);
         m_presses.pop_front();
@@ -447,12 +555,8 @@ void HotkeyListener::settle()
         // keys only. A key typed in the instant between letting go and
         // typing these may come before them.
         xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        retype(keys);
-        if (!m_presses.empty()) {
-            grabKeyboard(XCB_GRAB_MODE_ASYNC);
-            continue;
-        }
         m_grabbed = false;
+        retype(keys);
         // What reached this connection before the server let go was typed
         // before anything the focus gets directly: it follows at once.
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
@@ -494,28 +598,51 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
         modifiers.insert(codes, codes + count);
         std::free(map);
     }
-    // A key still down when its press is typed again is let up at once: a
-    // key left down in the XTEST device would repeat until pressed again. A
-    // modifier still down is left alone: the device it came from holds it,
-    // so the keys after it carry it anyway.
-    std::set<xcb_keycode_t> down;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const auto isDown = [keymap](xcb_keycode_t code) {
+        return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
+    };
+    const auto lastOf = [&keys](size_t i) {
+        return std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
+                            [&keys, i](const xcb_key_press_event_t& later) {
+                                return later.detail == keys[i].detail;
+                            });
+    };
+    std::set<xcb_keycode_t> pressed; // here, typed again or not
+    std::set<xcb_keycode_t> down;    // in the XTEST device
     for (size_t i = 0; i < keys.size(); ++i) {
         const xcb_key_press_event_t& key = keys[i];
         const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
-        if (press && modifiers.count(key.detail) != 0 &&
-            std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
-                         [&key](const xcb_key_press_event_t& later) {
-                             return (later.response_type & 0x7f) == XCB_KEY_RELEASE &&
-                                    later.detail == key.detail;
-                         }))
+        if (!press && pressed.count(key.detail) == 0) {
+            routeRelease(key);
             continue;
+        }
+        if (press)
+            pressed.insert(key.detail);
+        // A modifier the user holds now is down in the server: the keys
+        // typed carry it. Typed again, its release would let it up under the
+        // user's finger. The focus gets its press, as it will its release.
+        if (modifiers.count(key.detail) != 0 && isDown(key.detail)) {
+            if (press && lastOf(i)) {
+                const xcb_window_t focus = inputFocus();
+                if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+                    send(key, focus);
+            }
+            continue;
+        }
         xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.detail,
                             XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (press)
+        if (press) {
             down.insert(key.detail);
-        else
+            m_handedTo[key.detail] = XCB_NONE;
+        } else {
             down.erase(key.detail);
+            m_handedTo.erase(key.detail);
+        }
     }
+    std::free(keymap);
+    // A key still down when its press is typed again is let up at once: a
+    // key left down in the XTEST device would repeat until pressed again.
     for (const xcb_keycode_t code : down)
         xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_c);
