@@ -554,6 +554,7 @@ void HotkeyListener::settle()
         // Typed again for the window that has the focus, which takes real
         // keys only. A key typed in the instant between letting go and
         // typing these may come before them.
+        const std::multiset<xcb_keycode_t> own = letUp(keys);
         xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
         m_grabbed = false;
         retype(keys);
@@ -561,10 +562,14 @@ void HotkeyListener::settle()
         // before anything the focus gets directly: it follows at once.
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         std::vector<xcb_key_press_event_t> late;
+        std::multiset<xcb_keycode_t> ownReleases = own;
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
             const uint8_t type = event->response_type & 0x7f;
             const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
+            const auto ownRelease = ownReleases.find(key->detail);
+            if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
+                ownReleases.erase(ownRelease);
+            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
                 !isHotkey(*key)) {
                 late.push_back(*key);
             } else {
@@ -585,6 +590,33 @@ void HotkeyListener::forget(xcb_window_t window)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_heldWindows.erase(window);
+}
+
+std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_press_event_t>& keys)
+{
+    std::multiset<xcb_keycode_t> released;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
+    if (keymap && map) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        const xcb_keycode_t* codesEnd = codes + xcb_get_modifier_mapping_keycodes_length(map);
+        std::set<xcb_keycode_t> typed;
+        for (const xcb_key_press_event_t& key : keys) {
+            if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
+                typed.insert(key.detail);
+        }
+        for (const xcb_keycode_t code : typed) {
+            if ((keymap->keys[code / 8] & (1 << (code % 8))) != 0 &&
+                std::find(codes, codesEnd, code) == codesEnd) {
+                xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0,
+                                    0, 0);
+                released.insert(code);
+            }
+        }
+    }
+    std::free(keymap);
+    std::free(map);
+    return released;
 }
 
 void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)

@@ -136,6 +136,10 @@ private:
     void forget(xcb_window_t window);
     // Sends the keys to `window`, each release where its press went.
     void handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window);
+    // Lets up, while the keyboard is still ours, the letters to be typed
+    // again that are down now: a press of a key down in the XTEST device
+    // (which may be the user's too) would be lost. Returns those keys.
+    std::multiset<xcb_keycode_t> letUp(const std::vector<xcb_key_press_event_t>& keys);
     void retype(const std::vector<xcb_key_press_event_t>& keys);
     // Whether the last key event kept for `keycode` is a press.
     bool pressKept(xcb_keycode_t keycode) const;
