@@ -385,6 +385,13 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
 void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
 {
     if (!m_grabbed) {
+        // The keys down as the keyboard stopped at the press: a release of
+        // an earlier hold's key yet to come is routed as that hold had it.
+        auto* keymap =
+            holds ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr) : nullptr;
+        const auto isUp = [keymap](xcb_keycode_t code) {
+            return !keymap || (keymap->keys[code / 8] & (1 << (code % 8))) == 0;
+        };
         // Stopped by the passive grab: taking the keyboard lets it go on at
         // once, its keys coming here; without a hold it just goes on.
         if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
@@ -393,9 +400,12 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
             holds = false;
         } else {
             m_origin = inputFocus();
-            m_handedTo.clear();
-            m_swallowed.clear();
+            for (auto key = m_handedTo.begin(); key != m_handedTo.end();)
+                key = isUp(key->first) ? m_handedTo.erase(key) : std::next(key);
+            for (auto key = m_swallowed.begin(); key != m_swallowed.end();)
+                key = isUp(*key) ? m_swallowed.erase(key) : std::next(key);
         }
+        std::free(keymap);
     } else {
         swallowModifiers(key);
     }
@@ -419,6 +429,20 @@ xcb_window_t HotkeyListener::inputFocus()
     const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
     std::free(reply);
     return focus;
+}
+
+bool HotkeyListener::hotkeyKeysDown()
+{
+    if (m_swallowed.empty())
+        return false;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const bool down = keymap && std::any_of(m_swallowed.cbegin(), m_swallowed.cend(),
+                                            [keymap](xcb_keycode_t code) {
+                                                return (keymap->keys[code / 8] &
+                                                        (1 << (code % 8))) != 0;
+                                            });
+    std::free(keymap);
+    return down;
 }
 
 bool HotkeyListener::pressKept(xcb_keycode_t keycode) const
@@ -523,9 +547,18 @@ void HotkeyListener::settle()
             }
             for (decltype(m_presses)::difference_type i = 0; i < count; ++i) {
                 const std::vector<xcb_key_press_event_t> keys = std::move(m_presses.front().keys);
+                m_presses.front().keys.clear();
+                handOn(keys, window);
+                // Kept, for the keys typed meanwhile, until the hotkey's
+                // keys are up: let go, their releases would reach the
+                // window alone.
+                if (m_presses.size() == 1 && now() < m_presses.front().deadline &&
+                    hotkeyKeysDown()) {
+                    grabKeyboard(XCB_GRAB_MODE_ASYNC);
+                    return;
+                }
                 forget(m_presses.front().window);
                 m_presses.pop_front();
-                handOn(keys, window);
             }
             if (m_presses.empty())
                 release();
@@ -548,38 +581,42 @@ void HotkeyListener::settle()
             m_presses.pop_front();
             continue;
         }
+        // Not before the hotkey's keys are up, within the limit: let go,
+        // their releases would reach the focus alone.
+        if (now() < press.deadline && hotkeyKeysDown())
+            return;
+        // The keyboard stops while the hold ends: what came before is the
+        // hold's (a hotkey pressed meanwhile is a press of its own, a
+        // release goes with its press), and what comes after goes on, once
+        // let go, as if there had been no hold: a hotkey's press through
+        // its grab, the keys to the focus. Letters down now are let up
+        // first, while their releases still come here.
+        std::multiset<xcb_keycode_t> own = letUp(press.keys);
+        grabKeyboard(XCB_GRAB_MODE_SYNC);
+        bool more = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const auto ownRelease = own.find(key->detail);
+            if ((event->response_type & 0x7f) == XCB_KEY_RELEASE && ownRelease != own.end()) {
+                own.erase(ownRelease);
+            } else {
+                handle(event);
+                more = true;
+            }
+            std::free(event);
+        }
+        if (more) {
+            grabKeyboard(XCB_GRAB_MODE_ASYNC);
+            continue;
+        }
         const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
         forget(press.window);
         m_presses.pop_front();
         // Typed again for the window that has the focus, which takes real
-        // keys only. A key typed in the instant between letting go and
-        // typing these may come before them.
-        const std::multiset<xcb_keycode_t> own = letUp(keys);
-        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        m_grabbed = false;
+        // keys only. A key typed while the keyboard stood still comes
+        // before them.
+        release();
         retype(keys);
-        // What reached this connection before the server let go was typed
-        // before anything the focus gets directly: it follows at once.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        std::vector<xcb_key_press_event_t> late;
-        std::multiset<xcb_keycode_t> ownReleases = own;
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
-            const uint8_t type = event->response_type & 0x7f;
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const auto ownRelease = ownReleases.find(key->detail);
-            if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
-                ownReleases.erase(ownRelease);
-            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
-                !isHotkey(*key)) {
-                late.push_back(*key);
-            } else {
-                retype(late);
-                late.clear();
-                handle(event);
-            }
-            std::free(event);
-        }
-        retype(late);
     }
 }
 
@@ -651,10 +688,21 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
         }
         if (press)
             pressed.insert(key.detail);
+        const bool modifier = modifiers.count(key.detail) != 0;
+        // A modifier pressed last and let up since (the start of a hotkey,
+        // say) modifies nothing here: typed alone it could open a menu.
+        if (modifier && press && lastOf(i) && !isDown(key.detail) &&
+            std::all_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
+                        [&modifiers](const xcb_key_press_event_t& later) {
+                            return modifiers.count(later.detail) != 0;
+                        })) {
+            m_swallowed.insert(key.detail);
+            continue;
+        }
         // A modifier the user holds now is down in the server: the keys
         // typed carry it. Typed again, its release would let it up under the
         // user's finger. The focus gets its press, as it will its release.
-        if (modifiers.count(key.detail) != 0 && isDown(key.detail)) {
+        if (modifier && isDown(key.detail)) {
             if (press && lastOf(i)) {
                 const xcb_window_t focus = inputFocus();
                 if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT)

@@ -141,6 +141,8 @@ private:
     // (which may be the user's too) would be lost. Returns those keys.
     std::multiset<xcb_keycode_t> letUp(const std::vector<xcb_key_press_event_t>& keys);
     void retype(const std::vector<xcb_key_press_event_t>& keys);
+    // Whether a key of a hotkey pressed during the hold is still down.
+    bool hotkeyKeysDown();
     // Whether the last key event kept for `keycode` is a press.
     bool pressKept(xcb_keycode_t keycode) const;
     // A release whose press was not kept: sent where its press went (the
