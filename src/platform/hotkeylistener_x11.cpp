@@ -387,8 +387,9 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
     if (!m_grabbed) {
         // The keys down as the keyboard stopped at the press: a release of
         // an earlier hold's key yet to come is routed as that hold had it.
-        auto* keymap =
-            holds ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr) : nullptr;
+        auto* keymap = holds && !m_draining
+                           ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr)
+                           : nullptr;
         const auto isUp = [keymap](xcb_keycode_t code) {
             return !keymap || (keymap->keys[code / 8] & (1 << (code % 8))) == 0;
         };
@@ -398,7 +399,7 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
             xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
             holds = false;
-        } else {
+        } else if (!m_draining) {
             m_origin = inputFocus();
             for (auto key = m_handedTo.begin(); key != m_handedTo.end();)
                 key = isUp(key->first) ? m_handedTo.erase(key) : std::next(key);
@@ -436,11 +437,11 @@ bool HotkeyListener::hotkeyKeysDown()
     if (m_swallowed.empty())
         return false;
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const bool down = keymap && std::any_of(m_swallowed.cbegin(), m_swallowed.cend(),
-                                            [keymap](xcb_keycode_t code) {
-                                                return (keymap->keys[code / 8] &
-                                                        (1 << (code % 8))) != 0;
-                                            });
+    const bool down =
+        keymap &&
+        std::any_of(m_swallowed.cbegin(), m_swallowed.cend(), [keymap](xcb_keycode_t code) {
+            return (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
+        });
     std::free(keymap);
     return down;
 }
@@ -585,38 +586,54 @@ void HotkeyListener::settle()
         // their releases would reach the focus alone.
         if (now() < press.deadline && hotkeyKeysDown())
             return;
-        // The keyboard stops while the hold ends: what came before is the
-        // hold's (a hotkey pressed meanwhile is a press of its own, a
-        // release goes with its press), and what comes after goes on, once
-        // let go, as if there had been no hold: a hotkey's press through
-        // its grab, the keys to the focus. Letters down now are let up
-        // first, while their releases still come here.
-        std::multiset<xcb_keycode_t> own = letUp(press.keys);
-        grabKeyboard(XCB_GRAB_MODE_SYNC);
+        // What the server sent before now is the hold's: a hotkey pressed
+        // meanwhile is a press of its own, and a release of a key it kept
+        // goes with its press.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         bool more = false;
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const auto ownRelease = own.find(key->detail);
-            if ((event->response_type & 0x7f) == XCB_KEY_RELEASE && ownRelease != own.end()) {
-                own.erase(ownRelease);
-            } else {
-                handle(event);
-                more = true;
-            }
+            handle(event);
             std::free(event);
+            more = true;
         }
-        if (more) {
-            grabKeyboard(XCB_GRAB_MODE_ASYNC);
+        if (more)
             continue;
-        }
         const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
         forget(press.window);
         m_presses.pop_front();
         // Typed again for the window that has the focus, which takes real
-        // keys only. A key typed while the keyboard stood still comes
-        // before them.
-        release();
+        // keys only. A key typed in the instant between letting go and
+        // typing these may come before them.
+        const std::multiset<xcb_keycode_t> own = letUp(keys);
+        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        m_grabbed = false;
         retype(keys);
+        // What reached this connection before the server let go was typed
+        // before anything the focus gets directly: it follows at once.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        std::vector<xcb_key_press_event_t> late;
+        std::multiset<xcb_keycode_t> ownReleases = own;
+        // Keys of this hold still: a hotkey among them starts the next hold
+        // knowing where these keys went.
+        m_draining = true;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const auto ownRelease = ownReleases.find(key->detail);
+            if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
+                ownReleases.erase(ownRelease);
+            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
+                       !isHotkey(*key)) {
+                late.push_back(*key);
+            } else {
+                retype(late);
+                late.clear();
+                handle(event);
+            }
+            std::free(event);
+        }
+        m_draining = false;
+        retype(late);
     }
 }
 
@@ -645,8 +662,8 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
         for (const xcb_keycode_t code : typed) {
             if ((keymap->keys[code / 8] & (1 << (code % 8))) != 0 &&
                 std::find(codes, codesEnd, code) == codesEnd) {
-                xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0,
-                                    0, 0);
+                xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                    0);
                 released.insert(code);
             }
         }

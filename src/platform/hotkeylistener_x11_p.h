@@ -186,6 +186,7 @@ private:
     xcb_window_t m_origin = 0;
     std::map<xcb_keycode_t, xcb_window_t> m_handedTo;
     std::set<xcb_keycode_t> m_swallowed;
+    bool m_draining = false; // reading what came before the keyboard went back
 };
 
 // The listener of the program, opened on first use (GUI thread); null

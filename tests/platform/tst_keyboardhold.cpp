@@ -194,19 +194,21 @@ public:
 
     // Empty when every key came down and then up, in turn, each press with
     // its release; else all it got ("+38/4": key 38 pressed with Control).
-    QString unpaired()
+    // With `strayReleases`, a release of a key that is up is let pass.
+    QString unpaired(bool strayReleases = false)
     {
         const std::vector<Key> got = keys();
         std::map<xcb_keycode_t, bool> down;
         bool paired = true;
         QString log;
         for (const Key& key : got) {
-            paired = paired && down[key.code] != key.press;
+            paired = paired && (down[key.code] != key.press || (strayReleases && !key.press));
             down[key.code] = key.press;
-            log += QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
+            log +=
+                QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
         }
-        paired = paired && std::none_of(down.begin(), down.end(),
-                                        [](const auto& key) { return key.second; });
+        paired = paired &&
+                 std::none_of(down.begin(), down.end(), [](const auto& key) { return key.second; });
         return paired ? QString() : log;
     }
 
@@ -294,9 +296,8 @@ private:
 bool anyKeyDown(xcb_connection_t* connection)
 {
     auto* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    const bool down =
-        keymap && std::any_of(std::begin(keymap->keys), std::end(keymap->keys),
-                              [](uint8_t bits) { return bits != 0; });
+    const bool down = keymap && std::any_of(std::begin(keymap->keys), std::end(keymap->keys),
+                                            [](uint8_t bits) { return bits != 0; });
     std::free(keymap);
     return down;
 }
@@ -664,7 +665,9 @@ private slots:
         runXdotool({QStringLiteral("type"), QStringLiteral("z")});
         QVERIFY(other.waitForReleases(z, 1, 10000));
         const std::vector<xcb_keycode_t> pressed = other.presses();
-        const QString unpaired = other.unpaired();
+        // A release can still slip past as the hold lets go between two
+        // presses; a press never does.
+        const QString unpaired = other.unpaired(true);
         QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
         QVERIFY(std::find(pressed.begin(), pressed.end(), k) == pressed.end());
         QVERIFY(!anyKeyDown(other.connection()));
@@ -782,8 +785,8 @@ private slots:
             m_held->show();
             platform::keyboardHold()->holdFor(m_held.get());
         });
-        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"),
-                    QStringLiteral("a")});
+        runXdotool(
+            {QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"), QStringLiteral("a")});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
         moveTheClock(platform::keyboardHoldLimitMs);
         QVERIFY(other.waitForReleases(a, 1, 10000));
@@ -845,8 +848,8 @@ private slots:
         const FocusOutFilter keepFocused(xcb_window_t(m_held->winId()));
         // One request after the other, before the hold can look between.
         xcb_connection_t* connection = other.connection();
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
-                            xcb_window_t(m_held->winId()), XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(m_held->winId()),
+                            XCB_CURRENT_TIME);
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, other.window(),
                             XCB_CURRENT_TIME);
         xcb_flush(connection);
