@@ -194,15 +194,21 @@ public:
 
     // Empty when every key came down and then up, in turn, each press with
     // its release; else all it got ("+38/4": key 38 pressed with Control).
-    // With `strayReleases`, a release of a key that is up is let pass.
-    QString unpaired(bool strayReleases = false)
+    // Keys in `ignored` are left out.
+    QString unpaired(const std::vector<xcb_keycode_t>& ignored = {})
     {
-        const std::vector<Key> got = keys();
+        std::vector<Key> got = keys();
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [&ignored](const Key& key) {
+                                     return std::find(ignored.begin(), ignored.end(), key.code) !=
+                                            ignored.end();
+                                 }),
+                  got.end());
         std::map<xcb_keycode_t, bool> down;
         bool paired = true;
         QString log;
         for (const Key& key : got) {
-            paired = paired && (down[key.code] != key.press || (strayReleases && !key.press));
+            paired = paired && down[key.code] != key.press;
             down[key.code] = key.press;
             log +=
                 QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
@@ -665,9 +671,12 @@ private slots:
         runXdotool({QStringLiteral("type"), QStringLiteral("z")});
         QVERIFY(other.waitForReleases(z, 1, 10000));
         const std::vector<xcb_keycode_t> pressed = other.presses();
-        // A release can still slip past as the hold lets go between two
-        // presses; a press never does.
-        const QString unpaired = other.unpaired(true);
+        // The hotkey's modifiers, and its key's release, can still slip
+        // past alone as the hold lets go between two presses.
+        const QString unpaired =
+            other.unpaired({testsupport::keycodeOf(other.connection(), 0xffe3), // Control_L
+                            testsupport::keycodeOf(other.connection(), 0xffe9), // Alt_L
+                            k});
         QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
         QVERIFY(std::find(pressed.begin(), pressed.end(), k) == pressed.end());
         QVERIFY(!anyKeyDown(other.connection()));
