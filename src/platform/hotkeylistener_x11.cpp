@@ -299,7 +299,8 @@ void HotkeyListener::run()
             timeout = int(std::clamp<qint64>(next - now(), 0, limitMs));
             // The focus is looked at again now and then, in case its event
             // went to a window inside the held one.
-            if (m_presses.front().window != 0)
+            if (std::any_of(m_presses.cbegin(), m_presses.cend(),
+                            [](const Press& press) { return press.window != 0; }))
                 timeout = std::min(timeout, 50);
         }
         ::poll(descriptors, 2, timeout);
@@ -357,14 +358,19 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     bool holds = false;
     if (isHotkey(key, &holds)) {
         // A hotkey is never typed.
-        if (type == XCB_KEY_RELEASE)
+        if (type == XCB_KEY_RELEASE) {
+            m_swallowed.erase(key.detail);
             notify({0, key.detail, key.state, key.time, true});
-        else
+        } else {
             pressHotkey(key, holds);
+        }
         return;
     }
     if (m_grabbed) {
-        m_presses.back().keys.push_back(key);
+        if (type == XCB_KEY_PRESS || pressKept(key.detail))
+            m_presses.back().keys.push_back(key);
+        else
+            routeRelease(key);
         return;
     }
     // A key pressed while the key of a hotkey that holds nothing is still
@@ -379,16 +385,34 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
 void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
 {
     if (!m_grabbed) {
+        // The keys down as the keyboard stopped at the press: a release of
+        // an earlier hold's key yet to come is routed as that hold had it.
+        auto* keymap = holds && !m_draining
+                           ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr)
+                           : nullptr;
+        const auto isUp = [keymap](xcb_keycode_t code) {
+            return !keymap || (keymap->keys[code / 8] & (1 << (code % 8))) == 0;
+        };
         // Stopped by the passive grab: taking the keyboard lets it go on at
         // once, its keys coming here; without a hold it just goes on.
         if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
             xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
             holds = false;
+        } else if (!m_draining) {
+            m_origin = inputFocus();
+            for (auto key = m_handedTo.begin(); key != m_handedTo.end();)
+                key = isUp(key->first) ? m_handedTo.erase(key) : std::next(key);
+            for (auto key = m_swallowed.begin(); key != m_swallowed.end();)
+                key = isUp(*key) ? m_swallowed.erase(key) : std::next(key);
         }
+        std::free(keymap);
+    } else {
+        swallowModifiers(key);
     }
     const quint64 id = ++m_pressCount;
     if (m_grabbed) {
+        m_swallowed.insert(key.detail);
         Press press;
         press.id = id;
         // A hotkey that holds nothing, pressed during a hold: the keys after
@@ -400,26 +424,120 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
     notify({id, key.detail, key.state, key.time, false});
 }
 
-bool HotkeyListener::hasFocus(xcb_window_t window)
+xcb_window_t HotkeyListener::inputFocus()
 {
     auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-    const bool focused = reply && reply->focus == window;
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
     std::free(reply);
-    return focused;
+    return focus;
+}
+
+bool HotkeyListener::hotkeyKeysDown()
+{
+    if (m_swallowed.empty())
+        return false;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const bool down =
+        keymap &&
+        std::any_of(m_swallowed.cbegin(), m_swallowed.cend(), [keymap](xcb_keycode_t code) {
+            return (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
+        });
+    std::free(keymap);
+    return down;
+}
+
+bool HotkeyListener::pressKept(xcb_keycode_t keycode) const
+{
+    for (auto press = m_presses.crbegin(); press != m_presses.crend(); ++press) {
+        for (auto key = press->keys.crbegin(); key != press->keys.crend(); ++key) {
+            if (key->detail == keycode)
+                return (key->response_type & 0x7f) == XCB_KEY_PRESS;
+        }
+    }
+    return false;
+}
+
+void HotkeyListener::routeRelease(const xcb_key_press_event_t& key)
+{
+    if (m_swallowed.erase(key.detail) != 0)
+        return;
+    xcb_window_t window = m_origin;
+    if (const auto handed = m_handedTo.find(key.detail); handed != m_handedTo.end()) {
+        // Typed again: already let up (see retype()).
+        window = handed->second;
+        m_handedTo.erase(handed);
+    }
+    if (window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        send(key, window);
+        xcb_flush(m_c);
+    }
+}
+
+void HotkeyListener::swallowModifiers(const xcb_key_press_event_t& hotkey)
+{
+    std::vector<xcb_key_press_event_t>& keys = m_presses.back().keys;
+    if (keys.empty())
+        return;
+    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
+    if (!map)
+        return;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+    const int perModifier = map->keycodes_per_modifier;
+    const auto maskOf = [codes, perModifier](xcb_keycode_t code) {
+        for (int i = 0; i < 8 * perModifier; ++i) {
+            if (codes[i] == code)
+                return 1u << (i / perModifier);
+        }
+        return 0u;
+    };
+    while (!keys.empty() && (keys.back().response_type & 0x7f) == XCB_KEY_PRESS &&
+           (maskOf(keys.back().detail) & hotkey.state) != 0) {
+        m_swallowed.insert(keys.back().detail);
+        keys.pop_back();
+    }
+    std::free(map);
+}
+
+void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window)
+{
+    for (const xcb_key_press_event_t& key : keys) {
+        if ((key.response_type & 0x7f) == XCB_KEY_PRESS) {
+            m_handedTo[key.detail] = window;
+            send(key, window);
+            continue;
+        }
+        // Its press may have gone to the window of an earlier hotkey.
+        const auto handed = m_handedTo.find(key.detail);
+        if (handed == m_handedTo.end()) {
+            send(key, window);
+        } else {
+            if (handed->second != XCB_NONE)
+                send(key, handed->second);
+            m_handedTo.erase(handed);
+        }
+    }
 }
 
 void HotkeyListener::settle()
 {
     while (!m_presses.empty()) {
-        Press& press = m_presses.front();
         // Both the X server and the program must have moved the focus: keys
         // sent before the program has activated the window miss the field
-        // its activation focuses.
-        const bool toWindow =
-            press.window != 0 && press.window == m_focus && hasFocus(press.window);
-        if (!toWindow && !(press.decided && press.window == 0) && now() < press.deadline)
-            return;
-        if (toWindow) {
+        // its activation focuses. The window of a later press takes the keys
+        // of the presses before it too: the user has gone on to it.
+        auto target = m_presses.end();
+        if (m_focus != 0 &&
+            std::any_of(m_presses.cbegin(), m_presses.cend(),
+                        [this](const Press& press) { return press.window == m_focus; }) &&
+            inputFocus() == m_focus) {
+            for (auto press = m_presses.begin(); press != m_presses.end(); ++press) {
+                if (press->window == m_focus)
+                    target = press;
+            }
+        }
+        if (target != m_presses.end()) {
+            const xcb_window_t window = target->window;
+            const auto count = std::distance(m_presses.begin(), target) + 1;
             // Stopped for as long as the thread takes to send the keys (no
             // GUI thread involved), so that every key typed before the stop
             // reaches the window before any typed after it.
@@ -428,40 +546,84 @@ void HotkeyListener::settle()
                 handle(event);
                 std::free(event);
             }
-            for (const xcb_key_press_event_t& key : press.keys)
-                send(key, press.window);
-            forget(press.window);
-            m_presses.pop_front();
+            for (decltype(m_presses)::difference_type i = 0; i < count; ++i) {
+                const std::vector<xcb_key_press_event_t> keys = std::move(m_presses.front().keys);
+                m_presses.front().keys.clear();
+                handOn(keys, window);
+                // Kept, for the keys typed meanwhile, until the hotkey's
+                // keys are up: let go, their releases would reach the
+                // window alone.
+                if (m_presses.size() == 1 && now() < m_presses.front().deadline &&
+                    hotkeyKeysDown()) {
+                    grabKeyboard(XCB_GRAB_MODE_ASYNC);
+                    return;
+                }
+                forget(m_presses.front().window);
+                m_presses.pop_front();
+            }
             if (m_presses.empty())
                 release();
             else
                 grabKeyboard(XCB_GRAB_MODE_ASYNC);
             continue;
         }
+        Press& press = m_presses.front();
+        if (!(press.decided && press.window == 0) && now() < press.deadline)
+            return;
         if (press.window == 0 && !press.decided)
             qCDebug(lcHold) << "keyboard hold ended at its time limit";
+        if (m_presses.size() > 1) {
+            // Kept for the next press, in front of its own keys, as long as
+            // the limit allows: its window is where the user is going.
+            Press& next = m_presses[1];
+            next.keys.insert(next.keys.begin(), press.keys.cbegin(), press.keys.cend());
+            next.deadline = std::min(next.deadline, press.deadline);
+            forget(press.window);
+            m_presses.pop_front();
+            continue;
+        }
+        // Not before the hotkey's keys are up, within the limit: let go,
+        // their releases would reach the focus alone.
+        if (now() < press.deadline && hotkeyKeysDown())
+            return;
+        // What the server sent before now is the hold's: a hotkey pressed
+        // meanwhile is a press of its own, and a release of a key it kept
+        // goes with its press.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        bool more = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+            handle(event);
+            std::free(event);
+            more = true;
+        }
+        if (more)
+            continue;
         const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
         forget(press.window);
         m_presses.pop_front();
         // Typed again for the window that has the focus, which takes real
         // keys only. A key typed in the instant between letting go and
         // typing these may come before them.
+        const std::multiset<xcb_keycode_t> own = letUp(keys);
         xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        retype(keys);
-        if (!m_presses.empty()) {
-            grabKeyboard(XCB_GRAB_MODE_ASYNC);
-            continue;
-        }
         m_grabbed = false;
+        retype(keys);
         // What reached this connection before the server let go was typed
         // before anything the focus gets directly: it follows at once.
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         std::vector<xcb_key_press_event_t> late;
+        std::multiset<xcb_keycode_t> ownReleases = own;
+        // Keys of this hold still: a hotkey among them starts the next hold
+        // knowing where these keys went.
+        m_draining = true;
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
             const uint8_t type = event->response_type & 0x7f;
             const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
-                !isHotkey(*key)) {
+            const auto ownRelease = ownReleases.find(key->detail);
+            if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
+                ownReleases.erase(ownRelease);
+            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
+                       !isHotkey(*key)) {
                 late.push_back(*key);
             } else {
                 retype(late);
@@ -470,6 +632,7 @@ void HotkeyListener::settle()
             }
             std::free(event);
         }
+        m_draining = false;
         retype(late);
     }
 }
@@ -483,6 +646,33 @@ void HotkeyListener::forget(xcb_window_t window)
     m_heldWindows.erase(window);
 }
 
+std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_press_event_t>& keys)
+{
+    std::multiset<xcb_keycode_t> released;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
+    if (keymap && map) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        const xcb_keycode_t* codesEnd = codes + xcb_get_modifier_mapping_keycodes_length(map);
+        std::set<xcb_keycode_t> typed;
+        for (const xcb_key_press_event_t& key : keys) {
+            if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
+                typed.insert(key.detail);
+        }
+        for (const xcb_keycode_t code : typed) {
+            if ((keymap->keys[code / 8] & (1 << (code % 8))) != 0 &&
+                std::find(codes, codesEnd, code) == codesEnd) {
+                xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                    0);
+                released.insert(code);
+            }
+        }
+    }
+    std::free(keymap);
+    std::free(map);
+    return released;
+}
+
 void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
 {
     if (keys.empty())
@@ -494,28 +684,62 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
         modifiers.insert(codes, codes + count);
         std::free(map);
     }
-    // A key still down when its press is typed again is let up at once: a
-    // key left down in the XTEST device would repeat until pressed again. A
-    // modifier still down is left alone: the device it came from holds it,
-    // so the keys after it carry it anyway.
-    std::set<xcb_keycode_t> down;
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const auto isDown = [keymap](xcb_keycode_t code) {
+        return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
+    };
+    const auto lastOf = [&keys](size_t i) {
+        return std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
+                            [&keys, i](const xcb_key_press_event_t& later) {
+                                return later.detail == keys[i].detail;
+                            });
+    };
+    std::set<xcb_keycode_t> pressed; // here, typed again or not
+    std::set<xcb_keycode_t> down;    // in the XTEST device
     for (size_t i = 0; i < keys.size(); ++i) {
         const xcb_key_press_event_t& key = keys[i];
         const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
-        if (press && modifiers.count(key.detail) != 0 &&
-            std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
-                         [&key](const xcb_key_press_event_t& later) {
-                             return (later.response_type & 0x7f) == XCB_KEY_RELEASE &&
-                                    later.detail == key.detail;
-                         }))
+        if (!press && pressed.count(key.detail) == 0) {
+            routeRelease(key);
             continue;
+        }
+        if (press)
+            pressed.insert(key.detail);
+        const bool modifier = modifiers.count(key.detail) != 0;
+        // A modifier pressed last and let up since (the start of a hotkey,
+        // say) modifies nothing here: typed alone it could open a menu.
+        if (modifier && press && lastOf(i) && !isDown(key.detail) &&
+            std::all_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
+                        [&modifiers](const xcb_key_press_event_t& later) {
+                            return modifiers.count(later.detail) != 0;
+                        })) {
+            m_swallowed.insert(key.detail);
+            continue;
+        }
+        // A modifier the user holds now is down in the server: the keys
+        // typed carry it. Typed again, its release would let it up under the
+        // user's finger. The focus gets its press, as it will its release.
+        if (modifier && isDown(key.detail)) {
+            if (press && lastOf(i)) {
+                const xcb_window_t focus = inputFocus();
+                if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+                    send(key, focus);
+            }
+            continue;
+        }
         xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.detail,
                             XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (press)
+        if (press) {
             down.insert(key.detail);
-        else
+            m_handedTo[key.detail] = XCB_NONE;
+        } else {
             down.erase(key.detail);
+            m_handedTo.erase(key.detail);
+        }
     }
+    std::free(keymap);
+    // A key still down when its press is typed again is let up at once: a
+    // key left down in the XTEST device would repeat until pressed again.
     for (const xcb_keycode_t code : down)
         xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_c);

@@ -131,10 +131,25 @@ private:
     // Hands on the keys of every press whose fate is known, in order; the
     // keyboard goes back once none is left.
     void settle();
-    bool hasFocus(xcb_window_t window);
+    xcb_window_t inputFocus();
     // No press waits for `window` any more but the one being settled.
     void forget(xcb_window_t window);
+    // Sends the keys to `window`, each release where its press went.
+    void handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window);
+    // Lets up, while the keyboard is still ours, the letters to be typed
+    // again that are down now: a press of a key down in the XTEST device
+    // (which may be the user's too) would be lost. Returns those keys.
+    std::multiset<xcb_keycode_t> letUp(const std::vector<xcb_key_press_event_t>& keys);
     void retype(const std::vector<xcb_key_press_event_t>& keys);
+    // Whether a key of a hotkey pressed during the hold is still down.
+    bool hotkeyKeysDown();
+    // Whether the last key event kept for `keycode` is a press.
+    bool pressKept(xcb_keycode_t keycode) const;
+    // A release whose press was not kept: sent where its press went (the
+    // focus as the hold began, for a key pressed before it), or dropped.
+    void routeRelease(const xcb_key_press_event_t& key);
+    // The modifier presses kept right before a hotkey's key belong to it.
+    void swallowModifiers(const xcb_key_press_event_t& hotkey);
     void release();
     bool grabKeyboard(uint8_t keyboardMode);
     void send(xcb_key_press_event_t event, xcb_window_t window);
@@ -165,6 +180,13 @@ private:
     quint64 m_pressCount = 0;
     std::deque<Press> m_presses; // while the keyboard is ours
     xcb_window_t m_focus = 0;
+    // Of the last hold: the X focus as it began, where the keys down then
+    // went; keys pressed during it and handed on, by where (0: typed again),
+    // until released; keys of its hotkeys, whose releases are typed nowhere.
+    xcb_window_t m_origin = 0;
+    std::map<xcb_keycode_t, xcb_window_t> m_handedTo;
+    std::set<xcb_keycode_t> m_swallowed;
+    bool m_draining = false; // reading what came before the keyboard went back
 };
 
 // The listener of the program, opened on first use (GUI thread); null

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,6 +88,7 @@ public:
     {
         bool press;
         xcb_keycode_t code;
+        uint16_t state;
     };
 
     FocusedClient()
@@ -107,7 +109,7 @@ public:
                 if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
                     const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    m_keys.push_back({type == XCB_KEY_PRESS, key->detail});
+                    m_keys.push_back({type == XCB_KEY_PRESS, key->detail, key->state});
                 }
                 const bool last = type == XCB_CLIENT_MESSAGE;
                 std::free(event);
@@ -173,6 +175,50 @@ public:
         return false;
     }
 
+    // Whether `code` came down and up `count` times by now; waits up to
+    // `ms` as waitForPress does.
+    bool waitForReleases(xcb_keycode_t code, int count, int ms)
+    {
+        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
+            if (!timer.isValid())
+                timer.start();
+            const std::vector<Key> got = keys();
+            if (std::count_if(got.begin(), got.end(), [code](const Key& key) {
+                    return !key.press && key.code == code;
+                }) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Empty when every key came down and then up, in turn, each press with
+    // its release; else all it got ("+38/4": key 38 pressed with Control).
+    // Keys in `ignored` are left out.
+    QString unpaired(const std::vector<xcb_keycode_t>& ignored = {})
+    {
+        std::vector<Key> got = keys();
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [&ignored](const Key& key) {
+                                     return std::find(ignored.begin(), ignored.end(), key.code) !=
+                                            ignored.end();
+                                 }),
+                  got.end());
+        std::map<xcb_keycode_t, bool> down;
+        bool paired = true;
+        QString log;
+        for (const Key& key : got) {
+            paired = paired && down[key.code] != key.press;
+            down[key.code] = key.press;
+            log +=
+                QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
+        }
+        paired = paired &&
+                 std::none_of(down.begin(), down.end(), [](const auto& key) { return key.second; });
+        return paired ? QString() : log;
+    }
+
+    xcb_window_t window() const { return m_window; }
     xcb_connection_t* connection() const { return m_c; }
 
 private:
@@ -230,6 +276,37 @@ private:
     std::function<void()> m_then;
     bool m_seen = false;
 };
+
+// Keeps from Qt the FocusOut events of `window`: Qt goes on taking it for
+// focused, whatever the X server says.
+class FocusOutFilter final : public QAbstractNativeEventFilter
+{
+public:
+    explicit FocusOutFilter(xcb_window_t window) : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusOutFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray&, void* message, long*) override
+    {
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        return (focus->response_type & 0x7f) == XCB_FOCUS_OUT && focus->event == m_window;
+    }
+
+private:
+    xcb_window_t m_window;
+};
+
+// Whether the X server has any key down.
+bool anyKeyDown(xcb_connection_t* connection)
+{
+    auto* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    const bool down = keymap && std::any_of(std::begin(keymap->keys), std::end(keymap->keys),
+                                            [](uint8_t bits) { return bits != 0; });
+    std::free(keymap);
+    return down;
+}
 
 // Sees, before the program's own filters, the X server's copy of a
 // _NET_ACTIVE_WINDOW request for `window` (sent to the root window, which
@@ -561,6 +638,239 @@ private slots:
         QCOMPARE(::kill(windowManager, SIGCONT), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
         QCOMPARE(activated.count(QStringLiteral("held")), 1);
+    }
+
+    // The hotkey pressed again and again as fast as keys can come, each
+    // press showing or hiding the window before it has the focus: nothing
+    // is typed into the program that has the focus, which gets each key it
+    // got a press of up again, and the hotkey's modifiers stay the user's
+    // (a later press is the hotkey again, not a plain key).
+    void hotkeysInARowTypeNothing()
+    {
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t k = testsupport::keycodeOf(other.connection(), 'k');
+        const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            if (m_held->isVisible()) {
+                m_held->hide();
+                return;
+            }
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        const int presses = 20;
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay=0")};
+        for (int i = 0; i < presses; ++i)
+            keys << hotkeyKeys;
+        const std::unique_ptr<QProcess> xdotool = startXdotool(keys);
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), presses, 15000);
+        QVERIFY(xdotool->state() == QProcess::NotRunning || xdotool->waitForFinished(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        runXdotool({QStringLiteral("type"), QStringLiteral("z")});
+        QVERIFY(other.waitForReleases(z, 1, 10000));
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        // The hotkey's modifiers, and its key's release, can still slip
+        // past alone as the hold lets go between two presses.
+        const QString unpaired =
+            other.unpaired({testsupport::keycodeOf(other.connection(), 0xffe3), // Control_L
+                            testsupport::keycodeOf(other.connection(), 0xffe9), // Alt_L
+                            k});
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(std::find(pressed.begin(), pressed.end(), k) == pressed.end());
+        QVERIFY(!anyKeyDown(other.connection()));
+        QVERIFY(!m_held->isVisible());
+    }
+
+    void keysAfterTwoHotkeysReachOneWindow_data()
+    {
+        QTest::addColumn<bool>("firstHides"); // when the second window shows
+        QTest::newRow("the second window has the focus") << false;
+        QTest::newRow("the first window hid") << true;
+    }
+
+    // Two hotkeys pressed together, each showing a window, and letters typed
+    // at once: the second window, once it has the focus, gets them whole
+    // (the first one never comes, or hid), and no key reaches the program
+    // that had the focus but its own keys' releases.
+    void keysAfterTwoHotkeysReachOneWindow()
+    {
+        QFETCH(bool, firstHides);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        QLineEdit second;
+        second.setWindowTitle(QStringLiteral("second"));
+        second.setGeometry(50, 300, 300, 40);
+        second.setAttribute(Qt::WA_ShowWithoutActivating);
+        QHotkey secondHotkey(QKeySequence(QStringLiteral("Ctrl+Alt+J")), true);
+        secondHotkey.setKeepsTypedKeys(true);
+        QVERIFY(secondHotkey.isRegistered());
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        QSignalSpy secondActivated(&secondHotkey, &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        connect(&secondHotkey, &QHotkey::activated, this, [this, &second, firstHides] {
+            second.show();
+            platform::keyboardHold()->holdFor(&second);
+            if (firstHides)
+                m_held->hide();
+        });
+        const std::unique_ptr<QProcess> xdotool =
+            startXdotool({QStringLiteral("key"), QStringLiteral("--delay=0"), hotkeyKeys,
+                          QStringLiteral("ctrl+alt+j"), QStringLiteral("type"),
+                          QStringLiteral("--delay=0"), QStringLiteral("abc")});
+        QTRY_COMPARE_WITH_TIMEOUT(secondActivated.count(), 1, 15000);
+        QCOMPARE(activated.count(), 1);
+        QVERIFY(xdotool->state() == QProcess::NotRunning || xdotool->waitForFinished(15000));
+        platform::activate(&second, platform::userEventTime());
+        QTRY_COMPARE_WITH_TIMEOUT(second.text(), QStringLiteral("abc"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QCOMPARE(m_held->text(), QString());
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        QVERIFY(std::find(pressed.begin(), pressed.end(), a) == pressed.end());
+    }
+
+    void aKeyDownBeforeTheHotkeyComesUpWhereItWent_data()
+    {
+        QTest::addColumn<bool>("focused"); // the held window gets the focus, or the limit passes
+        QTest::newRow("the window has the focus") << true;
+        QTest::newRow("the limit passed") << false;
+    }
+
+    // A key pressed before the hotkey and let up during the hold: its
+    // release reaches the program that got its press, whoever gets the keys
+    // typed after the hotkey.
+    void aKeyDownBeforeTheHotkeyComesUpWhereItWent()
+    {
+        QFETCH(bool, focused);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t x = testsupport::keycodeOf(other.connection(), 'x');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        runXdotool({QStringLiteral("keydown"), QStringLiteral("x"), QStringLiteral("key"),
+                    QStringLiteral("--delay=0"), hotkeyKeys, QStringLiteral("keyup"),
+                    QStringLiteral("x"), QStringLiteral("type"), QStringLiteral("--delay=0"),
+                    QStringLiteral("ab")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        if (focused) {
+            platform::activate(m_held.get(), platform::userEventTime());
+            QTRY_COMPARE_WITH_TIMEOUT(m_held->text(), QStringLiteral("ab"), 10000);
+        } else {
+            moveTheClock(platform::keyboardHoldLimitMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QVERIFY(other.waitForReleases(x, 1, 10000));
+        if (!focused) {
+            const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
+            QVERIFY(other.waitForReleases(b, 1, 10000));
+        }
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
+    }
+
+    // A letter pressed during the hold and still down as the limit ends it
+    // is typed for the focus once and comes back up at once: the key typed
+    // again is no key left down to repeat, and the user's own release
+    // later adds nothing.
+    void aLetterHeldAcrossTheEndComesUp()
+    {
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
+        const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        runXdotool(
+            {QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"), QStringLiteral("a")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QVERIFY(other.waitForReleases(a, 1, 10000));
+        QVERIFY(!testsupport::keyIsDown(other.connection(), a));
+        runXdotool({QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("type"),
+                    QStringLiteral("z")});
+        QVERIFY(other.waitForReleases(z, 1, 10000));
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        QCOMPARE(std::count(pressed.begin(), pressed.end(), a), 1);
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
+    }
+
+    // A modifier pressed during the hold and still held as the limit ends
+    // it stays held: the keys typed again and those typed after carry it,
+    // and the focus gets its press before the user's release.
+    void aModifierHeldAcrossTheEndStaysHeld()
+    {
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t shift = testsupport::keycodeOf(other.connection(), 0xffe1); // Shift_L
+        const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
+        const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+        runXdotool({QStringLiteral("key"), QStringLiteral("--delay=0"), hotkeyKeys,
+                    QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("key"),
+                    QStringLiteral("a")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QVERIFY(other.waitForReleases(a, 1, 10000));
+        QVERIFY(testsupport::keyIsDown(other.connection(), shift));
+        runXdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("keyup"),
+                    QStringLiteral("shift")});
+        QVERIFY(other.waitForReleases(shift, 1, 10000));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        for (const FocusedClient::Key& key : other.keys()) {
+            if (key.press && (key.code == a || key.code == b))
+                QVERIFY2(key.state & XCB_MOD_MASK_SHIFT, qPrintable(QString::number(key.code)));
+        }
+        QVERIFY(!anyKeyDown(other.connection()));
+    }
+
+    // The keys go to the window that the X server has focused: another
+    // client takes the focus from the hotkey's window before the hold sees
+    // it, while the program still takes that window for focused. The keys
+    // reach that client at the limit.
+    void theKeysGoWhereTheServerHasTheFocus()
+    {
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
+        showHeldAndTypeAb();
+        const FocusOutFilter keepFocused(xcb_window_t(m_held->winId()));
+        // One request after the other, before the hold can look between.
+        xcb_connection_t* connection = other.connection();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(m_held->winId()),
+                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, other.window(),
+                            XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        QVERIFY(other.hasFocus());
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QVERIFY(other.waitForReleases(b, 1, 10000));
+        QCOMPARE(m_held->text(), QString());
+        const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
+                 std::vector<xcb_keycode_t>{a, b}));
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it
