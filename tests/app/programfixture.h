@@ -40,6 +40,24 @@ inline void forgetTheRun()
     QDir(QDir::homePath() + "/.Brimlet").removeRecursively();
 }
 
+// The hotkeys of the two windows that take typing, what is typed and what
+// Return then copies.
+inline void addHotkeyRows()
+{
+    QTest::addColumn<QString>("hotkey");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    // A lost keystroke computes another number, or none.
+    QTest::newRow("quick search") << "ctrl+space"
+                                  << "12*34"
+                                  << "408";
+    // Only the whole text puts the older record first; the newest
+    // matches any text that lost its first letters.
+    QTest::newRow("clipboard window") << "ctrl+grave"
+                                      << "abc"
+                                      << "abc target";
+}
+
 inline void setClipboardText(const QString& text)
 {
     QProcess xclip;
