@@ -10,11 +10,11 @@ set(options "")
 if(GENERATOR)
   list(APPEND options -G "${GENERATOR}")
 endif()
-if(CXX_LAUNCHER)
-  list(APPEND options "-DCMAKE_CXX_COMPILER_LAUNCHER=${CXX_LAUNCHER}")
-endif()
+# The launcher's words come separated by "|" (none: no launcher).
+string(REPLACE "|" ";" launcher "${CXX_LAUNCHER}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${BINARY_DIR}" ${options}
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=${launcher}"
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DBRIMLET_SOURCE_DIR=${SOURCE_DIR}
   RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
