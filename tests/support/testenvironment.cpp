@@ -14,6 +14,10 @@ TestEnvironment::TestEnvironment()
     useHomeFolders(m_dir.path());
     if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
         qputenv("QT_FONT_DPI", "96");
+    // Otherwise a test's first window under X asks for a GL-capable surface
+    // and loads the GL driver stack (Mesa, LLVM), whose block LeakSanitizer
+    // reports once the driver is unloaded at exit.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
 }
 
 TestEnvironment::~TestEnvironment() = default;

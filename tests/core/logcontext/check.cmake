@@ -1,9 +1,20 @@
 # Configures and builds the log-output project as ./run.sh builds the
 # program (RelWithDebInfo), runs it and checks its two lines:
-#   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DCXX_COMPILER=... -P check.cmake
+#   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DCXX_COMPILER=...
+#     [-DGENERATOR=...] [-DCXX_LAUNCHER=...] -P check.cmake
+# The generator and the compiler launcher are the calling tree's: Ninja
+# compiles the two sources side by side, and a compiler cache makes a run
+# after the first one cheap.
 file(REMOVE_RECURSE "${BINARY_DIR}")
+set(options "")
+if(GENERATOR)
+  list(APPEND options -G "${GENERATOR}")
+endif()
+# The launcher's words come separated by "|" (none: no launcher).
+string(REPLACE "|" ";" launcher "${CXX_LAUNCHER}")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${BINARY_DIR}"
+  COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${BINARY_DIR}" ${options}
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=${launcher}"
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DBRIMLET_SOURCE_DIR=${SOURCE_DIR}
   RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
