@@ -36,16 +36,12 @@ int reportLeakedWindows();
 // Test entry points: the environment first, then the application object,
 // file names decoded as the program decodes them, and its identity
 // (organisation and application names, version); windows left open by the
-// tests count as failures. Widgets draw without OpenGL, as in the program:
-// otherwise a test's first window under X loads the GL driver stack (Mesa,
-// LLVM), whose block LeakSanitizer reports once the driver is unloaded at
-// exit.
+// tests count as failures.
 #define BRIMLET_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
         testsupport::TestEnvironment environment;                                                  \
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
-        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);                           \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         useReversibleFileNames();                                                                  \
