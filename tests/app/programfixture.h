@@ -216,14 +216,14 @@ inline bool seedClipboard(const QString& result, std::unique_ptr<ClipboardOwner>
     return true;
 }
 
-// Busy loops on every core while it lives, each ended by `timeout` should
-// the test die first.
+// Busy loops (one on every core unless told) while it lives, each ended by
+// `timeout` should the test die first.
 class CpuHogs final
 {
 public:
-    CpuHogs()
+    explicit CpuHogs(int loops = QThread::idealThreadCount())
     {
-        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        for (int i = 0; i < loops; ++i) {
             auto* hog = new QProcess;
             hog->start(QStringLiteral("timeout"),
                        {QStringLiteral("600"), QStringLiteral("sh"), QStringLiteral("-c"),

@@ -4,7 +4,7 @@
 // behind. Measured from outside: the keys go through the X server, and the
 // paste lands in a window of this test. BRIMLET_HISTORY_STARTS sets the
 // number of fresh starts of each row (2).
-#include "programdriving.h"
+#include "programfixture.h"
 #include "support/testenvironment.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
@@ -20,72 +20,6 @@
 
 using namespace programdriving;
 
-namespace {
-
-// The tests' own clipboard owner serving one text, with a report of each
-// read; it ends with the object.
-class TextOwner final
-{
-public:
-    explicit TextOwner(const QString& text)
-    {
-        const QString path = m_folder.filePath(QStringLiteral("text"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
-            return;
-        file.close();
-        m_process.start(QStringLiteral(CLIPOWNER_PATH),
-                        {QStringLiteral("--offer"), QStringLiteral("UTF8_STRING=") + path,
-                         QStringLiteral("--offer"),
-                         QStringLiteral("text/plain;charset=utf-8=") + path,
-                         QStringLiteral("--report")});
-    }
-    ~TextOwner()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    TextOwner(const TextOwner&) = delete;
-    TextOwner& operator=(const TextOwner&) = delete;
-
-    // Whether the program read the text within `ms` of the owner's start.
-    bool waitForRead(int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && m_process.state() != QProcess::NotRunning) {
-            if (m_process.readAllStandardOutput().contains("served"))
-                return true;
-            m_process.waitForReadyRead(50);
-        }
-        return m_process.readAllStandardOutput().contains("served");
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_process;
-};
-
-// Makes `text` a record of the history: owns the clipboard with it until the
-// program has read it. A change within 360 ms of the program's last capture
-// is dropped: then the clipboard is taken again, a little later.
-bool record(const QString& text)
-{
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        TextOwner owner(text);
-        // A loaded machine's read, with its 180 ms quiet time.
-        if (owner.waitForRead(3000)) {
-            // The record is made a turn of the program's event loop after
-            // the read; a change seen before that would drop it.
-            QTest::qWait(1000);
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 class TestProgramHistory final : public QObject
 {
     Q_OBJECT
@@ -93,8 +27,7 @@ class TestProgramHistory final : public QObject
 private slots:
     void initTestCase()
     {
-        // No service: nothing leaves the machine.
-        qputenv("BRIMLET_SERVICE_HOSTS", "http://127.0.0.1:9");
+        useNoService();
     }
 
     void returnPastesTheRowItShows_data()
@@ -138,7 +71,7 @@ private slots:
             QVERIFY(waitForStartWindows());
             // Newest first: beta, alpha, hello world.
             for (const char* text : {"hello world", "alpha record", "beta record"})
-                QVERIFY2(record(QLatin1String(text)), "the program never read the clipboard");
+                QVERIFY2(ownUntilRead(QLatin1String(text)), "the program never read the clipboard");
             if (launcherClicked) {
                 const QString launcher = visibleWindows(QStringLiteral("StickyLauncher")).value(0);
                 const QRect area = xWindowState(launcher).geometry;

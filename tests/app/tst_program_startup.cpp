@@ -7,7 +7,7 @@
 // folder for a picture of the screen after each start.
 #include "core/data/codec.h"
 #include "core/data/paths.h"
-#include "programdriving.h"
+#include "programfixture.h"
 #include "support/testenvironment.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
@@ -27,58 +27,6 @@ using namespace programdriving;
 
 namespace {
 
-// Before the application object: the test's own window is drawn as the
-// program's are, without loading the GL driver stack, whose allocations
-// outlive the test.
-const bool rasterWidgets = [] {
-    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
-    return true;
-}();
-
-void setClipboardText(const QString& text)
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.write(text.toUtf8());
-    xclip.closeWriteChannel();
-    QVERIFY(xclip.waitForFinished(10000));
-}
-
-// Busy loops on three of every four cores while it lives, each ended by
-// `timeout` should the test die first.
-class CpuHogs final
-{
-public:
-    CpuHogs()
-    {
-        const int loops = qMax(1, QThread::idealThreadCount() * 3 / 4);
-        for (int i = 0; i < loops; ++i) {
-            auto* hog = new QProcess;
-            hog->start(QStringLiteral("timeout"),
-                       {QStringLiteral("600"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("while :; do :; done")});
-            m_hogs.emplace_back(hog);
-        }
-    }
-    ~CpuHogs()
-    {
-        // `timeout` hands SIGTERM on to its loop; SIGKILL would leave the
-        // loop running without it.
-        for (const auto& hog : m_hogs)
-            hog->terminate();
-        for (const auto& hog : m_hogs) {
-            if (!hog->waitForFinished(10000))
-                hog->kill();
-        }
-    }
-    CpuHogs(const CpuHogs&) = delete;
-    CpuHogs& operator=(const CpuHogs&) = delete;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_hogs;
-};
-
 // The windows openbox manages, from the root's _NET_CLIENT_LIST. Openbox
 // sets it once a new window is managed, after it chose whether to focus it.
 QStringList managedWindows()
@@ -93,14 +41,6 @@ QStringList managedWindows()
     for (auto it = hex.globalMatch(out); it.hasNext();)
         ids << QString::number(it.next().captured(0).toULong(nullptr, 16));
     return ids;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0)
-               : QString();
 }
 
 QString firstLine(const QString& text)
@@ -132,8 +72,7 @@ class TestProgramStartup final : public QObject
 private slots:
     void initTestCase()
     {
-        // No service: nothing leaves the machine.
-        qputenv("BRIMLET_SERVICE_HOSTS", "http://127.0.0.1:9");
+        useNoService();
     }
 
     void typingAtTheStartStaysInTheHotkeyWindow_data()
@@ -176,7 +115,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         std::unique_ptr<CpuHogs> hogs;
         if (loaded)
-            hogs = std::make_unique<CpuHogs>();
+            hogs = std::make_unique<CpuHogs>(qMax(1, QThread::idealThreadCount() * 3 / 4));
 
         int kept = 0;
         int unseen = 0; // starts whose hotkey's window was not shown as the launcher came

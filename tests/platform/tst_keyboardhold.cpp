@@ -361,6 +361,20 @@ class TestKeyboardHold final : public QObject
 
     // The hotkey shows the held window, which the test never activates,
     // and "ab" is typed right after it.
+    // Each press of the hotkey shows the held window and holds the keyboard
+    // for it; with `toggles`, a press while it is shown hides it instead.
+    void holdOnHotkey(bool toggles = false)
+    {
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this, toggles] {
+            if (toggles && m_held->isVisible()) {
+                m_held->hide();
+                return;
+            }
+            m_held->show();
+            platform::keyboardHold()->holdFor(m_held.get());
+        });
+    }
+
     void showHeldAndTypeAb()
     {
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
@@ -519,14 +533,7 @@ private slots:
         const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
         QVERIFY(x != 0 && z != 0);
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            if (m_held->isVisible()) {
-                m_held->hide();
-                return;
-            }
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey(true);
         // The test does not go back to the event loop until the end: the
         // presses reach the GUI thread only then.
         const QString sleep = QStringLiteral("sleep");
@@ -652,14 +659,7 @@ private slots:
         const xcb_keycode_t k = testsupport::keycodeOf(other.connection(), 'k');
         const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            if (m_held->isVisible()) {
-                m_held->hide();
-                return;
-            }
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey(true);
         const int presses = 20;
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay=0")};
         for (int i = 0; i < presses; ++i)
@@ -708,10 +708,7 @@ private slots:
         QVERIFY(secondHotkey.isRegistered());
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
         QSignalSpy secondActivated(&secondHotkey, &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey();
         connect(&secondHotkey, &QHotkey::activated, this, [this, &second, firstHides] {
             second.show();
             platform::keyboardHold()->holdFor(&second);
@@ -753,10 +750,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
         const xcb_keycode_t x = testsupport::keycodeOf(other.connection(), 'x');
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey();
         runXdotool({QStringLiteral("keydown"), QStringLiteral("x"), QStringLiteral("key"),
                     QStringLiteral("--delay=0"), hotkeyKeys, QStringLiteral("keyup"),
                     QStringLiteral("x"), QStringLiteral("type"), QStringLiteral("--delay=0"),
@@ -790,10 +784,7 @@ private slots:
         const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
         const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey();
         runXdotool(
             {QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"), QStringLiteral("a")});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
@@ -821,10 +812,7 @@ private slots:
         const xcb_keycode_t a = testsupport::keycodeOf(other.connection(), 'a');
         const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
-        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
-            m_held->show();
-            platform::keyboardHold()->holdFor(m_held.get());
-        });
+        holdOnHotkey();
         runXdotool({QStringLiteral("key"), QStringLiteral("--delay=0"), hotkeyKeys,
                     QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("key"),
                     QStringLiteral("a")});

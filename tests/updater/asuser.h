@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <pwd.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The user an administrator's update is for in the elevated tests (nobody).
 constexpr uid_t userId = 65534;
@@ -31,4 +35,27 @@ inline bool asUser(const QString& script, const QStringList& arguments = {})
 inline bool chownToUser(const QString& path)
 {
     return QProcess::execute("chown", {"-R", QString("%1:%1").arg(userId), path}) == 0;
+}
+
+// Why a test that runs as root and acts as the user cannot run here, or
+// empty; `rootFor` says what it needs root for.
+inline QByteArray whyNotAsRootAndUser(const QByteArray& rootFor)
+{
+    if (::geteuid() != 0)
+        return rootFor + ": needs root (CI runs the suite as root)";
+    if (setprivPath().isEmpty())
+        return "needs setpriv to act as a second user";
+    if (!::getpwuid(userId))
+        return "needs a user with id 65534";
+    return {};
+}
+
+// Removes all that an earlier test left in `root`, whoever owns it.
+inline bool emptyFolder(const QString& root)
+{
+    for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (QProcess::execute("rm", {"-rf", root + "/" + name}) != 0)
+            return false;
+    }
+    return true;
 }

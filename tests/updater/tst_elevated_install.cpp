@@ -122,12 +122,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (::geteuid() != 0)
-            m_whyNot = "runs the updater as administrator: needs root (CI runs the suite as root)";
-        else if (setprivPath().isEmpty())
-            m_whyNot = "needs setpriv to act as a second user";
-        else if (!::getpwuid(userId))
-            m_whyNot = "needs a user with id 65534";
+        m_whyNot = whyNotAsRootAndUser("runs the updater as administrator");
         QVERIFY(m_dir.isValid());
         QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
         if (m_whyNot.isEmpty())
@@ -140,8 +135,7 @@ private slots:
         if (!m_whyNot.isEmpty())
             QSKIP(m_whyNot.constData());
         const QString root = m_dir.path();
-        for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            QCOMPARE(QProcess::execute("rm", {"-rf", root + "/" + name}), 0);
+        QVERIFY(emptyFolder(root));
         m_install = root + "/install";
         m_updater = m_install + "/brimlet-updater";
         m_other = root + "/other";

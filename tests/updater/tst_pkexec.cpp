@@ -208,13 +208,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (::geteuid() != 0)
-            m_whyNot = "runs a set-user-id stand-in for pkexec: needs root (CI runs the suite as "
-                       "root)";
-        else if (setprivPath().isEmpty())
-            m_whyNot = "needs setpriv to act as a second user";
-        else if (!::getpwuid(userId))
-            m_whyNot = "needs a user with id 65534";
+        m_whyNot = whyNotAsRootAndUser("runs a set-user-id stand-in for pkexec");
         QVERIFY(m_dir.isValid());
         QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7755)));
         if (m_whyNot.isEmpty())
@@ -227,8 +221,7 @@ private slots:
         if (!m_whyNot.isEmpty())
             QSKIP(m_whyNot.constData());
         const QString root = m_dir.path();
-        for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            QCOMPARE(QProcess::execute("rm", {"-rf", root + "/" + name}), 0);
+        QVERIFY(emptyFolder(root));
         m_install = root + "/install";
         m_user = root + "/user";
         m_work = m_user + "/data/update";
