@@ -25,10 +25,7 @@ class TestProgramHistory final : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        useNoService();
-    }
+    void initTestCase() { useNoService(); }
 
     void returnPastesTheRowItShows_data()
     {

@@ -70,10 +70,7 @@ class TestProgramStartup final : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        useNoService();
-    }
+    void initTestCase() { useNoService(); }
 
     void typingAtTheStartStaysInTheHotkeyWindow_data()
     {
