@@ -43,6 +43,24 @@ std::unique_ptr<HotkeyListener>& listenerSlot()
     return listener;
 }
 
+// Whether `code` is down in the server's keymap (none: not known down).
+bool isDownIn(const xcb_query_keymap_reply_t* keymap, xcb_keycode_t code)
+{
+    return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// The keys that are modifiers now.
+std::set<xcb_keycode_t> modifierKeys(xcb_connection_t* c)
+{
+    std::set<xcb_keycode_t> modifiers;
+    if (auto* map = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        modifiers.insert(codes, codes + xcb_get_modifier_mapping_keycodes_length(map));
+        std::free(map);
+    }
+    return modifiers;
+}
+
 } // namespace
 
 HotkeyListener::HotkeyListener(xcb_connection_t* connection, xcb_window_t root)
@@ -390,9 +408,7 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
         auto* keymap = holds && !m_draining
                            ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr)
                            : nullptr;
-        const auto isUp = [keymap](xcb_keycode_t code) {
-            return !keymap || (keymap->keys[code / 8] & (1 << (code % 8))) == 0;
-        };
+        const auto isUp = [keymap](xcb_keycode_t code) { return !isDownIn(keymap, code); };
         // Stopped by the passive grab: taking the keyboard lets it go on at
         // once, its keys coming here; without a hold it just goes on.
         if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
@@ -437,11 +453,8 @@ bool HotkeyListener::hotkeyKeysDown()
     if (m_swallowed.empty())
         return false;
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const bool down =
-        keymap &&
-        std::any_of(m_swallowed.cbegin(), m_swallowed.cend(), [keymap](xcb_keycode_t code) {
-            return (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
-        });
+    const bool down = std::any_of(m_swallowed.cbegin(), m_swallowed.cend(),
+                                  [keymap](xcb_keycode_t code) { return isDownIn(keymap, code); });
     std::free(keymap);
     return down;
 }
@@ -650,26 +663,19 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
 {
     std::multiset<xcb_keycode_t> released;
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
-    if (keymap && map) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-        const xcb_keycode_t* codesEnd = codes + xcb_get_modifier_mapping_keycodes_length(map);
-        std::set<xcb_keycode_t> typed;
-        for (const xcb_key_press_event_t& key : keys) {
-            if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
-                typed.insert(key.detail);
-        }
-        for (const xcb_keycode_t code : typed) {
-            if ((keymap->keys[code / 8] & (1 << (code % 8))) != 0 &&
-                std::find(codes, codesEnd, code) == codesEnd) {
-                xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                                    0);
-                released.insert(code);
-            }
+    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
+    std::set<xcb_keycode_t> typed;
+    for (const xcb_key_press_event_t& key : keys) {
+        if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
+            typed.insert(key.detail);
+    }
+    for (const xcb_keycode_t code : typed) {
+        if (isDownIn(keymap, code) && modifiers.count(code) == 0) {
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            released.insert(code);
         }
     }
     std::free(keymap);
-    std::free(map);
     return released;
 }
 
@@ -677,17 +683,9 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
 {
     if (keys.empty())
         return;
-    std::set<xcb_keycode_t> modifiers;
-    if (auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr)) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-        const int count = xcb_get_modifier_mapping_keycodes_length(map);
-        modifiers.insert(codes, codes + count);
-        std::free(map);
-    }
+    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const auto isDown = [keymap](xcb_keycode_t code) {
-        return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
-    };
+    const auto isDown = [keymap](xcb_keycode_t code) { return isDownIn(keymap, code); };
     const auto lastOf = [&keys](size_t i) {
         return std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
                             [&keys, i](const xcb_key_press_event_t& later) {

@@ -490,21 +490,29 @@ bool applyUpdate(bool retry)
     return true;
 }
 
-bool askUpdateRetry()
+namespace {
+
+// "Update Failed", whose Retry is its cancel button.
+AppDialog* updateFailedDialog()
 {
     auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
     dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
     dialog->addCancel(tr("Retry"));
-    return dialog->make(true) == AppDialog::Cancel;
+    return dialog;
+}
+
+} // namespace
+
+bool askUpdateRetry()
+{
+    return updateFailedDialog()->make(true) == AppDialog::Cancel;
 }
 
 bool applyUpdateOrRetry(bool retry)
 {
     if (applyUpdate(retry))
         return true;
-    auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
-    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
-    dialog->addCancel(tr("Retry"));
+    AppDialog* dialog = updateFailedDialog();
     QObject::connect(dialog, &AppDialog::canceled, [] { applyUpdateOrRetry(true); });
     dialog->make(false);
     return false;
