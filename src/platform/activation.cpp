@@ -3,6 +3,7 @@
 #include "platform/platforminfo_p.h"
 #include "platform/windowlayer_x11_p.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -29,6 +30,39 @@ bool isLater(quint32 a, quint32 b)
     return qint32(a - b) > 0;
 }
 
+// Counts activation requests: a request put off until its window is mapped
+// is made only if none came after it.
+quint64 requestSerial = 0;
+
+// Qt puts off activating a window that is not mapped yet until its map, and
+// makes the request then, after any made since: the window of a later
+// hotkey would lose the keyboard to the earlier one, and both hide. This
+// makes it at the map only if nothing else was asked for meanwhile.
+class ActivationAtMap final : public QObject
+{
+public:
+    ActivationAtMap(QWindow* handle, quint64 serial) : QObject(handle), m_serial(serial)
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* handle = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            if (m_serial == requestSerial && handle->isVisible())
+                handle->requestActivate();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    quint64 m_serial;
+};
+
 } // namespace
 
 Activation::~Activation() = default;
@@ -53,7 +87,11 @@ void Activation::activate(QWidget* window, quint32 timestamp)
     }
     // Without a window manager nobody answers _NET_ACTIVE_WINDOW: Qt then
     // sets the input focus itself.
-    handle->requestActivate();
+    const quint64 serial = ++requestSerial;
+    if (handle->isVisible() && !handle->isExposed())
+        new ActivationAtMap(handle, serial);
+    else
+        handle->requestActivate();
 }
 
 void activate(QWidget* window, quint32 timestamp)

@@ -323,6 +323,11 @@ bool startAppWindow(QWidget* parent, const AppInfo* info, int source, bool newWi
             cascade = nextCascadePoint(cascade, window->pos());
             continue;
         }
+        // Made already, by a hotkey or a click before the preload came:
+        // showing it again would take the keyboard back from a window the
+        // user opened since.
+        if (source == LaunchPreload)
+            return true;
         if (source == LaunchFromHotkey && window->isVisible()) {
             if (!window->dialog)
                 window->hide();

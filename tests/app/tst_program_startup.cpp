@@ -84,6 +84,10 @@ private slots:
         QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false;
         // Settings of an earlier run: the dark theme, start with the system.
         QTest::newRow("history, returning user") << "ctrl+grave" << false << true;
+        // Both hotkeys at once: the text stays whole in the window that the
+        // second one shows.
+        QTest::newRow("quick search, then history") << "ctrl+space ctrl+grave" << false << false;
+        QTest::newRow("history, then quick search") << "ctrl+grave ctrl+space" << false << false;
     }
 
     // Each start a new program and a new user (or one whose settings an
@@ -136,8 +140,10 @@ private slots:
             // The hotkey and the text from one xdotool, as fast as it types.
             QProcess xdotool;
             xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), hotkey, QStringLiteral("type"),
-                           QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("abc")});
+                          QStringList{QStringLiteral("key")}
+                              << hotkey.split(QLatin1Char(' '))
+                              << QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
+                                             QStringLiteral("0"), QStringLiteral("abc")});
             QVERIFY(xdotool.waitForFinished(15000));
 
             const QString pid = QString::number(program.process().processId());
@@ -171,8 +177,14 @@ private slots:
             QString active;
             const bool settled = QTest::qWaitFor(
                 [&] {
-                    shown = windowOf(QStringLiteral("FloatWindow"));
                     focus = xdotoolOutput({QStringLiteral("getwindowfocus")});
+                    const QString all = xdotoolOutput(
+                        {QStringLiteral("search"), QStringLiteral("--all"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                         QStringLiteral("--name"), QStringLiteral("^FloatWindow$")});
+                    shown = all.split(QLatin1Char('\n')).contains(focus)
+                                ? focus
+                                : windowOf(QStringLiteral("FloatWindow"));
                     active = activeWindow();
                     return !shown.isEmpty() && focus == shown && active == shown;
                 },

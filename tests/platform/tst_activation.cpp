@@ -1,5 +1,6 @@
 #include "platform/activation.h"
 #include "platform/qhotkey.h"
+#include "support/recordingactivation.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
 
@@ -13,22 +14,10 @@
 
 #include <X11/Xatom.h>
 
+using testsupport::RecordingActivation;
 using testsupport::RootWatcher;
 
 namespace {
-
-// Records activation requests instead of asking the window manager.
-class RecordingActivation final : public platform::Activation
-{
-public:
-    RecordingActivation() { platform::setActivation(this); }
-    ~RecordingActivation() override { platform::setActivation(nullptr); }
-    void activate(QWidget* window, quint32 timestamp) override
-    {
-        calls << qMakePair(window, timestamp);
-    }
-    QVector<QPair<QWidget*, quint32>> calls;
-};
 
 // The _NET_ACTIVE_WINDOW requests for `window`, as (source, timestamp).
 QVector<QPair<long, quint32>> activeRequests(RootWatcher& watcher, WId window)
@@ -73,6 +62,99 @@ WId inputFocus()
     XGetInputFocus(QX11Info::display(), &focus, &revert);
     return WId(focus);
 }
+
+// Plays the window manager's part in maps: holds each new window's map
+// until told, honours moves and sizes, and notes which windows got the
+// input focus.
+class MapHolder final
+{
+public:
+    MapHolder() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        // Refused while another window manager runs.
+        static bool refused;
+        refused = false;
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+            refused = true;
+            return 0;
+        });
+        XSelectInput(m_display, DefaultRootWindow(m_display),
+                     SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
+        if (refused) {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+        }
+    }
+    ~MapHolder()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    MapHolder(const MapHolder&) = delete;
+    MapHolder& operator=(const MapHolder&) = delete;
+
+    bool isOpen() const { return m_display; }
+
+    void watchFocus(WId window)
+    {
+        XSelectInput(m_display, Window(window), FocusChangeMask);
+        XSync(m_display, False);
+    }
+
+    bool waitForMapRequest(WId window)
+    {
+        return QTest::qWaitFor([&] {
+            read();
+            return m_requested.contains(window);
+        });
+    }
+
+    void map(WId window)
+    {
+        XMapWindow(m_display, Window(window));
+        XSync(m_display, False);
+    }
+
+    bool wasFocused(WId window)
+    {
+        read();
+        return m_focused.contains(window);
+    }
+
+private:
+    void read()
+    {
+        XSync(m_display, False);
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == MapRequest) {
+                m_requested << WId(event.xmaprequest.window);
+            } else if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& request = event.xconfigurerequest;
+                XWindowChanges changes = {};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                changes.border_width = request.border_width;
+                changes.sibling = request.above;
+                changes.stack_mode = request.detail;
+                XConfigureWindow(m_display, request.window, unsigned(request.value_mask), &changes);
+            } else if (event.type == FocusIn) {
+                m_focused << WId(event.xfocus.window);
+            }
+        }
+    }
+
+    Display* m_display;
+    QVector<WId> m_requested;
+    QVector<WId> m_focused;
+};
 
 } // namespace
 
@@ -152,6 +234,39 @@ private slots:
         started.show();
         QTRY_VERIFY_WITH_TIMEOUT(started.isActiveWindow() && inputFocus() == started.winId(),
                                  10000);
+    }
+
+    // Two windows asked for in a row before either is mapped, as two
+    // hotkeys at once do, and mapped in that order: the later one keeps the
+    // keyboard. The earlier one taken active at its map would take it back,
+    // and a window that loses the keyboard to its program's other window
+    // hides as if the user had left it.
+    void laterWindowKeepsTheKeyboard()
+    {
+        MapHolder wm;
+        QVERIFY2(wm.isOpen(), "another window manager runs");
+        QWidget first;
+        first.resize(200, 100);
+        QWidget second;
+        second.resize(200, 100);
+        second.move(300, 300);
+        wm.watchFocus(first.winId());
+        wm.watchFocus(second.winId());
+
+        const quint32 timestamp = quint32(QX11Info::getTimestamp());
+        first.show();
+        platform::activate(&first, timestamp);
+        second.show();
+        platform::activate(&second, timestamp);
+        QVERIFY(wm.waitForMapRequest(first.winId()));
+        QVERIFY(wm.waitForMapRequest(second.winId()));
+        wm.map(first.winId());
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        wm.map(second.winId());
+        QTRY_VERIFY_WITH_TIMEOUT(second.isActiveWindow() && inputFocus() == second.winId(), 10000);
+        XSync(QX11Info::display(), False);
+        QVERIFY2(!wm.wasFocused(first.winId()), "the first window took the keyboard at its map");
+        QCOMPARE(inputFocus(), second.winId());
     }
 
     void standInRecordsInsteadOfAsking()

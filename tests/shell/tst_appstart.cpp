@@ -10,6 +10,7 @@
 #include "shell/packagedownload_p.h"
 #include "shelltesting.h"
 #include "support/fixturehttpserver.h"
+#include "support/recordingactivation.h"
 #include "support/recordinghold.h"
 #include "support/showndialogs.h"
 #include "widget/text/baselabel.h"
@@ -370,6 +371,34 @@ private slots:
         QCOMPARE(m_reports.at(0).second.value("flag").toInt(), source);
         if (dialog)
             dialog->finish();
+    }
+
+    // The start's preload can come after a hotkey made the window: it
+    // leaves that window as it is, and asks for no activation that would
+    // take the keyboard from a window the user opened since.
+    void preloadLeavesAWindowMadeBeforeIt_data()
+    {
+        QTest::addColumn<int>("appId");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("quick search, shown") << 1002 << true;
+        QTest::newRow("quick search, hidden since") << 1002 << false;
+        QTest::newRow("clipboard history, shown") << 1003 << true;
+        QTest::newRow("sticky launcher, hidden since") << 1001 << false;
+    }
+
+    void preloadLeavesAWindowMadeBeforeIt()
+    {
+        QFETCH(int, appId);
+        QFETCH(bool, visible);
+        QVERIFY(startAppById(nullptr, appId, LaunchFromHotkey, false));
+        ToolWindow* window = toolWindow(appId);
+        QVERIFY(window);
+        window->setVisible(visible);
+        testsupport::RecordingActivation activation;
+        QVERIFY(startAppById(nullptr, appId, LaunchPreload, false));
+        QCOMPARE(m_made, QList<int>{appId});
+        QCOMPARE(window->isVisible(), visible);
+        QVERIFY(activation.calls.isEmpty());
     }
 
     // A hotkey that shows the quick search or the clipboard history keeps
