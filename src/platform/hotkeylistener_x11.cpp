@@ -321,6 +321,15 @@ void HotkeyListener::run()
                             [](const Press& press) { return press.window != 0; }))
                 timeout = std::min(timeout, 50);
         }
+        // The replies waited for since the last read (the hold's, the answer
+        // above) may have read events into the connection's queue, where
+        // poll() does not see them: a hotkey's press left there keeps the
+        // keyboard stopped by its grab until something else wakes the thread.
+        if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(m_c)) {
+            handle(queued);
+            std::free(queued);
+            continue;
+        }
         ::poll(descriptors, 2, timeout);
     }
 }

@@ -651,7 +651,9 @@ private slots:
     // press showing or hiding the window before it has the focus: nothing
     // is typed into the program that has the focus, which gets each key it
     // got a press of up again, and the hotkey's modifiers stay the user's
-    // (a later press is the hotkey again, not a plain key).
+    // (a later press is the hotkey again, not a plain key). Every press
+    // acts: none is left unread while the keyboard waits for it. A hundred
+    // presses give each hold's end many chances to meet the next press.
     void hotkeysInARowTypeNothing()
     {
         FocusedClient other;
@@ -660,7 +662,7 @@ private slots:
         const xcb_keycode_t z = testsupport::keycodeOf(other.connection(), 'z');
         QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
         holdOnHotkey(true);
-        const int presses = 20;
+        const int presses = 100;
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay=0")};
         for (int i = 0; i < presses; ++i)
             keys << hotkeyKeys;
