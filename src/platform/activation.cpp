@@ -30,18 +30,14 @@ bool isLater(quint32 a, quint32 b)
     return qint32(a - b) > 0;
 }
 
-// Counts activation requests: a request put off until its window is mapped
-// is made only if none came after it.
-quint64 requestSerial = 0;
-
 // Qt puts off activating a window that is not mapped yet until its map, and
 // makes the request then, after any made since: the window of a later
 // hotkey would lose the keyboard to the earlier one, and both hide. This
-// makes it at the map only if nothing else was asked for meanwhile.
+// makes it at the map only if the window is still the one last asked for.
 class ActivationAtMap final : public QObject
 {
 public:
-    ActivationAtMap(QWindow* handle, quint64 serial) : QObject(handle), m_serial(serial)
+    explicit ActivationAtMap(QWindow* handle) : QObject(handle)
     {
         handle->installEventFilter(this);
     }
@@ -52,15 +48,12 @@ protected:
         auto* handle = static_cast<QWindow*>(watched);
         if (event->type() == QEvent::Expose && handle->isExposed()) {
             handle->removeEventFilter(this);
-            if (m_serial == requestSerial && handle->isVisible())
+            if (lastActivated && lastActivated->windowHandle() == handle && handle->isVisible())
                 handle->requestActivate();
             deleteLater();
         }
         return false;
     }
-
-private:
-    quint64 m_serial;
 };
 
 } // namespace
@@ -87,9 +80,8 @@ void Activation::activate(QWidget* window, quint32 timestamp)
     }
     // Without a window manager nobody answers _NET_ACTIVE_WINDOW: Qt then
     // sets the input focus itself.
-    const quint64 serial = ++requestSerial;
     if (handle->isVisible() && !handle->isExposed())
-        new ActivationAtMap(handle, serial);
+        new ActivationAtMap(handle);
     else
         handle->requestActivate();
 }

@@ -548,14 +548,12 @@ void HotkeyListener::settle()
         // its activation focuses. The window of a later press takes the keys
         // of the presses before it too: the user has gone on to it.
         auto target = m_presses.end();
-        if (m_focus != 0 &&
-            std::any_of(m_presses.cbegin(), m_presses.cend(),
-                        [this](const Press& press) { return press.window == m_focus; }) &&
-            inputFocus() == m_focus) {
-            for (auto press = m_presses.begin(); press != m_presses.end(); ++press) {
-                if (press->window == m_focus)
-                    target = press;
-            }
+        if (m_focus != 0) {
+            const auto last =
+                std::find_if(m_presses.rbegin(), m_presses.rend(),
+                             [this](const Press& press) { return press.window == m_focus; });
+            if (last != m_presses.rend() && inputFocus() == m_focus)
+                target = std::prev(last.base());
         }
         if (target != m_presses.end()) {
             const xcb_window_t window = target->window;
