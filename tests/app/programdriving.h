@@ -62,7 +62,9 @@ public:
             }
             if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
                 return false;
-            m_process.waitForReadyRead(100);
+            // Runs the test's own event loop too: a fixture server in this
+            // process answers the program only from there.
+            QTest::qWait(50);
         }
     }
 

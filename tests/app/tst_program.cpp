@@ -83,7 +83,8 @@ private slots:
         ServedCatalogue service;
         testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
+        // A start takes most of a minute on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
         QVERIFY(catalogue.requestCount(QStringLiteral("v1/apps/en_1.edb")) == 1);
         // Icons come in the background, tile by tile.

@@ -136,7 +136,8 @@ private slots:
     {
         ServedCatalogue service;
         Brimlet first(QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
+        // A start takes most of a minute on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 60000);
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
