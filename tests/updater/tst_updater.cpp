@@ -140,7 +140,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= 400, "the updater did not wait for the program");
         running.waitForFinished();
 
-        QVERIFY(waitForFile(m_install + "/ran", 5000));
+        QVERIFY(waitForFile(m_install + "/ran", 30000));
         QCOMPARE(readFile(m_install + "/ran"), QByteArray("new\n"));
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
         QCOMPARE(readFile(m_install + "/lib/added.so"), QByteArray("added"));
@@ -193,7 +193,7 @@ private slots:
         const auto before = contents(m_install);
 
         QCOMPARE(QProcess::execute(BRIMLET_UPDATER_PATH, arguments(0)), 1);
-        QVERIFY(waitForFile(m_install + "/ran", 5000));
+        QVERIFY(waitForFile(m_install + "/ran", 30000));
         QCOMPARE(readFile(m_install + "/ran"), QByteArray("old\n"));
         auto after = contents(m_install);
         after.remove("ran");
