@@ -1,5 +1,6 @@
 #include "updater/installation.h"
 #include "updater/invoker_p.h"
+#include "updater/standardstreams_p.h"
 #include "updater/updater_p.h"
 
 #include "asuser.h"
@@ -30,6 +31,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -260,6 +262,39 @@ int waitForExit(pid_t pid, int timeoutMs)
         QThread::msleep(10);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The access bits of `path` (a link itself, not what it points to) in
+// octal, or "none".
+QString modeOf(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+               ? QString::number(info.st_mode & 07777, 8)
+               : QStringLiteral("none");
+}
+
+// Whether the process `pid` waits in poll for one descriptor, bounded by
+// the standard streams' wait: where the updater's line to a standard
+// stream that takes nothing waits. (poll's third argument is its bound;
+// where there is only ppoll, any ppoll counts.)
+bool waitsToWrite(pid_t pid)
+{
+    const QByteArrayList call = readFile(QString("/proc/%1/syscall").arg(pid)).trimmed().split(' ');
+    bool ok = false;
+    const qlonglong number = call.value(0).toLongLong(&ok);
+    if (!ok)
+        return false;
+#ifdef SYS_poll
+    bool counted = false;
+    bool bounded = false;
+    const qlonglong descriptors = call.value(2).toLongLong(&counted, 0);
+    const qlonglong bound = call.value(3).toLongLong(&bounded, 0);
+    return number == SYS_poll && counted && bounded && descriptors == 1 && bound > 0 &&
+           bound <= standardStreamWaitMs;
+#else
+    return number == SYS_ppoll;
+#endif
 }
 
 // Whether this process may raise a hard resource limit (CAP_SYS_RESOURCE,
@@ -599,6 +634,43 @@ private slots:
         QVERIFY2(!QFileInfo::exists(staging), qPrintable(staging));
     }
 
+    // What root's steps make as the user is made with the umask the caller
+    // had, not with root's: a log folder that is not there yet, and the log.
+    void usersStepsHaveTheCallersUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QString>("folderMode");
+        QTest::addColumn<QString>("logMode");
+        QTest::newRow("umask 077") << 077 << "700"
+                                   << "600";
+        QTest::newRow("umask 027") << 027 << "750"
+                                   << "640";
+    }
+    void usersStepsHaveTheCallersUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(QString, folderMode);
+        QFETCH(QString, logMode);
+        const QString folder = m_user + "/data/logs";
+        const QString log = folder + "/updater.log";
+        QVERIFY(!QFileInfo::exists(folder));
+        QStringList args = arguments();
+        args.replaceInStrings(QRegularExpression("^--logFile=.*"), "--logFile=" + log);
+        QProcess updater;
+        {
+            const ScopedUmask callers{mode_t(mask)};
+            startUpdater(updater, args);
+            QVERIFY(updater.waitForStarted());
+        }
+        QVERIFY(updater.waitForFinished(120000));
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY2(readFile(log).contains("files in place"), readFile(log));
+        QCOMPARE(ownerOf(folder), userId);
+        QCOMPARE(ownerOf(log), userId);
+        QCOMPARE(modeOf(folder), folderMode);
+        QCOMPARE(modeOf(log), logMode);
+    }
+
     // Each control character is written as an escape, and a backslash
     // doubled, so that no escape can be forged either.
     void escapesControlCharacters_data()
@@ -744,6 +816,33 @@ private slots:
         const QString staging = stagingFromLog();
         QVERIFY(!staging.isEmpty());
         QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    // Root counts the folders of what the user's side sends, whether that
+    // side counted them or not: a chain of 80 refuses the update at the
+    // first folder past 64, and nothing deeper is made.
+    void deepStreamIsRefused()
+    {
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        const QString staging = m_dir.path() + "/staging";
+        QVERIFY(QDir().mkpath(staging));
+        const auto sender = [](int out) {
+            QByteArray stream;
+            QByteArray path;
+            for (int level = 0; level < 80; ++level) {
+                path += level == 0 ? "d" : "/d";
+                stream += 'D' + field(path);
+            }
+            stream += fileStart(path + "/f") + field("deep") + fileEnd;
+            return send(out, stream) ? 0 : 1;
+        };
+        QString why;
+
+        QVERIFY(!receiveUpdateFromUser(invoker, sender, staging, CopyLimits(), &why));
+        QVERIFY2(why.contains("more than 64 folders deep"), qPrintable(why));
+        QVERIFY(QFileInfo(staging + QString("/d").repeated(64)).isDir());
+        QVERIFY(!QFileInfo::exists(staging + QString("/d").repeated(65)));
     }
 
     // What the user's side of the copy sends may not fill the staging file
@@ -1265,6 +1364,86 @@ private slots:
         for (int i = 3; i < 6; ++i)
             QCOMPARE(*ids[i].value, qint64(invoker.gid));
         QCOMPARE(*ids[6].value, qint64(EPERM));
+    }
+
+    // The program waits for the line on the updater's standard output
+    // before it ends; the updater reads the user's session from it before
+    // it writes that line. Standard output is a pipe full from the start:
+    // the program is ended while the line waits, and the program started
+    // again still gets the user's display.
+    void sessionIsReadBeforeTheHandOver()
+    {
+        QProcess program;
+        startProgram(program, true, ":77");
+        int pipe[2];
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, O_NONBLOCK), 0);
+        const QByteArray filler(4096, 'x');
+        while (::write(pipe[1], filler.constData(), size_t(filler.size())) > 0) {
+        }
+        QCOMPARE(::fcntl(pipe[1], F_SETFL, 0), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        QByteArrayList arguments{QFile::encodeName(m_install + "/brimlet-updater")};
+        for (const QString& argument : this->arguments(program.processId()))
+            arguments << QFile::encodeName(argument);
+        // As pkexec starts it: nothing of a session in its own environment.
+        QByteArrayList environment{"PKEXEC_UID=" + QByteArray::number(userId),
+                                   "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (qEnvironmentVariableIsSet(name))
+                environment << name + QByteArray("=") + qgetenv(name);
+        }
+        const std::vector<char*> argv = pointers(arguments);
+        const std::vector<char*> envp = pointers(environment);
+        pid_t updater = -1;
+        const int spawned =
+            ::posix_spawn(&updater, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        QCOMPARE(spawned, 0);
+
+        // Its line waits for room in the pipe for 2 s: the program ends then.
+        QElapsedTimer clock;
+        clock.start();
+        const auto running = [updater] {
+            siginfo_t ended{};
+            return ::waitid(P_PID, id_t(updater), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   ended.si_pid == 0;
+        };
+        bool waiting = false;
+        while (!(waiting = waitsToWrite(updater)) && clock.elapsed() < 60000 && running())
+            QThread::usleep(500);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+        // Room for the line, which then comes.
+        QByteArray out;
+        char buffer[65536];
+        clock.restart();
+        while (!out.contains("handed over\n") && clock.elapsed() < 60000) {
+            pollfd ready{pipe[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                out.append(buffer, int(got));
+            }
+        }
+        const int code = waitForExit(updater, 120000);
+        if (code < 0) {
+            ::kill(updater, SIGKILL);
+            ::waitpid(updater, nullptr, 0);
+        }
+        ::close(pipe[0]);
+        QVERIFY2(waiting, "the updater was never seen waiting to write its line");
+        QVERIFY(out.endsWith("handed over\n"));
+        QCOMPARE(code, 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_user + "/ran").endsWith('\n'), 30000);
+        QVERIFY2(readFile(m_user + "/ran.env").split('\n').contains("DISPLAY=:77"),
+                 readFile(m_user + "/ran.env"));
+        QVERIFY2(!readFile(m_log).contains("the program is started without"), readFile(m_log));
     }
 
     // The user's display and desktop bus are taken from the program the

@@ -171,10 +171,19 @@ private:
                                   "--updateSleep=0", "--updatePathSource=" + m_patch,
                                   "--updatePathTarget=" + m_install});
             QVERIFY(updater.waitForStarted());
-            while (QDir(movedAside).isEmpty() && updater.state() == QProcess::Running)
+            // QProcess learns of the end only in a wait of its own: the
+            // loop asks it now and then, and gives up after a bound.
+            QElapsedTimer clock;
+            clock.start();
+            for (int polls = 1; QDir(movedAside).isEmpty(); ++polls) {
+                if ((polls % 64 == 0 && updater.waitForFinished(0)) || clock.elapsed() > 120000)
+                    break;
                 QThread::usleep(100);
-            ::kill(pid_t(updater.processId()), SIGKILL);
-            QVERIFY(updater.waitForFinished(30000));
+            }
+            // Once it ended its number is 0, which would name our own group.
+            if (updater.state() != QProcess::NotRunning)
+                ::kill(pid_t(updater.processId()), SIGKILL);
+            QVERIFY(updater.state() == QProcess::NotRunning || updater.waitForFinished(30000));
         }
         QVERIFY2(mixed(), "no kill came while files moved");
     }

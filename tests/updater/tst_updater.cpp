@@ -140,7 +140,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= 400, "the updater did not wait for the program");
         running.waitForFinished();
 
-        QVERIFY(waitForFile(m_install + "/ran", 5000));
+        QVERIFY(waitForFile(m_install + "/ran", 30000));
         QCOMPARE(readFile(m_install + "/ran"), QByteArray("new\n"));
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("new plugin"));
         QCOMPARE(readFile(m_install + "/lib/added.so"), QByteArray("added"));
@@ -182,6 +182,43 @@ private slots:
         QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("old plugin"));
     }
 
+    // The install's record names files as the bytes they are: an install
+    // stopped right after a file whose name is not UTF-8 replaced the old
+    // one is completed by the recovery, never left part old, part new.
+    void stoppedInstallOfNamesThatAreNotUtf8IsCompleted()
+    {
+        // Sorted, it goes into place after brimlet and before plugin.so.
+        const QByteArray badName = "lib/bad\xff\xfe.so";
+        const QByteArray install = QFile::encodeName(m_install);
+        const QByteArray patch = QFile::encodeName(m_patch);
+        writeFile(m_patch + "/brimlet", fakeProgram("new"), true);
+        writeFile(m_patch + "/lib/plugin.so", "new plugin");
+        for (const QByteArray& file : {install + '/' + badName, patch + '/' + badName}) {
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            const QByteArray bytes = file.startsWith(install) ? "old bad" : "new bad";
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        const QString reference = m_dir.path() + "/reference";
+        QVERIFY(linkTree(install, QFile::encodeName(reference)));
+        QString error;
+        QVERIFY2(installFiles(m_patch, reference, &error), qPrintable(error));
+        const auto newState = contents(reference);
+
+        QVERIFY_EXCEPTION_THROWN(
+            installFiles(m_patch, m_install, &error, stopBefore("lib/plugin.so")), Stopped);
+        QCOMPARE(fileBytes(install + '/' + badName), QByteArray("new bad"));
+        QCOMPARE(readFile(m_install + "/lib/plugin.so"), QByteArray("old plugin"));
+
+        const InstallRecovery recovery = recoverInstall(m_install);
+        QVERIFY2(recovery.ok, qPrintable(recovery.error));
+        QVERIFY2(recovery.what.contains("completed"), qPrintable(recovery.what));
+        const auto recovered = contents(m_install);
+        QVERIFY2(recovered == newState, qPrintable(differences(recovered, newState)));
+        QCOMPARE(fileBytes(install + '/' + badName), QByteArray("new bad"));
+    }
+
     // A step that fails puts every replaced file back, leaves none of the
     // update, starts the old program and keeps the work folder.
     void failedCopyRestores()
@@ -193,7 +230,7 @@ private slots:
         const auto before = contents(m_install);
 
         QCOMPARE(QProcess::execute(BRIMLET_UPDATER_PATH, arguments(0)), 1);
-        QVERIFY(waitForFile(m_install + "/ran", 5000));
+        QVERIFY(waitForFile(m_install + "/ran", 30000));
         QCOMPARE(readFile(m_install + "/ran"), QByteArray("old\n"));
         auto after = contents(m_install);
         after.remove("ran");

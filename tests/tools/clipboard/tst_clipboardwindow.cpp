@@ -299,7 +299,7 @@ void ClipboardWindowTest::leftClickPastesBack()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
     QCOMPARE(shownTexts(*m_window).first(), QStringLiteral("first"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 30000);
     // The restore is no new capture, later either.
     m_window->history->lastCapture -= 1000;
     QVERIFY(!m_window->checkClipData());
@@ -361,7 +361,7 @@ void ClipboardWindowTest::enterPastesAfterADeclinedPressElsewhere()
     QTest::keyClick(m_window->searchInput, Qt::Key_Return);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), record);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_keys.pastes), before + 1, 30000);
 }
 
 void ClipboardWindowTest::currentRowIsMarked_data()

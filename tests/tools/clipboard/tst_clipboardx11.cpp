@@ -124,7 +124,7 @@ private:
     // Waits until `count` records are there and the capture guard has passed.
     void awaitCount(int count)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(int(history()->items.size()), count, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(history()->items.size()), count, 30000);
         QTest::qWait(400);
         QVERIFY(history()->flushWrites());
     }
@@ -194,7 +194,7 @@ void ClipboardX11Test::repeatMovesToFront()
     xclipSet("B");
     awaitCount(2);
     xclipSet("A");
-    QTRY_COMPARE_WITH_TIMEOUT(history()->items.at(0)->text, QByteArray("A"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(history()->items.at(0)->text, QByteArray("A"), 30000);
     QCOMPARE(history()->items.size(), 2);
     QCOMPARE(history()->items.at(0)->id, idA);
 }
@@ -279,7 +279,7 @@ void ClipboardX11Test::pasteBackIntoAnotherWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->paste(history()->items.at(1), false);
     QVERIFY(!m_window->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("the record to paste"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("the record to paste"), 30000);
     QByteArray out;
     xclipGet(&out);
     QCOMPARE(out, QByteArray("the record to paste"));

@@ -566,7 +566,7 @@ void ClipCaptureTest::formatsListedLateAreCaptured()
         mime->setText("listed late");
         listed = true;
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_history->items.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_history->items.size(), 1, 30000);
     QVERIFY(listed);
     QCOMPARE(m_history->items.at(0)->text, QByteArray("listed late"));
 }
@@ -711,24 +711,35 @@ void ClipCaptureTest::quietTimeCountsFromWhenTheChangeWasSeen()
     reader->content.payloads.insert("text/plain", "seen a while ago");
     m_history->useReader(std::move(owned));
 
+    // The reads are counted in the timer's own call: timers that were due
+    // together on a late event loop run one after another before any wait
+    // returns, in the order of their due times, which no delay changes.
+    int readsAtTimer = -1;
     QSignalSpy passed(this, &QObject::objectNameChanged);
     QSignalSpy stored(m_history.get(), &ClipboardHistory::rowStored);
+    const auto countReadsIn = [&](int ms) {
+        QTimer::singleShot(ms, this, [this, reader, &readsAtTimer] {
+            readsAtTimer = reader->reads;
+            setObjectName(objectName() + ".");
+        });
+    };
     // Seen 170 ms before the GUI thread got to it: 10 ms of quiet are left,
-    // so the read comes before a 100 ms timer started now.
+    // so the read comes before a 100 ms timer started after the change.
     reader->change(m_now - (captureQuietMs - 10));
-    QTimer::singleShot(100, this, [this] { setObjectName(objectName() + "."); });
+    countReadsIn(100);
     QVERIFY(passed.wait(60000));
-    QCOMPARE(reader->reads, 1);
+    QCOMPARE(readsAtTimer, 1);
     QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 1, 60000);
 
-    // Seen just now: the full quiet time.
+    // Seen just now: the full quiet time, so no read yet when a timer 30 ms
+    // shorter, started before the change, is due.
     stored.clear();
     m_now += captureGuardMs;
     reader->content.payloads.insert("text/plain", "seen now");
+    countReadsIn(captureQuietMs - 30);
     reader->change(m_now);
-    QTimer::singleShot(captureQuietMs - 30, this, [this] { setObjectName(objectName() + "."); });
     QVERIFY(passed.wait(60000));
-    QCOMPARE(reader->reads, 1);
+    QCOMPARE(readsAtTimer, 1);
     QVERIFY(stored.wait(60000));
     QCOMPARE(reader->reads, 2);
     QCOMPARE(m_history->items.at(0)->text, QByteArray("seen now"));

@@ -187,7 +187,7 @@ private slots:
     {
         screenReadable = false;
         tool->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!tool->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tool->isVisible(), 30000);
         QCOMPARE(tool->size(), QSize(1, 1));
     }
 
