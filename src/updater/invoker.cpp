@@ -393,23 +393,34 @@ int sendUpdate(int out, const QByteArray& source)
 }
 
 // The user's child as root reads it: it may stop sending at any time, and
-// is given up when it sends nothing for `stallMs`.
+// is given up when it sends nothing for `stallMs`, or when the whole copy
+// takes longer than `totalMs` however it paces what it sends.
 class ChildStream final
 {
 public:
-    ChildStream(int fd, int stallMs) : m_fd(fd), m_stallMs(stallMs) {}
+    ChildStream(int fd, int stallMs, int totalMs)
+        : m_fd(fd), m_stallMs(stallMs), m_totalMs(totalMs), m_deadline(totalMs)
+    {}
 
     // False at the end of the stream before `size` bytes came, on an
-    // error, or when the child stalled.
+    // error, or when the child stalled or the copy ran out of time.
     bool read(char* data, size_t size)
     {
         while (size > 0) {
+            const qint64 left = m_deadline.remainingTime();
+            if (left == 0) {
+                m_late = true;
+                return false;
+            }
+            const bool lastWait = left < m_stallMs;
             pollfd ready{m_fd, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, m_stallMs);
+            const int polled = ::poll(&ready, 1, lastWait ? int(left) : m_stallMs);
             if (polled < 0 && errno == EINTR)
                 continue;
-            if (polled == 0)
-                m_stalled = true;
+            if (polled == 0) {
+                m_late = lastWait;
+                m_stalled = !lastWait;
+            }
             if (polled <= 0)
                 return false;
             const ssize_t got = ::read(m_fd, data, size);
@@ -433,12 +444,17 @@ public:
     }
 
     bool stalled() const { return m_stalled; }
+    bool late() const { return m_late; }
     int stallMs() const { return m_stallMs; }
+    int totalMs() const { return m_totalMs; }
 
 private:
     int m_fd;
     int m_stallMs;
+    int m_totalMs;
+    QDeadlineTimer m_deadline;
     bool m_stalled = false;
+    bool m_late = false;
 };
 
 // A path the copy may write: relative, and no part of it leaves the folder.
@@ -489,7 +505,9 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         *error = in.stalled()
                      ? QStringLiteral("the copy of the update stopped: nothing came for %1 s")
                            .arg(in.stallMs() / 1000.0)
-                     : QStringLiteral("the copy of the update broke off");
+                 : in.late() ? QStringLiteral("the copy of the update took more than %1 s")
+                                   .arg(in.totalMs() / 1000.0)
+                             : QStringLiteral("the copy of the update broke off");
         return false;
     };
     qint64 total = 0;
@@ -800,15 +818,15 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
     }
-    ChildStream in(channel, limits.stallMs);
+    ChildStream in(channel, limits.stallMs, limits.totalMs);
     QString why;
     bool ok = receiveUpdate(in, native(staging), limits, &why);
     // After its end mark the child ends, which closes its side.
     char more = 0;
-    if (ok && (in.read(&more, 1) || in.stalled())) {
+    if (ok && (in.read(&more, 1) || in.stalled() || in.late())) {
         ok = false;
-        why = in.stalled() ? QStringLiteral("the copy of the update did not end")
-                           : QStringLiteral("the copy of the update broke off");
+        why = in.stalled() || in.late() ? QStringLiteral("the copy of the update did not end")
+                                        : QStringLiteral("the copy of the update broke off");
     }
     // A child given up on may be stopped or still reading: it goes. It is
     // not reaped yet, so its number still names it.
