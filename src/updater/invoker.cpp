@@ -1,6 +1,7 @@
 #include "updater/invoker_p.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/processplace_p.h"
 #include "updater/processstate_p.h"
 #include "updater/removal_p.h"
 
@@ -122,8 +123,10 @@ bool dropTo(const Invoker& invoker)
 // Runs `work` in a child process with the user's rights, handing it one end
 // of a socket; the other end is `*channel`. The updater has a single thread,
 // so the child may allocate and use Qt's plain classes. It ends with _exit:
-// what it allocated is no leak to report.
-pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, int* channel)
+// what it allocated is no leak to report. With `callersPlace` it runs where
+// and as the caller ran (which takes root), else where the updater runs.
+pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, int* channel,
+                 bool callersPlace = false)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -134,6 +137,8 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
         // A child the user stops must not keep our staging folders locked.
         for (const int lock : stagingLocks)
             ::close(lock);
+        if (callersPlace)
+            restoreCallersPlace();
         if (!dropTo(invoker)) {
             const QByteArray why = "cannot take the rights of user " + invoker.name;
             writeAll(pair[1], why.constData(), size_t(why.size()));
@@ -184,10 +189,8 @@ QString lateError(int boundMs)
         .arg(boundMs / 1000.0);
 }
 
-} // namespace
-
-bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
-               int boundMs)
+bool runInChild(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+                int boundMs, bool callersPlace)
 {
     const QDeadlineTimer deadline(boundMs);
     int channel = -1;
@@ -197,7 +200,7 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
             const QByteArray why = work().toUtf8();
             return why.isEmpty() || writeAll(out, why.constData(), size_t(why.size())) ? 0 : 1;
         },
-        &channel);
+        &channel, callersPlace);
     if (pid < 0) {
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
@@ -215,6 +218,14 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
     *error =
         message.isEmpty() ? QStringLiteral("the user's process failed (%1)").arg(code) : message;
     return false;
+}
+
+} // namespace
+
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+               int boundMs)
+{
+    return runInChild(invoker, work, error, boundMs, false);
 }
 
 namespace {
@@ -945,7 +956,7 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(file.constData()), nullptr};
 
-    return runAsUser(
+    return runInChild(
         invoker,
         [&] {
             // The program's own process is a grandchild, left to init when
@@ -973,5 +984,5 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             return failed ? QStringLiteral("cannot start %1: %2").arg(program, systemError(code))
                           : QString();
         },
-        error, boundMs);
+        error, boundMs, true);
 }

@@ -123,6 +123,6 @@ bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* erro
 
 // Starts `program` in `workDir` with the user's rights (their groups, their
 // HOME, USER and LOGNAME, and their session), detached from this process,
-// with the umask and resource limits its caller had.
+// with the umask, resource limits, cgroup and scheduling its caller had.
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
                  QString* error, int boundMs = userStepMs);
