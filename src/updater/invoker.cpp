@@ -1,6 +1,7 @@
 #include "updater/invoker_p.h"
 
 #include "updater/folderentries_p.h"
+#include "updater/processplace_p.h"
 #include "updater/processstate_p.h"
 #include "updater/removal_p.h"
 
@@ -122,8 +123,10 @@ bool dropTo(const Invoker& invoker)
 // Runs `work` in a child process with the user's rights, handing it one end
 // of a socket; the other end is `*channel`. The updater has a single thread,
 // so the child may allocate and use Qt's plain classes. It ends with _exit:
-// what it allocated is no leak to report.
-pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, int* channel)
+// what it allocated is no leak to report. With `callersPlace` it runs where
+// and as the caller ran (which takes root), else where the updater runs.
+pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, int* channel,
+                 bool callersPlace = false)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -134,6 +137,8 @@ pid_t startChild(const Invoker& invoker, const std::function<int(int)>& work, in
         // A child the user stops must not keep our staging folders locked.
         for (const int lock : stagingLocks)
             ::close(lock);
+        if (callersPlace)
+            restoreCallersPlace();
         if (!dropTo(invoker)) {
             const QByteArray why = "cannot take the rights of user " + invoker.name;
             writeAll(pair[1], why.constData(), size_t(why.size()));
@@ -184,10 +189,8 @@ QString lateError(int boundMs)
         .arg(boundMs / 1000.0);
 }
 
-} // namespace
-
-bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
-               int boundMs)
+bool runInChild(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+                int boundMs, bool callersPlace)
 {
     const QDeadlineTimer deadline(boundMs);
     int channel = -1;
@@ -197,7 +200,7 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
             const QByteArray why = work().toUtf8();
             return why.isEmpty() || writeAll(out, why.constData(), size_t(why.size())) ? 0 : 1;
         },
-        &channel);
+        &channel, callersPlace);
     if (pid < 0) {
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
@@ -215,6 +218,14 @@ bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QSt
     *error =
         message.isEmpty() ? QStringLiteral("the user's process failed (%1)").arg(code) : message;
     return false;
+}
+
+} // namespace
+
+bool runAsUser(const Invoker& invoker, const std::function<QString()>& work, QString* error,
+               int boundMs)
+{
+    return runInChild(invoker, work, error, boundMs, false);
 }
 
 namespace {
@@ -393,23 +404,34 @@ int sendUpdate(int out, const QByteArray& source)
 }
 
 // The user's child as root reads it: it may stop sending at any time, and
-// is given up when it sends nothing for `stallMs`.
+// is given up when it sends nothing for `stallMs`, or when the whole copy
+// takes longer than `totalMs` however it paces what it sends.
 class ChildStream final
 {
 public:
-    ChildStream(int fd, int stallMs) : m_fd(fd), m_stallMs(stallMs) {}
+    ChildStream(int fd, int stallMs, int totalMs)
+        : m_fd(fd), m_stallMs(stallMs), m_totalMs(totalMs), m_deadline(totalMs)
+    {}
 
     // False at the end of the stream before `size` bytes came, on an
-    // error, or when the child stalled.
+    // error, or when the child stalled or the copy ran out of time.
     bool read(char* data, size_t size)
     {
         while (size > 0) {
+            const qint64 left = m_deadline.remainingTime();
+            if (left == 0) {
+                m_late = true;
+                return false;
+            }
+            const bool lastWait = left < m_stallMs;
             pollfd ready{m_fd, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, m_stallMs);
+            const int polled = ::poll(&ready, 1, lastWait ? int(left) : m_stallMs);
             if (polled < 0 && errno == EINTR)
                 continue;
-            if (polled == 0)
-                m_stalled = true;
+            if (polled == 0) {
+                m_late = lastWait;
+                m_stalled = !lastWait;
+            }
             if (polled <= 0)
                 return false;
             const ssize_t got = ::read(m_fd, data, size);
@@ -433,12 +455,17 @@ public:
     }
 
     bool stalled() const { return m_stalled; }
+    bool late() const { return m_late; }
     int stallMs() const { return m_stallMs; }
+    int totalMs() const { return m_totalMs; }
 
 private:
     int m_fd;
     int m_stallMs;
+    int m_totalMs;
+    QDeadlineTimer m_deadline;
     bool m_stalled = false;
+    bool m_late = false;
 };
 
 // A path the copy may write: relative, and no part of it leaves the folder.
@@ -489,7 +516,9 @@ bool receiveUpdate(ChildStream& in, const QByteArray& staging, const CopyLimits&
         *error = in.stalled()
                      ? QStringLiteral("the copy of the update stopped: nothing came for %1 s")
                            .arg(in.stallMs() / 1000.0)
-                     : QStringLiteral("the copy of the update broke off");
+                 : in.late() ? QStringLiteral("the copy of the update took more than %1 s")
+                                   .arg(in.totalMs() / 1000.0)
+                             : QStringLiteral("the copy of the update broke off");
         return false;
     };
     qint64 total = 0;
@@ -800,15 +829,15 @@ bool receiveUpdateFromUser(const Invoker& invoker, const std::function<int(int)>
         *error = QStringLiteral("cannot start a process as the user: %1").arg(systemError());
         return false;
     }
-    ChildStream in(channel, limits.stallMs);
+    ChildStream in(channel, limits.stallMs, limits.totalMs);
     QString why;
     bool ok = receiveUpdate(in, native(staging), limits, &why);
     // After its end mark the child ends, which closes its side.
     char more = 0;
-    if (ok && (in.read(&more, 1) || in.stalled())) {
+    if (ok && (in.read(&more, 1) || in.stalled() || in.late())) {
         ok = false;
-        why = in.stalled() ? QStringLiteral("the copy of the update did not end")
-                           : QStringLiteral("the copy of the update broke off");
+        why = in.stalled() || in.late() ? QStringLiteral("the copy of the update did not end")
+                                        : QStringLiteral("the copy of the update broke off");
     }
     // A child given up on may be stopped or still reading: it goes. It is
     // not reaped yet, so its number still names it.
@@ -927,7 +956,7 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(file.constData()), nullptr};
 
-    return runAsUser(
+    return runInChild(
         invoker,
         [&] {
             // The program's own process is a grandchild, left to init when
@@ -955,5 +984,5 @@ bool startAsUser(const Invoker& invoker, const QString& program, const QString& 
             return failed ? QStringLiteral("cannot start %1: %2").arg(program, systemError(code))
                           : QString();
         },
-        error, boundMs);
+        error, boundMs, true);
 }

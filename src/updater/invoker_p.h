@@ -91,8 +91,14 @@ struct CopyLimits
     // The same in files and folders (inodes), where the file system counts
     // them; -1 for a tenth of them, at most 65536.
     qint64 keepFreeEntries = -1;
-    // The user's process is given up when it sends nothing for this long.
+    // The user's process is given up when it sends nothing for this long,
     int stallMs = 30000;
+    // and the whole copy when it takes longer than this, however the user's
+    // side paces it: a reader the user lets run a moment before each stall
+    // bound ends would else hold root for hours. The largest update allowed
+    // fits at 1.8 MB/s, slower than any disk an update is unpacked on; one
+    // of tens of MB takes seconds.
+    int totalMs = 10 * 60 * 1000;
 };
 
 // Copies the update under `source`, read with the user's rights and
@@ -117,6 +123,6 @@ bool removeTreeAsUser(const Invoker& invoker, const QString& path, QString* erro
 
 // Starts `program` in `workDir` with the user's rights (their groups, their
 // HOME, USER and LOGNAME, and their session), detached from this process,
-// with the umask and resource limits its caller had.
+// with the umask, resource limits, cgroup and scheduling its caller had.
 bool startAsUser(const Invoker& invoker, const QString& program, const QString& workDir,
                  QString* error, int boundMs = userStepMs);

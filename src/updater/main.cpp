@@ -1,3 +1,4 @@
+#include "updater/processplace_p.h"
 #include "updater/processstate_p.h"
 #include "updater/standardstreams_p.h"
 #include "updater/updater_p.h"
@@ -28,5 +29,7 @@ int main(int argc, char* argv[])
         qCritical().noquote() << "brimlet-updater:" << error;
         return 2;
     }
-    return runUpdater(options);
+    const int code = runUpdater(options);
+    leaveOwnCgroup();
+    return code;
 }

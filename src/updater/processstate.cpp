@@ -1,10 +1,13 @@
 #include "updater/processstate_p.h"
 
+#include "updater/processplace_p.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +39,8 @@ constexpr int terminalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SI
 
 mode_t callersUmask = 0;
 bool umaskTaken = false;
+rlimit callersCore = {};
+bool coreTaken = false;
 
 void ignore(int signal)
 {
@@ -107,6 +112,15 @@ void takeLimits()
         }
         limit.changed = true;
     }
+    // No core file of root's memory, which holds what the user may not
+    // read; the hard limit stays for the program restarted with the
+    // caller's limit.
+    if (::getrlimit(RLIMIT_CORE, &callersCore) == 0) {
+        const rlimit none{0, callersCore.rlim_max};
+        coreTaken = ::setrlimit(RLIMIT_CORE, &none) == 0;
+    }
+    // Nor through a core pattern that pipes, which no limit holds back.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 // The caller made this process the leader of its group (a shell starts each
@@ -157,6 +171,7 @@ void takeProcessState()
         umaskTaken = true;
         takeLimits();
         leaveCallersSession();
+        takeProcessPlace();
     }
     ignore(SIGPIPE);
 }
@@ -168,6 +183,8 @@ void restoreCallersState()
         if (limit.changed)
             ::setrlimit(limit.resource, &limit.callers);
     }
+    if (coreTaken)
+        ::setrlimit(RLIMIT_CORE, &callersCore);
     for (const int signal : terminalSignals)
         handleDefault(signal);
     handleDefault(SIGXFSZ);

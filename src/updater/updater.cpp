@@ -2,6 +2,7 @@
 
 #include "updater/installation.h"
 #include "updater/invoker_p.h"
+#include "updater/processplace_p.h"
 #include "updater/standardstreams_p.h"
 
 #include <QDateTime>
@@ -310,6 +311,8 @@ int runUpdater(const UpdaterOptions& options)
         if (logFd < 0)
             logLine(error);
     }
+    for (const QString& note : processPlaceNotes())
+        logLine(note);
     const QStringList missing =
         invoker && !options.program.isEmpty() ? missingSession(user) : QStringList();
     if (!missing.isEmpty())

@@ -1,7 +1,8 @@
 // Stands in for pkexec in the tests. Installed set-user-id root, it runs the
 // program named first as root the way pkexec does: in the same process,
 // with the caller's descriptors 0-2 and no other, the caller's terminal and
-// umask, an environment of its own with PKEXEC_UID naming the caller.
+// umask, an environment of its own with PKEXEC_UID naming the caller. The
+// sanitizers' options pass too: they are the build's, not the caller's.
 
 #include <cstdlib>
 #include <grp.h>
@@ -18,7 +19,8 @@ int main(int argc, char* argv[])
     if (::setgroups(0, nullptr) != 0 || ::setresgid(0, 0, 0) != 0 || ::setresuid(0, 0, 0) != 0)
         return 127;
     std::vector<std::string> environment;
-    for (const char* kept : {"LANG", "LANGUAGE", "LC_ALL", "TERM", "COLORTERM", "SHELL"}) {
+    for (const char* kept :
+         {"LANG", "LANGUAGE", "LC_ALL", "TERM", "COLORTERM", "SHELL", "ASAN_OPTIONS"}) {
         if (const char* value = std::getenv(kept))
             environment.push_back(std::string(kept) + '=' + value);
     }

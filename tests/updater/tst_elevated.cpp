@@ -1023,6 +1023,38 @@ private slots:
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // The user's side sends a byte at a time, each well within the time
+    // without data it is allowed: the whole copy is still bounded (by a
+    // small bound here), and fails before the sender is done.
+    void trickledCopyIsGivenUp()
+    {
+        const Invoker invoker = user();
+        QCOMPARE(invoker.uid, userId);
+        const QString staging = m_dir.path() + "/staging";
+        QVERIFY(QDir().mkpath(staging));
+        // 20 s of it, then a whole update.
+        const auto sender = [](int out) {
+            if (!send(out, fileStart("brimlet")))
+                return 1;
+            for (int i = 0; i < 200; ++i) {
+                if (!send(out, field("x")))
+                    return 1;
+                ::usleep(100000);
+            }
+            return send(out, fileEnd) ? 0 : 1;
+        };
+        CopyLimits limits;
+        limits.stallMs = 2000;
+        limits.totalMs = 4000;
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+
+        QVERIFY(!receiveUpdateFromUser(invoker, sender, staging, limits, &why));
+        QVERIFY2(why.contains("took more than 4 s"), qPrintable(why));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     // The other steps root runs with the user's rights (the log's opener,
     // the program's start, the work folder's removal): one the user stops,
     // or keeps waiting, is ended after the bound set here, and fails.
