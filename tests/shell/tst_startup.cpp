@@ -7,11 +7,21 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +68,73 @@ QStringList withFolders(const QStringList& files)
     entries.sort();
     return entries;
 }
+
+// Writes `entries` ("path=content") under `folder`.
+bool writeEntries(const QString& folder, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QString path = folder + "/" + entry.section('=', 0, 0);
+        if (!QDir().mkpath(QFileInfo(path).path()) ||
+            !writeFile(entry.section('=', 1).toUtf8(), path))
+            return false;
+    }
+    return true;
+}
+
+const QStringList newInstall{"a=new", "brimlet=program", "lib/b=added"};
+// Half way through the install of installRecord: "a" replaced, "lib/b"
+// still to come.
+const QStringList halfInstalled{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
+                                ".brimlet-update/new/lib/b=added", installRecord("installing")};
+
+// An install that runs in `folder`: it holds the installation's lock as the
+// updater does, until it ends.
+class RunningInstall final
+{
+public:
+    explicit RunningInstall(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~RunningInstall()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        end();
+    }
+    RunningInstall(const RunningInstall&) = delete;
+    RunningInstall& operator=(const RunningInstall&) = delete;
+
+    bool held() const { return m_held; }
+    // Whether it let go of the installation.
+    bool ended() const { return m_ended; }
+
+    // Ends after `ms` on a thread of its own, having done `work` there.
+    void endAfter(int ms, std::function<void()> work)
+    {
+        m_thread = std::thread([this, ms, work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (work)
+                work();
+            end();
+        });
+    }
+
+    void end()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_ended = true;
+    }
+
+private:
+    int m_fd;
+    bool m_held = false;
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -183,6 +260,56 @@ private slots:
         entries.replaceInStrings(QRegularExpression("^(\\.brimlet-update\\.damaged)-[0-9-]+"),
                                  "\\1");
         QCOMPARE(entries, withFolders(left));
+    }
+
+    // An install that still runs holds the installation: the start waits
+    // for its end and then recovers as usual. One that has not ended in
+    // time is left to run, and the program does not run on its files.
+    void installStillRunning_data()
+    {
+        QTest::addColumn<bool>("endsInTime");
+        QTest::addColumn<bool>("completes"); // its work, before it ends
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("ends in time, done") << true << true << newInstall << false;
+        QTest::newRow("ends in time, cut off: completed") << true << false << newInstall << true;
+        QTest::newRow("runs on") << false << false << halfInstalled << false;
+    }
+    void installStillRunning()
+    {
+        QFETCH(bool, endsInTime);
+        QFETCH(bool, completes);
+        QFETCH(QStringList, left);
+        QFETCH(bool, restarts);
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        const QString folder = install.path();
+        if (endsInTime) {
+            running.endAfter(200, [completes, folder] {
+                if (!completes)
+                    return;
+                QDir().mkpath(folder + "/lib");
+                QFile::rename(folder + "/.brimlet-update/new/lib/b", folder + "/lib/b");
+                QDir(folder + "/.brimlet-update").removeRecursively();
+            });
+        }
+        // Bounds a loaded machine keeps: the end comes long before the one,
+        // and the other is waited for in full.
+        const int waitMs = endsInTime ? 120000 : 300;
+        bool unfinished = false;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(recoverInterruptedUpdate(&unfinished, waitMs), restarts);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(unfinished, !endsInTime);
+        if (endsInTime)
+            QVERIFY(running.ended());
+        else
+            QVERIFY2(took >= waitMs, qPrintable(QString::number(took)));
+        QCOMPARE(installationEntries(install.path()), withFolders(left));
     }
 
     void nothingPendingIsQuiet()
