@@ -2,9 +2,14 @@
 #include "core/data/fileio.h"
 #include "core/data/paths.h"
 #include "core/runtime/seams.h"
+#include "shell/mainapplication.h"
 #include "shell/startup.h"
 #include "shell/update.h"
+#include "support/showndialogs.h"
+#include "widget/windows/appdialog.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -12,6 +17,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
@@ -134,6 +141,29 @@ private:
     bool m_held = false;
     std::atomic<bool> m_ended{false};
     std::thread m_thread;
+};
+
+// Stands in for the desktop's URL handlers: what a browser was asked to open.
+class OpenedUrls final : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedUrls()
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
 };
 
 } // namespace
@@ -310,6 +340,120 @@ private slots:
         else
             QVERIFY2(took >= waitMs, qPrintable(QString::number(took)));
         QCOMPARE(installationEntries(install.path()), withFolders(left));
+    }
+
+    // The start's "Update Failed" over an install that still runs: Retry
+    // tries again; closing it in any way, or "Visit Homepage", ends the
+    // start (no browser but for the latter).
+    void unfinishedInstallDialog_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // to each dialog in turn
+        QTest::addColumn<bool>("restarts");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("closed by the window manager") << QStringList{"close"} << false << false;
+        QTest::newRow("Escape") << QStringList{"Escape"} << false << false;
+        QTest::newRow("Visit Homepage") << QStringList{"Visit Homepage"} << false << true;
+        QTest::newRow("Retry while it runs, then closed")
+            << QStringList{"Retry", "close"} << false << false;
+        QTest::newRow("Retry once it ended: completed")
+            << QStringList{"end, Retry"} << true << false;
+    }
+    void unfinishedInstallDialog()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, restarts);
+        QFETCH(bool, browser);
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        bool unfinished = false;
+        QVERIFY(!recoverInterruptedUpdate(&unfinished, 0));
+        QVERIFY(unfinished);
+
+        OpenedUrls opened;
+        QStringList done; // each answer, and whether it ended its dialog
+        QStringList titles;
+        QList<QPointer<AppDialog>> answered;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, [&] {
+            AppDialog* dialog = testsupport::shownDialog();
+            if (!dialog || answered.contains(dialog))
+                return;
+            answered << dialog;
+            titles << dialog->title;
+            const QString answer = answers.value(done.size(), "unasked");
+            if (answer == "close") {
+                // As the window manager's close comes to the window.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            } else if (answer == "Escape") {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (answer.endsWith("Retry") || answer == "Visit Homepage") {
+                if (answer.startsWith("end"))
+                    running.end();
+                testsupport::clickDialogButton(dialog, answer.section(", ", -1));
+            }
+            done << answer + (dialog->finished ? "" : " left it open");
+            if (!dialog->finished)
+                dialog->finish(AppDialog::Confirm);
+        });
+        answering.start(10);
+        QCOMPARE(retryInterruptedUpdate(100), restarts);
+        QCOMPARE(done, answers);
+        QCOMPARE(titles.size(), answers.size());
+        QCOMPARE(titles.filter("Update Failed").size(), answers.size());
+        QCOMPARE(opened.urls, browser ? QList<QUrl>{QUrl(homePageUrl)} : QList<QUrl>{});
+        QCOMPARE(QFileInfo::exists(install.path() + "/.brimlet-update"), !restarts);
+    }
+
+    // A later start of the program while the dialog is up brings it back to
+    // the user.
+    void laterStartRaisesTheDialog()
+    {
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        QWidget other;
+        other.resize(200, 100);
+        enum Step
+        {
+            Shown,
+            Covered,
+            Sent,
+            Raised
+        };
+        Step step = Shown;
+        QPointer<AppDialog> dialog;
+        QElapsedTimer clock;
+        QTimer watching;
+        connect(&watching, &QTimer::timeout, [&] {
+            if (!dialog) {
+                dialog = testsupport::shownDialog();
+                if (!dialog)
+                    return;
+                clock.start();
+                other.show();
+                other.activateWindow();
+                step = Covered;
+            } else if (step == Covered && QApplication::activeWindow() == &other) {
+                emit qobject_cast<MainApplication*>(qApp)->receivedMessage(1,
+                                                                           "brimlet -secondary=1");
+                step = Sent;
+            } else if (step == Sent && QApplication::activeWindow() == dialog) {
+                step = Raised;
+            }
+            // A bound for a dialog that never comes back, which a loaded
+            // machine keeps.
+            if (step == Raised || clock.elapsed() > 30000)
+                dialog->finish(AppDialog::Confirm);
+        });
+        watching.start(10);
+        QVERIFY(!retryInterruptedUpdate(100));
+        QCOMPARE(step, Raised);
     }
 
     void nothingPendingIsQuiet()
