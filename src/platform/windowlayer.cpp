@@ -3,6 +3,8 @@
 #include "platform/platforminfo_p.h"
 #include "platform/windowlayer_x11_p.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,6 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <utility>
 
 namespace platform {
 
@@ -22,6 +28,44 @@ bool within(int value, int from, int to)
 {
     return value >= from && value < to;
 }
+
+// Watches the X events of the program for the DestroyNotify of its window,
+// which Qt selects (StructureNotify) but does nothing with. Only the native
+// window Qt has now counts: one Qt destroyed itself is no longer there.
+class NativeDestroyWatcher final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    NativeDestroyWatcher(QWidget* window, std::function<void()> gone)
+        : QObject(window), m_window(window), m_gone(std::move(gone))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~NativeDestroyWatcher() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_gone)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        QWindow* handle = m_window->windowHandle();
+        if (!handle || !handle->handle() || destroyed->window != handle->winId())
+            return false;
+        // Once, and after Qt had the event too.
+        QTimer::singleShot(0, this, std::exchange(m_gone, nullptr));
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_gone;
+};
 
 // A window manager drops a window's states when it is withdrawn, and Qt
 // states them anew from its native window's flags, which keep the value the
@@ -124,6 +168,12 @@ void flushWindowSystem()
 {
     if (isX11())
         x11::flush();
+}
+
+void whenNativeWindowDestroyed(QWidget* window, const std::function<void()>& gone)
+{
+    if (window && gone && isX11())
+        new NativeDestroyWatcher(window, gone);
 }
 
 FrameHit frameHitTest(const FrameHitInput& in)

@@ -46,6 +46,12 @@ bool hasCompositor();
 // platforms other than X11.
 void flushWindowSystem();
 
+// Calls `gone` once when another program destroys `window`'s native window
+// (as a tool that destroys the windows it is pointed at does): Qt still
+// takes the window for shown though nothing of it is left on the screen.
+// Nothing on platforms other than X11.
+void whenNativeWindowDestroyed(QWidget* window, const std::function<void()>& gone);
+
 // Where a point lies on a frameless window; the numbers are the classic
 // non-client codes, so they read the same in logs as elsewhere.
 enum class FrameZone : int

@@ -31,6 +31,31 @@ namespace {
 constexpr qint64 minPatchSize = 128;
 // An elevated recovery may first wait for another install's lock (30 s).
 constexpr int recoveryWaitMs = 90000;
+// As long as an install's own wait for the lock: an ordinary one ends well
+// within it.
+constexpr int installWaitMs = 30000;
+
+int installWaitBound(int waitMs)
+{
+    if (waitMs >= 0)
+        return waitMs;
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("BRIMLET_INSTALL_WAIT_MS", &ok);
+    return ok && fromEnvironment >= 0 ? fromEnvironment : installWaitMs;
+}
+
+// The recovery of `install`, after waiting at most `waitMs` for an install
+// that holds it.
+InstallRecovery recoverWhenFree(const QString& install, int waitMs)
+{
+    InstallRecovery recovery = recoverInstall(install, 0);
+    if (!recovery.busy || waitMs <= 0)
+        return recovery;
+    qInfo().noquote() << QStringLiteral("an install runs in %1: waiting up to %2 ms for its end")
+                             .arg(install)
+                             .arg(waitMs);
+    return recoverInstall(install, waitMs);
+}
 
 } // namespace
 
@@ -50,13 +75,22 @@ void applyApplicationFont()
     QApplication::setFont(font);
 }
 
-bool recoverInterruptedUpdate(bool* unfinished)
+bool recoverInterruptedUpdate(bool* unfinished, int waitMs)
 {
     if (unfinished)
         *unfinished = false;
     const QString program = updateProgramPath.isEmpty() ? programFilePath() : updateProgramPath;
     const QString install = QFileInfo(program).absolutePath();
-    InstallRecovery recovery = recoverInstall(install);
+    InstallRecovery recovery = recoverWhenFree(install, installWaitBound(waitMs));
+    if (recovery.busy) {
+        // Its files are half old, half new until it ends.
+        qWarning().noquote() << QStringLiteral(
+                                    "an install still runs in %1: the program does not run on it")
+                                    .arg(install);
+        if (unfinished)
+            *unfinished = true;
+        return false;
+    }
     if (!recovery.ok && recovery.denied) {
         // The install ran as administrator and left root's files: the
         // installation's own updater finishes or undoes it, asked for as
@@ -87,11 +121,11 @@ bool recoverInterruptedUpdate(bool* unfinished)
     return recovery.ok && recovery.changed;
 }
 
-bool retryInterruptedUpdate()
+bool retryInterruptedUpdate(int waitMs)
 {
     while (askUpdateRetry()) {
         bool unfinished = false;
-        if (recoverInterruptedUpdate(&unfinished) || !unfinished)
+        if (recoverInterruptedUpdate(&unfinished, waitMs) || !unfinished)
             return true;
     }
     return false;

@@ -20,13 +20,16 @@ void applyApplicationFont();
 // is then not the one installed, and must start again. An installation that
 // is the administrator's is recovered by its own updater run as
 // administrator; when that cannot be done `*unfinished` is set, and the
-// program must not run on what the install left.
-bool recoverInterruptedUpdate(bool* unfinished = nullptr);
+// program must not run on what the install left. An install that still runs
+// is waited for at most `waitMs` (negative: 30 s, or the environment's
+// BRIMLET_INSTALL_WAIT_MS); when it has not ended by then `*unfinished` is
+// set too.
+bool recoverInterruptedUpdate(bool* unfinished = nullptr, int waitMs = -1);
 
 // For an install left unfinished: the "Update Failed" dialog, and on Retry
-// the recovery once more, until it is done (true: start again) or the user
-// stops (false: the program ends).
-bool retryInterruptedUpdate();
+// the recovery once more (`waitMs` as above), until it is done (true: start
+// again) or the user stops (false: the program ends).
+bool retryInterruptedUpdate(int waitMs = -1);
 
 // A downloaded update waiting in the data folder's "update": handed to the
 // updater when complete (true: the program must end now); an incomplete or

@@ -15,6 +15,7 @@
 #include "core/runtime/seams.h"
 #include "net/nethelper.h"
 #include "platform/elevate.h"
+#include "platform/windowlayer.h"
 #include "shell/mainapplication.h"
 #include "shell/mainwindow.h"
 #include "widget/display/downloadprogressbar.h"
@@ -505,7 +506,24 @@ AppDialog* updateFailedDialog()
 
 bool askUpdateRetry()
 {
-    return updateFailedDialog()->make(true) == AppDialog::Cancel;
+    // The program cannot run on what the install left: closing the dialog
+    // (the window manager's close, Escape), or its window going, ends the
+    // program; only Retry tries again.
+    auto* dialog = AppDialog::create(nullptr, tr("Update Failed"), tr("tip_update_failed"));
+    dialog->addConfirm(tr("Visit Homepage"), &openHomePage);
+    dialog->putExtra(tr("Retry"));
+    dialog->setVertical(false);
+    dialog->setCancelable(true);
+    dialog->setCancelOnExit();
+    platform::whenNativeWindowDestroyed(dialog, [dialog] { dialog->cancel(); });
+    // A later start of the program, the user's next try, finds it.
+    if (auto* app = qobject_cast<MainApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &MainApplication::receivedMessage, dialog, [dialog] {
+            if (!dialog->finished)
+                showWindow(dialog, false, true);
+        });
+    }
+    return dialog->make(true) == AppDialog::Extra;
 }
 
 bool applyUpdateOrRetry(bool retry)

@@ -78,5 +78,7 @@ bool updateDownloadRunning();
 bool applyUpdate(bool retry);
 // The same, telling the user of a failure with a retry.
 bool applyUpdateOrRetry(bool retry);
-// The "Update Failed" dialog, waited for: true when the user chose Retry.
+// The start's "Update Failed" dialog, waited for: true when the user chose
+// Retry; false for "Visit Homepage", for a close in any way and when its
+// window is destroyed. A later start of the program raises it.
 bool askUpdateRetry();

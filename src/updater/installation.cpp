@@ -308,7 +308,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || clock.elapsed() >= waitMs) {
+            const bool taken = errno == EWOULDBLOCK || errno == EINTR;
+            if (!taken || clock.elapsed() >= waitMs) {
+                m_busy = taken;
                 m_fd = Fd();
                 return;
             }
@@ -317,10 +319,13 @@ public:
     }
 
     bool held() const { return m_fd.valid(); }
+    // Not held because another process holds the lock.
+    bool busy() const { return m_busy; }
     int folder() const { return m_fd.get(); }
 
 private:
     Fd m_fd;
+    bool m_busy = false;
 };
 
 // The record of an install: which files it puts in place, whether each
@@ -1078,10 +1083,14 @@ InstallRecovery recoverInstall(const QString& target, int lockWaitMs)
         return {};
     FolderLock lock(target, lockWaitMs);
     if (!lock.held()) {
+        const int error = errno;
         InstallRecovery busy;
         busy.ok = false;
         busy.found = true;
-        busy.error = QStringLiteral("%1 is locked by an install that still runs").arg(target);
+        busy.busy = lock.busy();
+        busy.error = busy.busy
+                         ? QStringLiteral("%1 is locked by an install that still runs").arg(target)
+                         : QStringLiteral("cannot lock %1: %2").arg(target, systemError(error));
         return busy;
     }
     InstallRecovery result = recoverLocked(target, lock.folder());

@@ -40,11 +40,15 @@ struct InstallRecovery
     // With ok false: this process lacks the rights to change the
     // installation or the install's folder, which are the administrator's.
     bool denied = false;
+    // With ok false: another process holds the installation (an install or a
+    // recovery that still runs) and did not let go in the time allowed.
+    bool busy = false;
 };
 
 // Finishes (or, where it cannot be finished, undoes) an install into `target`
 // that was stopped, and removes what it left. Waits at most `lockWaitMs` for
-// an updater that is installing right now; ok false when it still runs.
+// an updater that is installing right now; ok false and `busy` when it still
+// runs.
 // An install's folder that is another user's is left as it is (ok false);
 // a link or a file in its place is kept aside. A record that cannot be taken
 // is kept aside beside it; the install is finished from its folder where

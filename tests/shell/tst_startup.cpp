@@ -2,16 +2,33 @@
 #include "core/data/fileio.h"
 #include "core/data/paths.h"
 #include "core/runtime/seams.h"
+#include "shell/mainapplication.h"
 #include "shell/startup.h"
 #include "shell/update.h"
+#include "support/showndialogs.h"
+#include "widget/windows/appdialog.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +75,96 @@ QStringList withFolders(const QStringList& files)
     entries.sort();
     return entries;
 }
+
+// Writes `entries` ("path=content") under `folder`.
+bool writeEntries(const QString& folder, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QString path = folder + "/" + entry.section('=', 0, 0);
+        if (!QDir().mkpath(QFileInfo(path).path()) ||
+            !writeFile(entry.section('=', 1).toUtf8(), path))
+            return false;
+    }
+    return true;
+}
+
+const QStringList newInstall{"a=new", "brimlet=program", "lib/b=added"};
+// Half way through the install of installRecord: "a" replaced, "lib/b"
+// still to come.
+const QStringList halfInstalled{"a=new", "brimlet=program", ".brimlet-update/old/a=old",
+                                ".brimlet-update/new/lib/b=added", installRecord("installing")};
+
+// An install that runs in `folder`: it holds the installation's lock as the
+// updater does, until it ends.
+class RunningInstall final
+{
+public:
+    explicit RunningInstall(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~RunningInstall()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        end();
+    }
+    RunningInstall(const RunningInstall&) = delete;
+    RunningInstall& operator=(const RunningInstall&) = delete;
+
+    bool held() const { return m_held; }
+    // Whether it let go of the installation.
+    bool ended() const { return m_ended; }
+
+    // Ends after `ms` on a thread of its own, having done `work` there.
+    void endAfter(int ms, std::function<void()> work)
+    {
+        m_thread = std::thread([this, ms, work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (work)
+                work();
+            end();
+        });
+    }
+
+    void end()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_ended = true;
+    }
+
+private:
+    int m_fd;
+    bool m_held = false;
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
+
+// Stands in for the desktop's URL handlers: what a browser was asked to open.
+class OpenedUrls final : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedUrls()
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -183,6 +290,170 @@ private slots:
         entries.replaceInStrings(QRegularExpression("^(\\.brimlet-update\\.damaged)-[0-9-]+"),
                                  "\\1");
         QCOMPARE(entries, withFolders(left));
+    }
+
+    // An install that still runs holds the installation: the start waits
+    // for its end and then recovers as usual. One that has not ended in
+    // time is left to run, and the program does not run on its files.
+    void installStillRunning_data()
+    {
+        QTest::addColumn<bool>("endsInTime");
+        QTest::addColumn<bool>("completes"); // its work, before it ends
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("ends in time, done") << true << true << newInstall << false;
+        QTest::newRow("ends in time, cut off: completed") << true << false << newInstall << true;
+        QTest::newRow("runs on") << false << false << halfInstalled << false;
+    }
+    void installStillRunning()
+    {
+        QFETCH(bool, endsInTime);
+        QFETCH(bool, completes);
+        QFETCH(QStringList, left);
+        QFETCH(bool, restarts);
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        const QString folder = install.path();
+        if (endsInTime) {
+            running.endAfter(200, [completes, folder] {
+                if (!completes)
+                    return;
+                QDir().mkpath(folder + "/lib");
+                QFile::rename(folder + "/.brimlet-update/new/lib/b", folder + "/lib/b");
+                QDir(folder + "/.brimlet-update").removeRecursively();
+            });
+        }
+        // Bounds a loaded machine keeps: the end comes long before the one,
+        // and the other is waited for in full.
+        const int waitMs = endsInTime ? 120000 : 300;
+        bool unfinished = false;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(recoverInterruptedUpdate(&unfinished, waitMs), restarts);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(unfinished, !endsInTime);
+        if (endsInTime)
+            QVERIFY(running.ended());
+        else
+            QVERIFY2(took >= waitMs, qPrintable(QString::number(took)));
+        QCOMPARE(installationEntries(install.path()), withFolders(left));
+    }
+
+    // The start's "Update Failed" over an install that still runs: Retry
+    // tries again; closing it in any way, or "Visit Homepage", ends the
+    // start (no browser but for the latter).
+    void unfinishedInstallDialog_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // to each dialog in turn
+        QTest::addColumn<bool>("restarts");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("closed by the window manager") << QStringList{"close"} << false << false;
+        QTest::newRow("Escape") << QStringList{"Escape"} << false << false;
+        QTest::newRow("Visit Homepage") << QStringList{"Visit Homepage"} << false << true;
+        QTest::newRow("Retry while it runs, then closed")
+            << QStringList{"Retry", "close"} << false << false;
+        QTest::newRow("Retry once it ended: completed")
+            << QStringList{"end, Retry"} << true << false;
+    }
+    void unfinishedInstallDialog()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, restarts);
+        QFETCH(bool, browser);
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        bool unfinished = false;
+        QVERIFY(!recoverInterruptedUpdate(&unfinished, 0));
+        QVERIFY(unfinished);
+
+        OpenedUrls opened;
+        QStringList done; // each answer, and whether it ended its dialog
+        QStringList titles;
+        QList<QPointer<AppDialog>> answered;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, [&] {
+            AppDialog* dialog = testsupport::shownDialog();
+            if (!dialog || answered.contains(dialog))
+                return;
+            answered << dialog;
+            titles << dialog->title;
+            const QString answer = answers.value(done.size(), "unasked");
+            if (answer == "close") {
+                // As the window manager's close comes to the window.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            } else if (answer == "Escape") {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (answer.endsWith("Retry") || answer == "Visit Homepage") {
+                if (answer.startsWith("end"))
+                    running.end();
+                testsupport::clickDialogButton(dialog, answer.section(", ", -1));
+            }
+            done << answer + (dialog->finished ? "" : " left it open");
+            if (!dialog->finished)
+                dialog->finish(AppDialog::Confirm);
+        });
+        answering.start(10);
+        QCOMPARE(retryInterruptedUpdate(100), restarts);
+        QCOMPARE(done, answers);
+        QCOMPARE(titles.size(), answers.size());
+        QCOMPARE(titles.filter("Update Failed").size(), answers.size());
+        QCOMPARE(opened.urls, browser ? QList<QUrl>{QUrl(homePageUrl)} : QList<QUrl>{});
+        QCOMPARE(QFileInfo::exists(install.path() + "/.brimlet-update"), !restarts);
+    }
+
+    // A later start of the program while the dialog is up brings it back to
+    // the user.
+    void laterStartRaisesTheDialog()
+    {
+        QTemporaryDir install;
+        QVERIFY(writeEntries(install.path(), halfInstalled));
+        updateProgramPath = install.path() + "/brimlet";
+        RunningInstall running(install.path());
+        QVERIFY(running.held());
+        QWidget other;
+        other.resize(200, 100);
+        enum Step
+        {
+            Shown,
+            Covered,
+            Sent,
+            Raised
+        };
+        Step step = Shown;
+        QPointer<AppDialog> dialog;
+        QElapsedTimer clock;
+        QTimer watching;
+        connect(&watching, &QTimer::timeout, [&] {
+            if (!dialog) {
+                dialog = testsupport::shownDialog();
+                if (!dialog)
+                    return;
+                clock.start();
+                other.show();
+                other.activateWindow();
+                step = Covered;
+            } else if (step == Covered && QApplication::activeWindow() == &other) {
+                emit qobject_cast<MainApplication*>(qApp)->receivedMessage(1,
+                                                                           "brimlet -secondary=1");
+                step = Sent;
+            } else if (step == Sent && QApplication::activeWindow() == dialog) {
+                step = Raised;
+            }
+            // A bound for a dialog that never comes back, which a loaded
+            // machine keeps.
+            if (step == Raised || clock.elapsed() > 30000)
+                dialog->finish(AppDialog::Confirm);
+        });
+        watching.start(10);
+        QVERIFY(!retryInterruptedUpdate(100));
+        QCOMPARE(step, Raised);
     }
 
     void nothingPendingIsQuiet()

@@ -1,8 +1,8 @@
 // The program's start-up, as far as an install that was cut off goes: the
 // recovery main runs first and, when it leaves the install unfinished, the
 // dialog and its retries. Prints what it came to, one line each; the dialogs
-// are answered in turn by the arguments ("Retry", or "stop" for anything
-// else the user may do).
+// are answered in turn by the arguments ("Retry", or "stop" for a close,
+// as the user may end it).
 //
 //   startupcaller <installed program> [answers...]
 
@@ -44,9 +44,9 @@ int main(int argc, char* argv[])
             say(QStringLiteral("dialog: ") + dialog->title);
             const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
             if (answer == QLatin1String("Retry"))
-                dialog->cancel();
+                dialog->extra();
             else
-                dialog->finish(AppDialog::Confirm);
+                dialog->cancel();
         }
     });
     answering.start(20);
