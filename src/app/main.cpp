@@ -10,6 +10,7 @@
 #include "core/runtime/programpath.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/activation.h"
 #include "platform/instanceprotocol.h"
 #include "script/host/toolrunner.h"
 #include "search/run/searchseams.h"
@@ -200,8 +201,13 @@ int main(int argc, char* argv[])
     auto* window = new MainWindow;
     placeMainWindow(window);
     attachTrayMenu(tray, window);
-    if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable()))
-        window->show();
+    if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable())) {
+        // At login only for want of a tray: the user is at work elsewhere.
+        if (isLoginStart(args))
+            platform::showWithoutActivation(window);
+        else
+            window->show();
+    }
     QTimer::singleShot(180, app.get(), &preloadTools);
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(app.get(), &MainApplication::receivedMessage, app.get(),

@@ -88,24 +88,17 @@ QRect screenUnderCursorGeometry(bool available)
     return available ? screen->availableGeometry() : screen->geometry();
 }
 
-// Whether a window that a user action brought up (a hotkey, the tray, a
-// click) is shown or still being mapped: the window manager would hand the
-// keyboard to a window the start shows after it, and the history and the
-// quick search take that for the user leaving them.
-bool userWindowShown()
-{
-    const QWidget* asked = platform::lastActivatedWindow();
-    return asked && asked->isVisible();
-}
-
 // Places and shows a newly made built-in window as its tool wants.
 void placeBuiltIn(AppWindow* window, int appId, int source)
 {
     const bool show = source != LaunchPreload;
     switch (appId) {
     case StickyLauncherAppId: {
+        // The start shows it by itself: the user is typing elsewhere, or
+        // in a window a hotkey brought up meanwhile, which would take the
+        // launcher's activation at its map for the user leaving it.
         if (window->needShowDefault()) {
-            if (source == LaunchPreload && userWindowShown())
+            if (source == LaunchPreload)
                 platform::showWithoutActivation(window);
             else
                 window->show();

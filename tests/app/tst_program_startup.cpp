@@ -1,13 +1,16 @@
 // The real program under openbox right after its start, as a user meets it
-// who presses a hotkey at once: the windows the start shows by itself come
-// after the hotkey's window and must leave it the keyboard. Measured from
-// outside: keys through the X server, the windows, the focus and the
-// clipboard as the X server has them. BRIMLET_STARTUP_STARTS sets the
-// number of fresh starts of each row (2); BRIMLET_STARTUP_SHOTS names a
-// folder for a picture of the screen after each start.
+// who presses a hotkey at once, or who goes on typing in another program
+// while the start at login comes up: the windows the start shows by itself
+// leave the keyboard where the user has it. Measured from outside: keys
+// through the X server, the windows, the focus and the clipboard as the X
+// server has them. BRIMLET_STARTUP_STARTS sets the number of fresh starts of
+// each row (2); BRIMLET_STARTUP_SHOTS names a folder for a picture of the
+// screen after each start.
+#include "core/data/appinfo.h"
 #include "core/data/codec.h"
 #include "core/data/paths.h"
 #include "programfixture.h"
+#include "support/filebytes.h"
 #include "support/testenvironment.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
@@ -48,6 +51,40 @@ QString firstLine(const QString& text)
     return text.section(QLatin1Char('\n'), 0, 0);
 }
 
+// The windows of process `pid` that openbox manages, but those titled
+// `except`.
+QStringList managedWindowsOf(const QString& pid, const QString& except = QString())
+{
+    QStringList ours;
+    for (const QString& id : managedWindows()) {
+        if (windowPid(id) == pid &&
+            (except.isEmpty() || xdotoolOutput({QStringLiteral("getwindowname"), id}) != except))
+            ours << id;
+    }
+    return ours;
+}
+
+// A returning user's data folder: the settings of an earlier run (the dark
+// theme, started at login) and a file on the sticky launcher, also floated
+// as an icon on the desktop when `floatIcon`. The launcher stores its float
+// icons by path and place.
+bool plantReturningUser(bool floatIcon)
+{
+    // Flags are stored as 0 and 1: JSON true and false read as their
+    // setting's default.
+    if (!writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true))
+        return false;
+    const QString file = QDir::homePath() + QStringLiteral("/notes.txt");
+    if (!testsupport::writeBytes(file, "x"))
+        return false;
+    const QString floats =
+        floatIcon ? QStringLiteral(R"({"path":"%1","x":600,"y":80,"fixed":0})").arg(file)
+                  : QString();
+    return writeEdbFile(
+        QStringLiteral(R"({"fileList":["%1"],"floatList":[%2]})").arg(file, floats).toUtf8(),
+        appConfigPath(StickyLauncherAppId), true);
+}
+
 // The text of the focused field, selected and copied by the user's keys:
 // the clipboard's text once it is no longer `before`, else empty. A loaded
 // program may take a while to answer: the keys are pressed again.
@@ -77,30 +114,38 @@ private slots:
         QTest::addColumn<QString>("hotkey");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("returning");
-        QTest::newRow("history") << "ctrl+grave" << false << false;
+        QTest::addColumn<bool>("floatIcon");
+        QTest::newRow("history") << "ctrl+grave" << false << false << false;
         // The launcher made later still, well after the hotkey's window.
-        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false;
-        QTest::newRow("quick search") << "ctrl+space" << false << false;
-        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false;
+        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false << false;
+        QTest::newRow("quick search") << "ctrl+space" << false << false << false;
+        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false << false;
         // Settings of an earlier run: the dark theme, start with the system.
-        QTest::newRow("history, returning user") << "ctrl+grave" << false << true;
+        QTest::newRow("history, returning user") << "ctrl+grave" << false << true << false;
+        // The launcher's float icon comes after the launcher has painted.
+        QTest::newRow("history, returning user with a float icon")
+            << "ctrl+grave" << false << true << true;
         // Both hotkeys at once: the text stays whole in the window that the
         // second one shows.
-        QTest::newRow("quick search, then history") << "ctrl+space ctrl+grave" << false << false;
-        QTest::newRow("history, then quick search") << "ctrl+grave ctrl+space" << false << false;
+        QTest::newRow("quick search, then history")
+            << "ctrl+space ctrl+grave" << false << false << false;
+        QTest::newRow("history, then quick search")
+            << "ctrl+grave ctrl+space" << false << false << false;
     }
 
     // Each start a new program and a new user (or one whose settings an
     // earlier run left), who presses the hotkey as the program says it is
     // ready and types "abc" at once, while another program has the
-    // keyboard. Once the sticky launcher, which every such start shows, is
-    // up and managed by the window manager, the hotkey's window is shown,
-    // has the keyboard and holds the text, and the other program got none.
+    // keyboard. Once the sticky launcher, which every such start shows, and
+    // its float icon are up and managed by the window manager, the hotkey's
+    // window is shown, has the keyboard and holds the text, and the other
+    // program got none.
     void typingAtTheStartStaysInTheHotkeyWindow()
     {
         QFETCH(QString, hotkey);
         QFETCH(bool, loaded);
         QFETCH(bool, returning);
+        QFETCH(bool, floatIcon);
         const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
                                ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
                                : 2;
@@ -123,10 +168,8 @@ private slots:
         QStringList failures;
         for (int start = 0; start < starts; ++start) {
             QDir(dataDirPath()).removeRecursively();
-            // Flags are stored as 0 and 1: JSON true and false read as their
-            // setting's default.
             if (returning)
-                QVERIFY(writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true));
+                QVERIFY(plantReturningUser(floatIcon));
             setClipboardText(QStringLiteral("-"));
             other.clear();
             QProcess::execute(QStringLiteral("xdotool"),
@@ -153,13 +196,16 @@ private slots:
                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
                                    QStringLiteral("--name"), '^' + title + '$'}));
             };
-            // The launcher mapped and managed: the window manager has
-            // chosen whether it takes the focus.
+            // The launcher and its float icon mapped and managed: the window
+            // manager has chosen whether they take the focus.
             QString launcher;
             QVERIFY2(QTest::qWaitFor(
                          [&] {
                              launcher = windowOf(QStringLiteral("StickyLauncher"));
-                             return !launcher.isEmpty() && managedWindows().contains(launcher);
+                             const QStringList started =
+                                 managedWindowsOf(pid, QStringLiteral("FloatWindow"));
+                             return !launcher.isEmpty() && started.contains(launcher) &&
+                                    started.size() == (floatIcon ? 2 : 1);
                          },
                          60000),
                      qPrintable(QStringLiteral("the launcher never came up; the program said:\n") +
@@ -231,6 +277,120 @@ private slots:
                                  .arg(kept)
                                  .arg(starts)
                                  .arg(unseen)
+                                 .arg(loadAverage());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    void loginStartLeavesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("floatIcon");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("mainMaximised");
+        QTest::newRow("the launcher") << false << true << false;
+        QTest::newRow("the launcher and a float icon") << true << true << false;
+        // The main window the user left maximised stays hidden at login.
+        QTest::newRow("main window left maximised") << false << true << true;
+        // Without a tray the start shows the main window, so that the
+        // program stays reachable: the user did not ask for it now.
+        QTest::newRow("no tray: the main window") << false << false << false;
+    }
+
+    // A returning user's start at login ("--mode=startup") while the user
+    // types in another program. Once the windows the start shows by itself
+    // are managed by the window manager (which chose then whether they take
+    // the focus), "xyz" typed reaches the other program, which stays active.
+    // A click on the launcher still gives it the keyboard.
+    void loginStartLeavesTheKeyboard()
+    {
+        QFETCH(bool, floatIcon);
+        QFETCH(bool, tray);
+        QFETCH(bool, mainMaximised);
+        const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
+                               ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
+                               : 2;
+        testsupport::WindowManager wm;
+        QVERIFY2(wm.isRunning(), "openbox did not start");
+        std::unique_ptr<TrayStandIn> trayHost;
+        if (tray)
+            trayHost = std::make_unique<TrayStandIn>();
+        QLineEdit other;
+        other.setWindowTitle(QStringLiteral("other program"));
+        other.resize(300, 40);
+        other.move(0, 400);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QString otherId = QString::number(other.winId());
+        // The launcher, the float icon and the main window without a tray.
+        const int shown = 1 + (floatIcon ? 1 : 0) + (tray ? 0 : 1);
+
+        int kept = 0;
+        int clicked = 0;
+        QStringList failures;
+        for (int start = 0; start < starts; ++start) {
+            QDir(dataDirPath()).removeRecursively();
+            QVERIFY(plantReturningUser(floatIcon));
+            if (mainMaximised)
+                QVERIFY(writeEdbFile(R"({"__last_rect":[200,100,400,600],"__max":1})",
+                                     appConfigPath(MainWindowAppId), true));
+            other.clear();
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                          QStringLiteral("--sync"), otherId});
+            QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 15000);
+
+            Brimlet program({QStringLiteral("--mode=startup")});
+            QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")),
+                     qPrintable(program.output()));
+            const QString pid = QString::number(program.process().processId());
+            QStringList ours;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             ours = managedWindowsOf(pid);
+                             return ours.size() >= shown;
+                         },
+                         60000),
+                     qPrintable(QStringLiteral("%1 of %2 windows came up; the program said:\n")
+                                    .arg(ours.size())
+                                    .arg(shown) +
+                                program.output()));
+            typeText(QStringLiteral("xyz"));
+            const bool reached =
+                QTest::qWaitFor([&other] { return other.text() == QLatin1String("xyz"); }, 10000);
+            const QString active = activeWindow();
+            if (reached && active == otherId) {
+                ++kept;
+            } else {
+                failures << QStringLiteral("start %1: the other program got \"%2\", active %3 "
+                                           "(%4), the program's windows %5")
+                                .arg(start)
+                                .arg(other.text(), active,
+                                     ours.contains(active) ? QStringLiteral("the program's")
+                                                           : QStringLiteral("another"),
+                                     ours.join(QLatin1Char(' ')));
+            }
+
+            // Below and right of the launcher's tile, where a click opens nothing.
+            const QString launcher = visibleWindows(QStringLiteral("StickyLauncher")).value(0);
+            const QRect area = xWindowState(launcher).geometry;
+            QVERIFY2(area.width() > 100 && area.height() > 100, qPrintable(launcher));
+            const QPoint empty = area.bottomRight() - QPoint(50, 30);
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(empty.x()),
+                               QString::number(empty.y()), QStringLiteral("click"),
+                               QStringLiteral("1")});
+            if (QTest::qWaitFor([&launcher] { return activeWindow() == launcher; }, 15000))
+                ++clicked;
+            else
+                failures
+                    << QStringLiteral("start %1: a click left the launcher inactive").arg(start);
+            QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
+        }
+        qInfo().noquote() << QStringLiteral("%1: the other program kept the keyboard in %2 of %3 "
+                                            "starts, a click activated the launcher in %4, load "
+                                            "average %5")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(kept)
+                                 .arg(starts)
+                                 .arg(clicked)
                                  .arg(loadAverage());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }

@@ -153,8 +153,14 @@ bool AppWindow::restoreLastWindow(int w, int h, int visibleSize, int margin, QPo
         move(lastRect.topLeft());
         setGeometry(lastRect);
         fitWindowToScreen(this, visibleSize, margin);
-        if (config.getInt(keyMax) == 1)
-            showMaximized();
+        // Maximised as it was, but shown only by whoever shows the window:
+        // shown here, a window the start keeps hidden would take the keyboard.
+        if (config.getInt(keyMax) == 1) {
+            if (isVisible())
+                showMaximized();
+            else
+                setWindowState(windowState() | Qt::WindowMaximized);
+        }
     } else {
         if (w > 0 && h > 0)
             resize(w, h);
