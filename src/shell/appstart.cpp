@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -73,11 +74,15 @@ int holderAppId(QWidget* parent)
     return window ? window->appInfo.id : 0;
 }
 
+// Sent once the start path has shown the window: the first request of a run
+// sets up the network on this thread, up to most of a second on a busy
+// machine, which must not come between a hotkey and the window it shows.
 void report(QWidget* parent, const AppInfo& info, int source, bool newWindow)
 {
     const bool fromFloatIcon = qobject_cast<const FloatIcon*>(parent) != nullptr;
-    sendServiceReport(
-        2, startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent)));
+    const JSON fields =
+        startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent));
+    QTimer::singleShot(0, qApp, [fields] { sendServiceReport(2, fields); });
 }
 
 QRect screenUnderCursorGeometry(bool available)
