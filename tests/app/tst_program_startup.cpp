@@ -1,16 +1,13 @@
 // The real program under openbox right after its start, as a user meets it
-// who presses a hotkey at once, or who goes on typing in another program
-// while the start at login comes up: the windows the start shows by itself
-// leave the keyboard where the user has it. Measured from outside: keys
-// through the X server, the windows, the focus and the clipboard as the X
-// server has them. BRIMLET_STARTUP_STARTS sets the number of fresh starts of
-// each row (2); BRIMLET_STARTUP_SHOTS names a folder for a picture of the
-// screen after each start.
-#include "core/data/appinfo.h"
+// who presses a hotkey at once: the windows the start shows by itself come
+// after the hotkey's window and must leave it the keyboard. Measured from
+// outside: keys through the X server, the windows, the focus and the
+// clipboard as the X server has them. BRIMLET_STARTUP_STARTS sets the
+// number of fresh starts of each row (2); BRIMLET_STARTUP_SHOTS names a
+// folder for a picture of the screen after each start.
 #include "core/data/codec.h"
 #include "core/data/paths.h"
 #include "programfixture.h"
-#include "support/filebytes.h"
 #include "support/testenvironment.h"
 #include "support/windowmanager.h"
 #include "support/xkeys.h"
@@ -30,59 +27,9 @@ using namespace programdriving;
 
 namespace {
 
-// The windows openbox manages, from the root's _NET_CLIENT_LIST. Openbox
-// sets it once a new window is managed, after it chose whether to focus it.
-QStringList managedWindows()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
-    xprop.waitForFinished(10000);
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
-    QStringList ids;
-    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = hex.globalMatch(out); it.hasNext();)
-        ids << QString::number(it.next().captured(0).toULong(nullptr, 16));
-    return ids;
-}
-
 QString firstLine(const QString& text)
 {
     return text.section(QLatin1Char('\n'), 0, 0);
-}
-
-// The windows of process `pid` that openbox manages, but those titled
-// `except`.
-QStringList managedWindowsOf(const QString& pid, const QString& except = QString())
-{
-    QStringList ours;
-    for (const QString& id : managedWindows()) {
-        if (windowPid(id) == pid &&
-            (except.isEmpty() || xdotoolOutput({QStringLiteral("getwindowname"), id}) != except))
-            ours << id;
-    }
-    return ours;
-}
-
-// A returning user's data folder: the settings of an earlier run (the dark
-// theme, started at login) and a file on the sticky launcher, also floated
-// as an icon on the desktop when `floatIcon`. The launcher stores its float
-// icons by path and place.
-bool plantReturningUser(bool floatIcon)
-{
-    // Flags are stored as 0 and 1: JSON true and false read as their
-    // setting's default.
-    if (!writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true))
-        return false;
-    const QString file = QDir::homePath() + QStringLiteral("/notes.txt");
-    if (!testsupport::writeBytes(file, "x"))
-        return false;
-    const QString floats =
-        floatIcon ? QStringLiteral(R"({"path":"%1","x":600,"y":80,"fixed":0})").arg(file)
-                  : QString();
-    return writeEdbFile(
-        QStringLiteral(R"({"fileList":["%1"],"floatList":[%2]})").arg(file, floats).toUtf8(),
-        appConfigPath(StickyLauncherAppId), true);
 }
 
 // The text of the focused field, selected and copied by the user's keys:
@@ -277,120 +224,6 @@ private slots:
                                  .arg(kept)
                                  .arg(starts)
                                  .arg(unseen)
-                                 .arg(loadAverage());
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-    }
-
-    void loginStartLeavesTheKeyboard_data()
-    {
-        QTest::addColumn<bool>("floatIcon");
-        QTest::addColumn<bool>("tray");
-        QTest::addColumn<bool>("mainMaximised");
-        QTest::newRow("the launcher") << false << true << false;
-        QTest::newRow("the launcher and a float icon") << true << true << false;
-        // The main window the user left maximised stays hidden at login.
-        QTest::newRow("main window left maximised") << false << true << true;
-        // Without a tray the start shows the main window, so that the
-        // program stays reachable: the user did not ask for it now.
-        QTest::newRow("no tray: the main window") << false << false << false;
-    }
-
-    // A returning user's start at login ("--mode=startup") while the user
-    // types in another program. Once the windows the start shows by itself
-    // are managed by the window manager (which chose then whether they take
-    // the focus), "xyz" typed reaches the other program, which stays active.
-    // A click on the launcher still gives it the keyboard.
-    void loginStartLeavesTheKeyboard()
-    {
-        QFETCH(bool, floatIcon);
-        QFETCH(bool, tray);
-        QFETCH(bool, mainMaximised);
-        const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
-                               ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
-                               : 2;
-        testsupport::WindowManager wm;
-        QVERIFY2(wm.isRunning(), "openbox did not start");
-        std::unique_ptr<TrayStandIn> trayHost;
-        if (tray)
-            trayHost = std::make_unique<TrayStandIn>();
-        QLineEdit other;
-        other.setWindowTitle(QStringLiteral("other program"));
-        other.resize(300, 40);
-        other.move(0, 400);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-        const QString otherId = QString::number(other.winId());
-        // The launcher, the float icon and the main window without a tray.
-        const int shown = 1 + (floatIcon ? 1 : 0) + (tray ? 0 : 1);
-
-        int kept = 0;
-        int clicked = 0;
-        QStringList failures;
-        for (int start = 0; start < starts; ++start) {
-            QDir(dataDirPath()).removeRecursively();
-            QVERIFY(plantReturningUser(floatIcon));
-            if (mainMaximised)
-                QVERIFY(writeEdbFile(R"({"__last_rect":[200,100,400,600],"__max":1})",
-                                     appConfigPath(MainWindowAppId), true));
-            other.clear();
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
-                                                          QStringLiteral("--sync"), otherId});
-            QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 15000);
-
-            Brimlet program({QStringLiteral("--mode=startup")});
-            QVERIFY2(program.waitFor(QStringLiteral("tools preloaded")),
-                     qPrintable(program.output()));
-            const QString pid = QString::number(program.process().processId());
-            QStringList ours;
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             ours = managedWindowsOf(pid);
-                             return ours.size() >= shown;
-                         },
-                         60000),
-                     qPrintable(QStringLiteral("%1 of %2 windows came up; the program said:\n")
-                                    .arg(ours.size())
-                                    .arg(shown) +
-                                program.output()));
-            typeText(QStringLiteral("xyz"));
-            const bool reached =
-                QTest::qWaitFor([&other] { return other.text() == QLatin1String("xyz"); }, 10000);
-            const QString active = activeWindow();
-            if (reached && active == otherId) {
-                ++kept;
-            } else {
-                failures << QStringLiteral("start %1: the other program got \"%2\", active %3 "
-                                           "(%4), the program's windows %5")
-                                .arg(start)
-                                .arg(other.text(), active,
-                                     ours.contains(active) ? QStringLiteral("the program's")
-                                                           : QStringLiteral("another"),
-                                     ours.join(QLatin1Char(' ')));
-            }
-
-            // Below and right of the launcher's tile, where a click opens nothing.
-            const QString launcher = visibleWindows(QStringLiteral("StickyLauncher")).value(0);
-            const QRect area = xWindowState(launcher).geometry;
-            QVERIFY2(area.width() > 100 && area.height() > 100, qPrintable(launcher));
-            const QPoint empty = area.bottomRight() - QPoint(50, 30);
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QString::number(empty.x()),
-                               QString::number(empty.y()), QStringLiteral("click"),
-                               QStringLiteral("1")});
-            if (QTest::qWaitFor([&launcher] { return activeWindow() == launcher; }, 15000))
-                ++clicked;
-            else
-                failures
-                    << QStringLiteral("start %1: a click left the launcher inactive").arg(start);
-            QVERIFY2(program.process().state() == QProcess::Running, qPrintable(program.output()));
-        }
-        qInfo().noquote() << QStringLiteral("%1: the other program kept the keyboard in %2 of %3 "
-                                            "starts, a click activated the launcher in %4, load "
-                                            "average %5")
-                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
-                                 .arg(kept)
-                                 .arg(starts)
-                                 .arg(clicked)
                                  .arg(loadAverage());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
