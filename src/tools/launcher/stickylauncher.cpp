@@ -458,9 +458,7 @@ bool StickyLauncher::addApp(const AppInfo* info, bool asFloat, QWidget* dialogPa
     if (isHidden()) {
         config.put("hide", false);
         syncConfig();
-        setAttribute(Qt::WA_ShowWithoutActivating, true);
-        show();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        platform::showWithoutActivation(this);
     }
     const int existing = indexOfPath(path);
     if (existing >= 0) {
