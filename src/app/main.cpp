@@ -10,6 +10,7 @@
 #include "core/runtime/programpath.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/activation.h"
 #include "platform/instanceprotocol.h"
 #include "script/host/toolrunner.h"
 #include "search/run/searchseams.h"
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -124,11 +126,27 @@ void fillUpdateSeams()
     setMainPageHook(&createShellPage);
 }
 
+// The tools made at start, one a turn of the event loop, each queued behind
+// what came meanwhile: a hotkey pressed as the start comes waits for one
+// window, not all of them (seconds on a busy machine), while the keyboard
+// hold keeps what the user types for the window it shows.
+constexpr int preloadedTools[] = {StickyLauncherAppId, QuickSearchAppId, ClipboardAppId};
+
+void preloadTool(size_t index)
+{
+    if (index == std::size(preloadedTools)) {
+        qInfo("tools preloaded");
+        return;
+    }
+    startAppById(mainWindowWidget(), preloadedTools[index], LaunchPreload, false);
+    QMetaObject::invokeMethod(
+        qApp, [index] { preloadTool(index + 1); }, Qt::QueuedConnection);
+}
+
 void preloadTools()
 {
-    for (const int appId : {StickyLauncherAppId, QuickSearchAppId, ClipboardAppId})
-        startAppById(mainWindowWidget(), appId, LaunchPreload, false);
-    qInfo("tools preloaded");
+    QMetaObject::invokeMethod(
+        qApp, [] { preloadTool(0); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -200,8 +218,13 @@ int main(int argc, char* argv[])
     auto* window = new MainWindow;
     placeMainWindow(window);
     attachTrayMenu(tray, window);
-    if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable()))
-        window->show();
+    if (showMainWindowAtStart(args, QSystemTrayIcon::isSystemTrayAvailable())) {
+        // At login only for want of a tray: the user is at work elsewhere.
+        if (isLoginStart(args))
+            platform::showWithoutActivation(window);
+        else
+            window->show();
+    }
     QTimer::singleShot(180, app.get(), &preloadTools);
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(app.get(), &MainApplication::receivedMessage, app.get(),

@@ -93,11 +93,6 @@ void activate(QWidget* window, quint32 timestamp)
     currentActivation->activate(window, timestamp);
 }
 
-QWidget* lastActivatedWindow()
-{
-    return lastActivated.data();
-}
-
 void showWithoutActivation(QWidget* window)
 {
     if (!window)

@@ -16,10 +16,6 @@ namespace platform {
 // window takes the input focus itself. Outside X11 only Qt's request.
 void activate(QWidget* window, quint32 timestamp);
 
-// The window the latest activate() asked for, while it lives: the one a
-// user action (a hotkey, the tray, a click) brought up last.
-QWidget* lastActivatedWindow();
-
 // Shows `window` (top-level) without the window manager's activation at its
 // map (_NET_WM_USER_TIME 0 on X11): a window the program shows on its own
 // leaves the keyboard where the user has it. For this show only: later

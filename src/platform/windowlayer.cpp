@@ -140,10 +140,7 @@ std::optional<QRect> placedGeometry(QWidget* window)
         return window->geometry();
     if (!window->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    const std::optional<QPoint> origin = x11::viewableOrigin(window->winId());
-    if (!origin)
-        return std::nullopt;
-    return QRect(*origin, window->size());
+    return x11::viewableGeometry(window->winId());
 }
 
 bool adoptPlacedPosition(QWidget* window)

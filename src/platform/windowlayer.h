@@ -23,8 +23,9 @@ namespace platform {
 void setStayOnTop(QWidget* window, bool on = true);
 
 // Where the window system has placed `window`'s client area, in global
-// coordinates. On X11 it is asked of the server, since Qt's geometry can lag
-// behind a window manager that is still placing a window being shown; nothing
+// coordinates, and its size there. On X11 it is asked of the server, since
+// Qt's geometry can lag behind a window manager that is still placing a
+// window being shown, or hold its late answer to an earlier request; nothing
 // while the window is not viewable (hidden, or not placed yet). Qt's geometry
 // on other platforms.
 std::optional<QRect> placedGeometry(QWidget* window);

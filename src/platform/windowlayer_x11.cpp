@@ -109,7 +109,7 @@ void flush()
         xcb_flush(connection);
 }
 
-std::optional<QPoint> viewableOrigin(unsigned long window)
+std::optional<QRect> viewableGeometry(unsigned long window)
 {
     xcb_connection_t* connection = QX11Info::connection();
     if (!connection)
@@ -124,17 +124,21 @@ std::optional<QPoint> viewableOrigin(unsigned long window)
     std::free(attributes);
     if (!viewable)
         return std::nullopt;
+    const xcb_translate_coordinates_cookie_t origin =
+        xcb_translate_coordinates(connection, id, xcb_window_t(QX11Info::appRootWindow()), 0, 0);
+    const xcb_get_geometry_cookie_t extent = xcb_get_geometry(connection, xcb_drawable_t(id));
     error = nullptr;
-    auto* translated = xcb_translate_coordinates_reply(
-        connection,
-        xcb_translate_coordinates(connection, id, xcb_window_t(QX11Info::appRootWindow()), 0, 0),
-        &error);
+    auto* translated = xcb_translate_coordinates_reply(connection, origin, &error);
     std::free(error);
-    if (!translated)
-        return std::nullopt;
-    const QPoint origin(translated->dst_x, translated->dst_y);
+    error = nullptr;
+    auto* size = xcb_get_geometry_reply(connection, extent, &error);
+    std::free(error);
+    std::optional<QRect> geometry;
+    if (translated && size)
+        geometry = QRect(translated->dst_x, translated->dst_y, size->width, size->height);
     std::free(translated);
-    return origin;
+    std::free(size);
+    return geometry;
 }
 
 } // namespace platform::x11

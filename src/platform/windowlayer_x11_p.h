@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -17,9 +17,9 @@ bool compositorRunning();
 // Sends what Qt's X connection holds back now.
 void flush();
 
-// The root coordinates of a window's origin as the server has it; nothing
-// when the window is not viewable or gone.
-std::optional<QPoint> viewableOrigin(unsigned long window);
+// A window's origin in root coordinates and its size, as the server has
+// them; nothing when the window is not viewable or gone.
+std::optional<QRect> viewableGeometry(unsigned long window);
 
 // Asks the window manager to activate a mapped window, as a request of an
 // application (source 1) made at X time `timestamp`.

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -73,11 +74,15 @@ int holderAppId(QWidget* parent)
     return window ? window->appInfo.id : 0;
 }
 
+// Sent once the start path has shown the window: the first request of a run
+// sets up the network on this thread, up to most of a second on a busy
+// machine, which must not come between a hotkey and the window it shows.
 void report(QWidget* parent, const AppInfo& info, int source, bool newWindow)
 {
     const bool fromFloatIcon = qobject_cast<const FloatIcon*>(parent) != nullptr;
-    sendServiceReport(
-        2, startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent)));
+    const JSON fields =
+        startReportFields(info, source, newWindow, fromFloatIcon, holderAppId(parent));
+    QTimer::singleShot(0, qApp, [fields] { sendServiceReport(2, fields); });
 }
 
 QRect screenUnderCursorGeometry(bool available)
@@ -88,24 +93,17 @@ QRect screenUnderCursorGeometry(bool available)
     return available ? screen->availableGeometry() : screen->geometry();
 }
 
-// Whether a window that a user action brought up (a hotkey, the tray, a
-// click) is shown or still being mapped: the window manager would hand the
-// keyboard to a window the start shows after it, and the history and the
-// quick search take that for the user leaving them.
-bool userWindowShown()
-{
-    const QWidget* asked = platform::lastActivatedWindow();
-    return asked && asked->isVisible();
-}
-
 // Places and shows a newly made built-in window as its tool wants.
 void placeBuiltIn(AppWindow* window, int appId, int source)
 {
     const bool show = source != LaunchPreload;
     switch (appId) {
     case StickyLauncherAppId: {
+        // The start shows it by itself: the user is typing elsewhere, or
+        // in a window a hotkey brought up meanwhile, which would take the
+        // launcher's activation at its map for the user leaving it.
         if (window->needShowDefault()) {
-            if (source == LaunchPreload && userWindowShown())
+            if (source == LaunchPreload)
                 platform::showWithoutActivation(window);
             else
                 window->show();

@@ -153,9 +153,14 @@ bool handlePendingUpdate()
     return false;
 }
 
+bool isLoginStart(const QString& args)
+{
+    return argValue(args, QStringLiteral("--mode=")) == QLatin1String("startup");
+}
+
 bool showMainWindowAtStart(const QString& args, bool trayAvailable)
 {
-    return argValue(args, QStringLiteral("--mode=")) != QLatin1String("startup") || !trayAvailable;
+    return !isLoginStart(args) || !trayAvailable;
 }
 
 void placeMainWindow(QWidget* window)

@@ -36,6 +36,10 @@ bool retryInterruptedUpdate(int waitMs = -1);
 // mismatched one is deleted.
 bool handlePendingUpdate();
 
+// Whether the start is the one at login ("--mode=startup"), which the user
+// did not ask for by hand.
+bool isLoginStart(const QString& args);
+
 // Whether the main window shows at start: not with "--mode=startup", unless
 // no system tray could take the icon (the program must stay reachable).
 bool showMainWindowAtStart(const QString& args, bool trayAvailable);

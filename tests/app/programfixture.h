@@ -3,6 +3,9 @@
 // What the program tests share beyond driving the program: the window a
 // hotkey shows, the clipboard a round starts from, busy cores, and the
 // state each test starts from.
+#include "core/data/appinfo.h"
+#include "core/data/codec.h"
+#include "core/data/paths.h"
 #include "programdriving.h"
 #include "support/filebytes.h"
 #include "support/windowmanager.h"
@@ -248,6 +251,56 @@ public:
 private:
     std::vector<std::unique_ptr<QProcess>> m_hogs;
 };
+
+// The windows openbox manages, from the root's _NET_CLIENT_LIST. Openbox
+// sets it once a new window is managed, after it chose whether to focus it.
+inline QStringList managedWindows()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    xprop.waitForFinished(10000);
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QStringList ids;
+    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(out); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULong(nullptr, 16));
+    return ids;
+}
+
+// The windows of process `pid` that openbox manages, but those titled
+// `except`.
+inline QStringList managedWindowsOf(const QString& pid, const QString& except = QString())
+{
+    QStringList ours;
+    for (const QString& id : managedWindows()) {
+        if (windowPid(id) == pid &&
+            (except.isEmpty() || xdotoolOutput({QStringLiteral("getwindowname"), id}) != except))
+            ours << id;
+    }
+    return ours;
+}
+
+// A returning user's data folder: the settings of an earlier run (the dark
+// theme, started at login) and a file on the sticky launcher, also floated
+// as an icon on the desktop when `floatIcon`. The launcher stores its float
+// icons by path and place.
+inline bool plantReturningUser(bool floatIcon)
+{
+    // Flags are stored as 0 and 1: JSON true and false read as their
+    // setting's default.
+    if (!writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true))
+        return false;
+    const QString file = QDir::homePath() + QStringLiteral("/notes.txt");
+    if (!testsupport::writeBytes(file, "x"))
+        return false;
+    const QString floats =
+        floatIcon ? QStringLiteral(R"({"path":"%1","x":600,"y":80,"fixed":0})").arg(file)
+                  : QString();
+    return writeEdbFile(
+        QStringLiteral(R"({"fileList":["%1"],"floatList":[%2]})").arg(file, floats).toUtf8(),
+        appConfigPath(StickyLauncherAppId), true);
+}
 
 inline QString loadAverage()
 {

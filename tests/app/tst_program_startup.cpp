@@ -27,22 +27,6 @@ using namespace programdriving;
 
 namespace {
 
-// The windows openbox manages, from the root's _NET_CLIENT_LIST. Openbox
-// sets it once a new window is managed, after it chose whether to focus it.
-QStringList managedWindows()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
-    xprop.waitForFinished(10000);
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
-    QStringList ids;
-    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = hex.globalMatch(out); it.hasNext();)
-        ids << QString::number(it.next().captured(0).toULong(nullptr, 16));
-    return ids;
-}
-
 QString firstLine(const QString& text)
 {
     return text.section(QLatin1Char('\n'), 0, 0);
@@ -77,30 +61,38 @@ private slots:
         QTest::addColumn<QString>("hotkey");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("returning");
-        QTest::newRow("history") << "ctrl+grave" << false << false;
+        QTest::addColumn<bool>("floatIcon");
+        QTest::newRow("history") << "ctrl+grave" << false << false << false;
         // The launcher made later still, well after the hotkey's window.
-        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false;
-        QTest::newRow("quick search") << "ctrl+space" << false << false;
-        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false;
+        QTest::newRow("history beside busy loops") << "ctrl+grave" << true << false << false;
+        QTest::newRow("quick search") << "ctrl+space" << false << false << false;
+        QTest::newRow("quick search beside busy loops") << "ctrl+space" << true << false << false;
         // Settings of an earlier run: the dark theme, start with the system.
-        QTest::newRow("history, returning user") << "ctrl+grave" << false << true;
+        QTest::newRow("history, returning user") << "ctrl+grave" << false << true << false;
+        // The launcher's float icon comes after the launcher has painted.
+        QTest::newRow("history, returning user with a float icon")
+            << "ctrl+grave" << false << true << true;
         // Both hotkeys at once: the text stays whole in the window that the
         // second one shows.
-        QTest::newRow("quick search, then history") << "ctrl+space ctrl+grave" << false << false;
-        QTest::newRow("history, then quick search") << "ctrl+grave ctrl+space" << false << false;
+        QTest::newRow("quick search, then history")
+            << "ctrl+space ctrl+grave" << false << false << false;
+        QTest::newRow("history, then quick search")
+            << "ctrl+grave ctrl+space" << false << false << false;
     }
 
     // Each start a new program and a new user (or one whose settings an
     // earlier run left), who presses the hotkey as the program says it is
     // ready and types "abc" at once, while another program has the
-    // keyboard. Once the sticky launcher, which every such start shows, is
-    // up and managed by the window manager, the hotkey's window is shown,
-    // has the keyboard and holds the text, and the other program got none.
+    // keyboard. Once the sticky launcher, which every such start shows, and
+    // its float icon are up and managed by the window manager, the hotkey's
+    // window is shown, has the keyboard and holds the text, and the other
+    // program got none.
     void typingAtTheStartStaysInTheHotkeyWindow()
     {
         QFETCH(QString, hotkey);
         QFETCH(bool, loaded);
         QFETCH(bool, returning);
+        QFETCH(bool, floatIcon);
         const int starts = qEnvironmentVariableIsSet("BRIMLET_STARTUP_STARTS")
                                ? qEnvironmentVariableIntValue("BRIMLET_STARTUP_STARTS")
                                : 2;
@@ -123,10 +115,8 @@ private slots:
         QStringList failures;
         for (int start = 0; start < starts; ++start) {
             QDir(dataDirPath()).removeRecursively();
-            // Flags are stored as 0 and 1: JSON true and false read as their
-            // setting's default.
             if (returning)
-                QVERIFY(writeEdbFile(R"({"theme":2,"runAtStartup":1})", globalConfigPath(), true));
+                QVERIFY(plantReturningUser(floatIcon));
             setClipboardText(QStringLiteral("-"));
             other.clear();
             QProcess::execute(QStringLiteral("xdotool"),
@@ -153,13 +143,16 @@ private slots:
                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
                                    QStringLiteral("--name"), '^' + title + '$'}));
             };
-            // The launcher mapped and managed: the window manager has
-            // chosen whether it takes the focus.
+            // The launcher and its float icon mapped and managed: the window
+            // manager has chosen whether they take the focus.
             QString launcher;
             QVERIFY2(QTest::qWaitFor(
                          [&] {
                              launcher = windowOf(QStringLiteral("StickyLauncher"));
-                             return !launcher.isEmpty() && managedWindows().contains(launcher);
+                             const QStringList started =
+                                 managedWindowsOf(pid, QStringLiteral("FloatWindow"));
+                             return !launcher.isEmpty() && started.contains(launcher) &&
+                                    started.size() == (floatIcon ? 2 : 1);
                          },
                          60000),
                      qPrintable(QStringLiteral("the launcher never came up; the program said:\n") +

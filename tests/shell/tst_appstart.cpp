@@ -182,6 +182,8 @@ private slots:
 
     void cleanup()
     {
+        // Reports still on their way reach this test's hook, not the next's.
+        QCoreApplication::sendPostedEvents();
         closeToolWindows();
         setStartAppHook(nullptr);
         setReportHook(nullptr);
@@ -307,6 +309,7 @@ private slots:
         for (const int id : {1001, 1002, 1003, 1004})
             QVERIFY(startAppById(nullptr, id, LaunchPreload, false));
         QCOMPARE(m_made, (QList<int>{1001, 1002, 1003, 1004}));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(m_reports.isEmpty());
         for (const int id : {1001, 1002, 1003, 1004}) {
             ToolWindow* window = toolWindow(id);
@@ -366,7 +369,7 @@ private slots:
         QVERIFY(startAppById(nullptr, 1002, source, false));
         QCOMPARE(m_made, QList<int>{1002}); // never a second window
         QCOMPARE(window->isVisible(), visibleAfter);
-        QCOMPARE(m_reports.size(), 1);
+        QTRY_COMPARE(m_reports.size(), 1);
         QCOMPARE(m_reports.at(0).first, 2);
         QCOMPARE(m_reports.at(0).second.value("flag").toInt(), source);
         if (dialog)
@@ -440,6 +443,20 @@ private slots:
         QCOMPARE(hold.windows, held ? QList<QWidget*>{window} : QList<QWidget*>{});
     }
 
+    // The report of a start goes out once the window it reports on is up:
+    // the first request of a run takes a while, which must not come between
+    // a hotkey and its window.
+    void reportFollowsTheWindow()
+    {
+        QList<bool> shownAtReport;
+        setReportHook([&shownAtReport](int, const JSON& fields) {
+            const ToolWindow* window = toolWindow(fields.getInt("id"));
+            shownAtReport << (window && window->isVisible());
+        });
+        QVERIFY(startAppById(nullptr, 1003, LaunchFromHotkey, false));
+        QTRY_COMPARE(shownAtReport, QList<bool>{true});
+    }
+
     void floatIconStartsReportFlagFive_data()
     {
         QTest::addColumn<bool>("floatIcon");
@@ -456,7 +473,7 @@ private slots:
         std::unique_ptr<BaseLabel> parent(floatIcon ? new FloatIcon : new BaseLabel);
         parent->setObjectName(QStringLiteral("FloatWidget"));
         QVERIFY(startAppById(parent.get(), 1002, LaunchFromView, false));
-        QCOMPARE(m_reports.size(), 1);
+        QTRY_COMPARE(m_reports.size(), 1);
         QCOMPARE(m_reports.at(0).second.value("flag").toInt(), flag);
     }
 

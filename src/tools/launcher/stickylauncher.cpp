@@ -8,6 +8,7 @@
 #include "core/runtime/screens.h"
 #include "core/runtime/seams.h"
 #include "core/style/units.h"
+#include "platform/activation.h"
 #include "script/objects/file.h"
 #include "tools/launcher/floatwidget.h"
 #include "tools/launcher/launcheritems_p.h"
@@ -292,7 +293,14 @@ void StickyLauncher::showPendingFloats()
     if (!m_floatsPending)
         return;
     m_floatsPending = false;
-    setFloatItemsVisible(false);
+    if (!settings.showFloat)
+        return;
+    // Shown by the start, not by the user: the keyboard stays where the
+    // user has it.
+    for (FloatWidget* item : qAsConst(floatItems)) {
+        item->move(item->storedPos);
+        platform::showWithoutActivation(item);
+    }
 }
 
 QStringList StickyLauncher::itemPaths() const
@@ -450,9 +458,7 @@ bool StickyLauncher::addApp(const AppInfo* info, bool asFloat, QWidget* dialogPa
     if (isHidden()) {
         config.put("hide", false);
         syncConfig();
-        setAttribute(Qt::WA_ShowWithoutActivating, true);
-        show();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        platform::showWithoutActivation(this);
     }
     const int existing = indexOfPath(path);
     if (existing >= 0) {

@@ -153,8 +153,14 @@ bool AppWindow::restoreLastWindow(int w, int h, int visibleSize, int margin, QPo
         move(lastRect.topLeft());
         setGeometry(lastRect);
         fitWindowToScreen(this, visibleSize, margin);
-        if (config.getInt(keyMax) == 1)
-            showMaximized();
+        // Maximised as it was, but shown only by whoever shows the window:
+        // shown here, a window the start keeps hidden would take the keyboard.
+        if (config.getInt(keyMax) == 1) {
+            if (isVisible())
+                showMaximized();
+            else
+                setWindowState(windowState() | Qt::WindowMaximized);
+        }
     } else {
         if (w > 0 && h > 0)
             resize(w, h);
@@ -296,6 +302,13 @@ void AppWindow::saveGeometryIfMoved()
     const std::optional<QRect> placed = platform::placedGeometry(this);
     if (!placed)
         return;
+    // Not before the window system has the size the program asked for: a
+    // size saved meanwhile would bring every later show back to it.
+    if (m_askedSize.isValid()) {
+        if (placed->size() != m_askedSize && !isMaximized())
+            return;
+        m_askedSize = QSize();
+    }
     const QRect current = *placed;
     if (lastRect == current || !geometryMovedEnough(lastRect, current, resizeable))
         return;
@@ -327,8 +340,11 @@ bool AppWindow::event(QEvent* e)
         emit activeStateChanged();
         check = true;
         break;
-    case QEvent::Leave:
     case QEvent::Hide:
+        m_askedSize = QSize();
+        check = true;
+        break;
+    case QEvent::Leave:
     case QEvent::Close:
         check = true;
         break;
@@ -339,6 +355,10 @@ bool AppWindow::event(QEvent* e)
             dialogOverlay->resize(size());
         break;
     case QEvent::Resize:
+        // Qt sends the program's own resizes at once, those of the window
+        // system as they come.
+        if (isVisible() && !e->spontaneous())
+            m_askedSize = size();
         if (dialogOverlay)
             dialogOverlay->resize(size());
         break;

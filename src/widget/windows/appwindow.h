@@ -81,6 +81,12 @@ private:
     // The first show puts the window back where it was saved.
     void applyPendingRestore();
     void saveGeometryIfMoved();
+
+    // The size the program last gave the shown window, until the window
+    // system is seen to have it: meanwhile Qt and the server may hold a
+    // passing one, such as the window manager's late answer to the size the
+    // window was mapped with.
+    QSize m_askedSize;
 };
 
 // The save rule's threshold: one corner moved by more than 16 px (squared

@@ -90,6 +90,7 @@ private slots:
     void itemMenuActsOnItsItem();
     void tileClickRules();
     void hideFloatItems();
+    void addingToAHiddenPanelShowsItOnce();
     void searchSnapshotIsACopy();
     void screenshots();
 
@@ -714,6 +715,20 @@ void StickyLauncherTest::launcherMenu()
     m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1);
     QVERIFY(m_launcher->isVisible());
     QVERIFY(m_launcher->needShowDefault());
+}
+
+// A tool added from elsewhere shows a panel the user hid, without taking the
+// keyboard: that show only. Its window is made there, and a request kept on
+// it would stop every later show from taking the keyboard.
+void StickyLauncherTest::addingToAHiddenPanelShowsItOnce()
+{
+    writeConfig(R"({"hide":1})");
+    make();
+    QVERIFY(!m_launcher->isVisible());
+    QVERIFY(!m_launcher->testAttribute(Qt::WA_WState_Created));
+    QVERIFY(m_launcher->addApp(catalogueAppInfo(1003), false, nullptr, -1));
+    QVERIFY(m_launcher->isVisible());
+    QVERIFY(!m_launcher->windowHandle()->property("_q_showWithoutActivating").toBool());
 }
 
 void StickyLauncherTest::removeAllAsksFirst()

@@ -208,8 +208,11 @@ private slots:
         QCOMPARE(JSON(storedConfig(1001)).get("__last_rect").toString(),
                  QStringLiteral("[40,50,300,260]"));
 
+        // Maximised as saved, and left to its tool to show: shown here, a
+        // window a start keeps hidden would take the keyboard.
         AppWindow again(appRecord(1001));
         again.restoreLastWindow();
+        QVERIFY(!again.isVisible());
         QVERIFY(again.isMaximized());
         QCOMPARE(again.normalGeometry().topLeft(), QPoint(40, 50));
         QCOMPARE(again.getLastRect(), QRect(40, 50, 320, 260));
