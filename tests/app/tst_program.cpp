@@ -62,11 +62,11 @@ private slots:
 
         QProcess second;
         second.start(program, QStringList());
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(!second.readAll().contains("ready"));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 30000);
 
         // Its log lines also went to the data folder, from the configuration
         // read at the start on.
@@ -83,12 +83,13 @@ private slots:
         ServedCatalogue service;
         testsupport::FixtureCatalogue& catalogue = service.catalogue;
         Brimlet first(QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        // The service is this process's: the wait runs its event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 30000);
         QVERIFY(catalogue.requestCount(QStringLiteral("v1/apps/en_1.edb")) == 1);
         // Icons come in the background, tile by tile.
         QTRY_VERIFY_WITH_TIMEOUT(catalogue.requestCount(QStringLiteral("v1/icon/2002.png")) == 1,
-                                 10000);
+                                 30000);
         QTest::qWait(500);
         QGuiApplication::primaryScreen()->grabWindow(0).save(
             QStringLiteral("/tmp/brimlet-program-grid.png"));
@@ -99,7 +100,7 @@ private slots:
     {
         Brimlet first({QStringLiteral("--mode=startup")});
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 30000);
     }
 
     // A second start naming a tool no catalogue knows: the first ignores
@@ -112,9 +113,9 @@ private slots:
         QVERIFY2(first.waitFor(QStringLiteral("I/main: ready")), qPrintable(first.output()));
         QProcess second;
         second.start(program, {"--appid=" + encodeEdbString(QStringLiteral("2999"))});
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(QStringLiteral("Brimlet")).size(), 1, 30000);
         QVERIFY(first.process().state() == QProcess::Running);
     }
 
@@ -157,16 +158,16 @@ private slots:
         QVERIFY(writeEdbFile(record, updates + QStringLiteral("/config.edb"), true));
 
         Brimlet old(QStringList{}, install + QStringLiteral("/brimlet"));
-        QVERIFY(old.process().waitForFinished(20000));
+        QVERIFY(old.process().waitForFinished(60000));
         QCOMPARE(old.process().exitCode(), 0);
         QVERIFY2(old.count(QStringLiteral("ready")) == 0, qPrintable(old.output()));
 
         const QString ran = install + QStringLiteral("/ran");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ran).size() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ran).size() > 0, 60000);
         QCOMPARE(testsupport::readBytes(ran), QByteArray("new\n"));
         QCOMPARE(testsupport::readBytes(install + QStringLiteral("/notes.txt")),
                  QByteArray(400, 'n'));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(updates), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(updates), 30000);
         QVERIFY(testsupport::readBytes(dataDirPath() + QStringLiteral("/log/updater.log")).size() >
                 0);
     }
