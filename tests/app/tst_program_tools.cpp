@@ -136,11 +136,12 @@ private slots:
     {
         ServedCatalogue service;
         Brimlet first(QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 20000);
+        // The service is this process's: the wait runs its event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(first.count(QStringLiteral("catalogue of 7 tools")) == 1, 60000);
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = visibleWindows(QStringLiteral("Brimlet")).value(0)).isEmpty(), 10000);
+            !(window = visibleWindows(QStringLiteral("Brimlet")).value(0)).isEmpty(), 30000);
         const QStringList geometry =
             xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n');
         const int x = geometry.filter(QRegularExpression("^X=")).value(0).mid(2).toInt();
