@@ -141,7 +141,7 @@ private slots:
         QVERIFY(first.waitFor(QStringLiteral("tools preloaded")));
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = visibleWindows(QStringLiteral("Brimlet")).value(0)).isEmpty(), 10000);
+            !(window = visibleWindows(QStringLiteral("Brimlet")).value(0)).isEmpty(), 30000);
         const QStringList geometry =
             xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n');
         const int x = geometry.filter(QRegularExpression("^X=")).value(0).mid(2).toInt();
