@@ -172,8 +172,11 @@ function(brimlet_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # Beside the whole suite at load 30 the slowest ones took 170-270 s under
+  # the sanitizers; a limit twice that keeps them on a slower, busier
+  # machine, and costs nothing while they pass.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 600)
   endif()
   # Qt Test's watchdog (5.15) can miss the end of one function and the start
   # of the next when its thread does not run in between, as on a loaded
