@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <vector>
 
 #include <pwd.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The user an administrator's update is for in the elevated tests (nobody).
@@ -58,4 +64,29 @@ inline bool emptyFolder(const QString& root)
             return false;
     }
     return true;
+}
+
+// argv for exec: the strings' own bytes, then a null.
+inline std::vector<char*> pointers(QByteArrayList& strings)
+{
+    std::vector<char*> list;
+    for (QByteArray& string : strings)
+        list.push_back(string.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// The exit code of `pid` (128 + the signal that ended it), or -1 when it
+// had not ended by `timeoutMs`.
+inline int waitForExit(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > timeoutMs)
+            return -1;
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

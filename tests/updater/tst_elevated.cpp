@@ -240,30 +240,6 @@ bool makeChain(const QByteArray& top, int depth)
     return true;
 }
 
-std::vector<char*> pointers(QByteArrayList& strings)
-{
-    std::vector<char*> list;
-    for (QByteArray& string : strings)
-        list.push_back(string.data());
-    list.push_back(nullptr);
-    return list;
-}
-
-// The exit code of `pid` (128 + the signal that ended it), or -1 when it
-// had not ended by `timeoutMs`.
-int waitForExit(pid_t pid, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (clock.elapsed() > timeoutMs)
-            return -1;
-        QThread::msleep(10);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The access bits of `path` (a link itself, not what it points to) in
 // octal, or "none".
 QString modeOf(const QString& path)
