@@ -33,8 +33,9 @@ QPointer<SystemTheme>& theInstance()
     return instance;
 }
 
-constexpr int portalTimeoutMs = 300;
-constexpr int gsettingsTimeoutMs = 500;
+// A refresh waits in the background while the remembered answer stands in:
+// it can give a busy desktop far longer than a blocking read can.
+constexpr int refreshTimeoutMs = 5000;
 
 QDBusMessage portalCall(const QString& method)
 {
@@ -154,7 +155,7 @@ void SystemTheme::refreshPortal(const QString& method)
         return;
     }
     auto* watcher =
-        new QDBusPendingCallWatcher(bus.asyncCall(portalCall(method), portalTimeoutMs), this);
+        new QDBusPendingCallWatcher(bus.asyncCall(portalCall(method), refreshTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method] {
         watcher->deleteLater();
         // A reader set meanwhile stays in charge of the answer.
@@ -199,7 +200,7 @@ void SystemTheme::refreshGSettings()
                         schemeFromGSettings(QString::fromUtf8(process->readAllStandardOutput())));
             });
     // A gsettings that hangs is ended; it gave no answer.
-    QTimer::singleShot(gsettingsTimeoutMs, process, [process] { process->kill(); });
+    QTimer::singleShot(refreshTimeoutMs, process, [process] { process->kill(); });
     process->start(QStringLiteral("gsettings"), gsettingsArguments);
 }
 

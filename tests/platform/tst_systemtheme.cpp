@@ -35,7 +35,8 @@ public:
     {
         Answer,
         NotFound,
-        OnlyRead
+        OnlyRead,
+        Busy // answers after a second
     };
     std::atomic<uint> colorScheme{1};
     std::atomic<int> mode{Answer};
@@ -66,6 +67,8 @@ private:
                            QStringLiteral("no such setting"));
             return {};
         }
+        if (mode == Busy)
+            QThread::sleep(1);
         return QDBusVariant(QVariant::fromValue(colorScheme.load()));
     }
 };
@@ -343,6 +346,10 @@ void TestSystemTheme::rememberedAnswerStandsInUntilRead_data()
     QTest::newRow("setting missing, gsettings")
         << int(FakePortal::NotFound) << dark << true << QByteArray("dark\n");
     QTest::newRow("no portal, gsettings") << -1 << dark << true << QByteArray("dark\n");
+    // A loaded desktop: slower than a blocking read may wait, and still heard.
+    QTest::newRow("busy portal") << int(FakePortal::Busy) << light << true << QByteArray("dark\n");
+    QTest::newRow("no portal, busy gsettings")
+        << -1 << QByteArray("sleep 1; echo \"'prefer-dark'\"") << true << QByteArray("dark\n");
     QTest::newRow("no portal, gsettings fails")
         << -1 << QByteArray("exit 1") << false << QByteArray("none\n");
     // Ended after its time; no answer.
@@ -380,7 +387,7 @@ void TestSystemTheme::rememberedAnswerStandsInUntilRead()
     QCOMPARE(theme->scheme(), Scheme::Light);
 
     // The desktop's answer arrives with the event loop and is kept.
-    QTRY_COMPARE_WITH_TIMEOUT(fileText(memory), remembered, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(memory), remembered, 30000);
     QCOMPARE(theme->isDark(), dark);
     QCOMPARE(spy.count(), dark ? 1 : 0);
     if (dark)
