@@ -49,16 +49,25 @@ bool isDownIn(const xcb_query_keymap_reply_t* keymap, xcb_keycode_t code)
     return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-// The keys that are modifiers now.
-std::set<xcb_keycode_t> modifierKeys(xcb_connection_t* c)
+// The keys that are modifiers now, with the modifier mask of each.
+std::map<xcb_keycode_t, uint16_t> modifierKeys(xcb_connection_t* c)
 {
-    std::set<xcb_keycode_t> modifiers;
+    std::map<xcb_keycode_t, uint16_t> modifiers;
     if (auto* map = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-        modifiers.insert(codes, codes + xcb_get_modifier_mapping_keycodes_length(map));
+        const int perModifier = map->keycodes_per_modifier;
+        for (int i = 0; i < 8 * perModifier; ++i) {
+            if (codes[i] != 0)
+                modifiers.emplace(codes[i], uint16_t(1u << (i / perModifier)));
+        }
         std::free(map);
     }
     return modifiers;
+}
+
+bool isPress(const xcb_key_press_event_t& key)
+{
+    return (key.response_type & 0x7f) == XCB_KEY_PRESS;
 }
 
 } // namespace
@@ -382,6 +391,7 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const xcb_key_press_event_t key = *reinterpret_cast<xcb_key_press_event_t*>(event);
+    m_lastTime = key.time;
     bool holds = false;
     if (isHotkey(key, &holds)) {
         // A hotkey is never typed.
@@ -394,7 +404,7 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
         return;
     }
     if (m_grabbed) {
-        if (type == XCB_KEY_PRESS || pressKept(key.detail))
+        if (isPress(key) || pressKept(key.detail))
             m_presses.back().keys.push_back(key);
         else
             routeRelease(key);
@@ -412,26 +422,19 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
 void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
 {
     if (!m_grabbed) {
-        // The keys down as the keyboard stopped at the press: a release of
-        // an earlier hold's key yet to come is routed as that hold had it.
-        auto* keymap = holds && !m_draining
-                           ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr)
-                           : nullptr;
-        const auto isUp = [keymap](xcb_keycode_t code) { return !isDownIn(keymap, code); };
         // Stopped by the passive grab: taking the keyboard lets it go on at
-        // once, its keys coming here; without a hold it just goes on.
+        // once, its keys coming here; without a hold it just goes on. Every
+        // key down now went to the focus, the last hold's too (see
+        // letGo()): their releases go there.
         if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
             xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
             holds = false;
-        } else if (!m_draining) {
+        } else {
             m_origin = inputFocus();
-            for (auto key = m_handedTo.begin(); key != m_handedTo.end();)
-                key = isUp(key->first) ? m_handedTo.erase(key) : std::next(key);
-            for (auto key = m_swallowed.begin(); key != m_swallowed.end();)
-                key = isUp(*key) ? m_swallowed.erase(key) : std::next(key);
+            m_handedTo.clear();
+            m_swallowed.clear();
         }
-        std::free(keymap);
     } else {
         swallowModifiers(key);
     }
@@ -473,7 +476,7 @@ bool HotkeyListener::pressKept(xcb_keycode_t keycode) const
     for (auto press = m_presses.crbegin(); press != m_presses.crend(); ++press) {
         for (auto key = press->keys.crbegin(); key != press->keys.crend(); ++key) {
             if (key->detail == keycode)
-                return (key->response_type & 0x7f) == XCB_KEY_PRESS;
+                return isPress(*key);
         }
     }
     return false;
@@ -500,30 +503,22 @@ void HotkeyListener::swallowModifiers(const xcb_key_press_event_t& hotkey)
     std::vector<xcb_key_press_event_t>& keys = m_presses.back().keys;
     if (keys.empty())
         return;
-    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
-    if (!map)
-        return;
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-    const int perModifier = map->keycodes_per_modifier;
-    const auto maskOf = [codes, perModifier](xcb_keycode_t code) {
-        for (int i = 0; i < 8 * perModifier; ++i) {
-            if (codes[i] == code)
-                return 1u << (i / perModifier);
-        }
-        return 0u;
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
+    const auto maskOf = [&modifiers](xcb_keycode_t code) {
+        const auto modifier = modifiers.find(code);
+        return modifier == modifiers.end() ? 0u : modifier->second;
     };
-    while (!keys.empty() && (keys.back().response_type & 0x7f) == XCB_KEY_PRESS &&
+    while (!keys.empty() && isPress(keys.back()) &&
            (maskOf(keys.back().detail) & hotkey.state) != 0) {
         m_swallowed.insert(keys.back().detail);
         keys.pop_back();
     }
-    std::free(map);
 }
 
 void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window)
 {
     for (const xcb_key_press_event_t& key : keys) {
-        if ((key.response_type & 0x7f) == XCB_KEY_PRESS) {
+        if (isPress(key)) {
             m_handedTo[key.detail] = window;
             send(key, window);
             continue;
@@ -582,7 +577,7 @@ void HotkeyListener::settle()
                 m_presses.pop_front();
             }
             if (m_presses.empty())
-                release();
+                letGo(window, {});
             else
                 grabKeyboard(XCB_GRAB_MODE_ASYNC);
             continue;
@@ -606,55 +601,109 @@ void HotkeyListener::settle()
         // their releases would reach the focus alone.
         if (now() < press.deadline && hotkeyKeysDown())
             return;
-        // What the server sent before now is the hold's: a hotkey pressed
-        // meanwhile is a press of its own, and a release of a key it kept
-        // goes with its press.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        // Letters down now are let up first, while their releases still
+        // come here: their presses are typed again.
+        const std::multiset<xcb_keycode_t> own = letUp(press.keys);
+        // Stopped while the hold lets go: what the server sent before is the
+        // hold's (a hotkey pressed meanwhile is a press of its own, a
+        // release goes with its press); what comes after goes on as if there
+        // had been no hold, a hotkey's press through its grab.
+        grabKeyboard(XCB_GRAB_MODE_SYNC);
+        std::multiset<xcb_keycode_t> ownReleases = own;
         bool more = false;
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
-            handle(event);
-            std::free(event);
-            more = true;
-        }
-        if (more)
-            continue;
-        const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
-        forget(press.window);
-        m_presses.pop_front();
-        // Typed again for the window that has the focus, which takes real
-        // keys only. A key typed in the instant between letting go and
-        // typing these may come before them.
-        const std::multiset<xcb_keycode_t> own = letUp(keys);
-        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        m_grabbed = false;
-        retype(keys);
-        // What reached this connection before the server let go was typed
-        // before anything the focus gets directly: it follows at once.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        std::vector<xcb_key_press_event_t> late;
-        std::multiset<xcb_keycode_t> ownReleases = own;
-        // Keys of this hold still: a hotkey among them starts the next hold
-        // knowing where these keys went.
-        m_draining = true;
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
             const uint8_t type = event->response_type & 0x7f;
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
             const auto ownRelease = ownReleases.find(key->detail);
             if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
                 ownReleases.erase(ownRelease);
-            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
-                       !isHotkey(*key)) {
-                late.push_back(*key);
-            } else {
-                retype(late);
-                late.clear();
+            } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
                 handle(event);
+                more = true;
             }
             std::free(event);
         }
-        m_draining = false;
-        retype(late);
+        if (more) {
+            grabKeyboard(XCB_GRAB_MODE_ASYNC);
+            continue;
+        }
+        const std::vector<xcb_key_press_event_t> keys = std::move(m_presses.front().keys);
+        forget(m_presses.front().window);
+        m_presses.pop_front();
+        letGo(inputFocus(), keys);
     }
+}
+
+void HotkeyListener::letGo(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys)
+{
+    // The keyboard is stopped: the keymap is that of the keys read.
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
+    handOver(focus, keys, keymap, modifiers);
+    xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+    m_grabbed = false;
+    // Typed again for the window that has the focus, which takes real keys
+    // only. A key typed in the instant between letting go and typing these
+    // may come before them.
+    retype(keys, focus, keymap, modifiers);
+    std::free(keymap);
+    m_handedTo.clear();
+    m_swallowed.clear();
+    xcb_flush(m_c);
+}
+
+void HotkeyListener::handOver(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys,
+                              const xcb_query_keymap_reply_t* keymap,
+                              const std::map<xcb_keycode_t, uint16_t>& modifiers)
+{
+    uint16_t state = 0;
+    for (const auto& [code, mask] : modifiers) {
+        if (isDownIn(keymap, code))
+            state |= mask;
+    }
+    for (int code = 0; code < 256; ++code) {
+        const auto keycode = xcb_keycode_t(code);
+        if (!isDownIn(keymap, keycode))
+            continue;
+        const auto last =
+            std::find_if(keys.crbegin(), keys.crend(), [keycode](const xcb_key_press_event_t& key) {
+                return key.detail == keycode;
+            });
+        // Where its press went: nowhere for a hotkey's key; typed again and
+        // let up, or to a window, during the hold; to the focus as the hold
+        // began for a key pressed before it.
+        xcb_window_t pressedFor = m_origin;
+        // Kept: typed again with the rest, the user's press for the focus.
+        if (last != keys.crend() && isPress(*last))
+            continue;
+        if (m_swallowed.count(keycode) != 0) {
+            pressedFor = XCB_NONE;
+        } else if (const auto handed = m_handedTo.find(keycode); handed != m_handedTo.end()) {
+            pressedFor = handed->second;
+        }
+        if (pressedFor == focus)
+            continue;
+        xcb_key_press_event_t key{};
+        key.detail = keycode;
+        key.time = m_lastTime;
+        key.root = m_root;
+        key.state = state;
+        if (isWindow(pressedFor)) {
+            key.response_type = XCB_KEY_RELEASE;
+            send(key, pressedFor);
+        }
+        // A modifier the user holds: the keys typed next carry it. (A letter
+        // pressed for the focus would type it.)
+        if (modifiers.count(keycode) != 0 && isWindow(focus)) {
+            key.response_type = XCB_KEY_PRESS;
+            send(key, focus);
+        }
+    }
+}
+
+bool HotkeyListener::isWindow(xcb_window_t window) const
+{
+    return window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != m_root;
 }
 
 void HotkeyListener::forget(xcb_window_t window)
@@ -670,10 +719,10 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
 {
     std::multiset<xcb_keycode_t> released;
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
     std::set<xcb_keycode_t> typed;
     for (const xcb_key_press_event_t& key : keys) {
-        if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
+        if (isPress(key))
             typed.insert(key.detail);
     }
     for (const xcb_keycode_t code : typed) {
@@ -686,13 +735,10 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
     return released;
 }
 
-void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
+void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t focus,
+                            const xcb_query_keymap_reply_t* keymap,
+                            const std::map<xcb_keycode_t, uint16_t>& modifiers)
 {
-    if (keys.empty())
-        return;
-    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
-    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const auto isDown = [keymap](xcb_keycode_t code) { return isDownIn(keymap, code); };
     const auto lastOf = [&keys](size_t i) {
         return std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
                             [&keys, i](const xcb_key_press_event_t& later) {
@@ -703,58 +749,32 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
     std::set<xcb_keycode_t> down;    // in the XTEST device
     for (size_t i = 0; i < keys.size(); ++i) {
         const xcb_key_press_event_t& key = keys[i];
-        const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+        const bool press = isPress(key);
         if (!press && pressed.count(key.detail) == 0) {
             routeRelease(key);
             continue;
         }
         if (press)
             pressed.insert(key.detail);
-        const bool modifier = modifiers.count(key.detail) != 0;
-        // A modifier pressed last and let up since (the start of a hotkey,
-        // say) modifies nothing here: typed alone it could open a menu.
-        if (modifier && press && lastOf(i) && !isDown(key.detail) &&
-            std::all_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
-                        [&modifiers](const xcb_key_press_event_t& later) {
-                            return modifiers.count(later.detail) != 0;
-                        })) {
-            m_swallowed.insert(key.detail);
-            continue;
-        }
         // A modifier the user holds now is down in the server: the keys
         // typed carry it. Typed again, its release would let it up under the
         // user's finger. The focus gets its press, as it will its release.
-        if (modifier && isDown(key.detail)) {
-            if (press && lastOf(i)) {
-                const xcb_window_t focus = inputFocus();
-                if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT)
-                    send(key, focus);
-            }
+        if (modifiers.count(key.detail) != 0 && isDownIn(keymap, key.detail)) {
+            if (press && lastOf(i) && isWindow(focus))
+                send(key, focus);
             continue;
         }
         xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.detail,
                             XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (press) {
+        if (press)
             down.insert(key.detail);
-            m_handedTo[key.detail] = XCB_NONE;
-        } else {
+        else
             down.erase(key.detail);
-            m_handedTo.erase(key.detail);
-        }
     }
-    std::free(keymap);
     // A key still down when its press is typed again is let up at once: a
     // key left down in the XTEST device would repeat until pressed again.
     for (const xcb_keycode_t code : down)
         xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(m_c);
-}
-
-void HotkeyListener::release()
-{
-    xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-    xcb_flush(m_c);
-    m_grabbed = false;
 }
 
 bool HotkeyListener::grabKeyboard(uint8_t keyboardMode)

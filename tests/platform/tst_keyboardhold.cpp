@@ -1,11 +1,11 @@
 #include "platform/activation.h"
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
+#include "support/focusedclient.h"
 #include "support/windowmanager.h"
 #include "support/xkeymap.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -19,10 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -79,155 +76,7 @@ bool keyboardIsFree()
 
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
 
-// Another X client with the input focus, read on a thread of its own so that
-// it goes on while the test's GUI thread is busy: it logs every key it gets.
-class FocusedClient final
-{
-public:
-    struct Key
-    {
-        bool press;
-        xcb_keycode_t code;
-        uint16_t state;
-    };
-
-    FocusedClient()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_window = xcb_generate_id(m_c);
-        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 400, 50, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
-                          &mask);
-        xcb_map_window(m_c, m_window);
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        m_thread = std::thread([this] {
-            while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
-                const uint8_t type = event->response_type & 0x7f;
-                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-                    const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_keys.push_back({type == XCB_KEY_PRESS, key->detail, key->state});
-                }
-                const bool last = type == XCB_CLIENT_MESSAGE;
-                std::free(event);
-                if (last)
-                    break;
-            }
-        });
-    }
-
-    ~FocusedClient()
-    {
-        // A message to itself ends the reading thread.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_window;
-        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-        xcb_send_event(other, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(other);
-        m_thread.join();
-        xcb_disconnect(other);
-        xcb_disconnect(m_c);
-    }
-
-    bool hasFocus()
-    {
-        auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        const bool focused = reply && reply->focus == m_window;
-        std::free(reply);
-        return focused;
-    }
-
-    std::vector<Key> keys()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_keys;
-    }
-
-    // The key codes pressed, in order.
-    std::vector<xcb_keycode_t> presses()
-    {
-        std::vector<xcb_keycode_t> codes;
-        for (const Key& key : keys()) {
-            if (key.press)
-                codes.push_back(key.code);
-        }
-        return codes;
-    }
-
-    // Whether `code` was pressed by now; waits up to `ms`, not serving the
-    // GUI thread's events.
-    bool waitForPress(xcb_keycode_t code, int ms)
-    {
-        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
-            if (!timer.isValid())
-                timer.start();
-            const std::vector<xcb_keycode_t> codes = presses();
-            if (std::find(codes.begin(), codes.end(), code) != codes.end())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Whether `code` came down and up `count` times by now; waits up to
-    // `ms` as waitForPress does.
-    bool waitForReleases(xcb_keycode_t code, int count, int ms)
-    {
-        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
-            if (!timer.isValid())
-                timer.start();
-            const std::vector<Key> got = keys();
-            if (std::count_if(got.begin(), got.end(), [code](const Key& key) {
-                    return !key.press && key.code == code;
-                }) >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Empty when every key came down and then up, in turn, each press with
-    // its release; else all it got ("+38/4": key 38 pressed with Control).
-    // Keys in `ignored` are left out.
-    QString unpaired(const std::vector<xcb_keycode_t>& ignored = {})
-    {
-        std::vector<Key> got = keys();
-        got.erase(std::remove_if(got.begin(), got.end(),
-                                 [&ignored](const Key& key) {
-                                     return std::find(ignored.begin(), ignored.end(), key.code) !=
-                                            ignored.end();
-                                 }),
-                  got.end());
-        std::map<xcb_keycode_t, bool> down;
-        bool paired = true;
-        QString log;
-        for (const Key& key : got) {
-            paired = paired && down[key.code] != key.press;
-            down[key.code] = key.press;
-            log +=
-                QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
-        }
-        paired = paired &&
-                 std::none_of(down.begin(), down.end(), [](const auto& key) { return key.second; });
-        return paired ? QString() : log;
-    }
-
-    xcb_window_t window() const { return m_window; }
-    xcb_connection_t* connection() const { return m_c; }
-
-private:
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_window = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<Key> m_keys;
-};
+using testsupport::FocusedClient;
 
 // Counts the key presses a widget gets, with what they carried.
 class KeyLog final : public QObject
@@ -297,6 +146,23 @@ public:
 private:
     xcb_window_t m_window;
 };
+
+// The window that has the X input focus.
+xcb_window_t inputFocus(xcb_connection_t* connection)
+{
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// Gives `window` the X input focus, as a window manager does, and waits
+// until the server has done it.
+void focusWindow(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    QVERIFY(inputFocus(connection) == window);
+}
 
 // Whether the X server has any key down.
 bool anyKeyDown(xcb_connection_t* connection)
@@ -650,7 +516,8 @@ private slots:
     // The hotkey pressed again and again as fast as keys can come, each
     // press showing or hiding the window before it has the focus: nothing
     // is typed into the program that has the focus, which gets each key it
-    // got a press of up again, and the hotkey's modifiers stay the user's
+    // got a press of up again and no release alone, whenever a hold lets
+    // go between two presses, and the hotkey's modifiers stay the user's
     // (a later press is the hotkey again, not a plain key). Every press
     // acts: none is left unread while the keyboard waits for it. A hundred
     // presses give each hold's end many chances to meet the next press.
@@ -673,12 +540,9 @@ private slots:
         runXdotool({QStringLiteral("type"), QStringLiteral("z")});
         QVERIFY(other.waitForReleases(z, 1, 10000));
         const std::vector<xcb_keycode_t> pressed = other.presses();
-        // The hotkey's modifiers, and its key's release, can still slip
-        // past alone as the hold lets go between two presses.
-        const QString unpaired =
-            other.unpaired({testsupport::keycodeOf(other.connection(), 0xffe3), // Control_L
-                            testsupport::keycodeOf(other.connection(), 0xffe9), // Alt_L
-                            k});
+        // The hotkeys' modifiers, pressed before each hotkey, came up for it
+        // again, whenever a hold let go.
+        const QString unpaired = other.unpaired();
         QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
         QVERIFY(std::find(pressed.begin(), pressed.end(), k) == pressed.end());
         QVERIFY(!anyKeyDown(other.connection()));
@@ -861,6 +725,89 @@ private slots:
         const std::vector<xcb_keycode_t> pressed = other.presses();
         QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
                  std::vector<xcb_keycode_t>{a, b}));
+    }
+
+    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent_data()
+    {
+        QTest::addColumn<bool>("focused"); // the held window takes the focus, or the limit passes
+        QTest::newRow("the window took the focus") << true;
+        QTest::newRow("the limit passed") << false;
+    }
+
+    // The hotkey pressed again during the hold with its modifiers pressed
+    // anew, which are held past the end of the hold (its limit passes
+    // first): they come up once the hold let go. At the next press of the
+    // hotkey the program that has the focus gets the modifiers, pressed
+    // again for it, down and up again, as before any hold.
+    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent()
+    {
+        QFETCH(bool, focused);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t ctrl = testsupport::keycodeOf(other.connection(), 0xffe3); // Control_L
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        holdOnHotkey();
+        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"),
+                    QStringLiteral("ctrl"), QStringLiteral("keydown"), QStringLiteral("alt"),
+                    QStringLiteral("key"), QStringLiteral("k")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+        if (focused) {
+            platform::activate(m_held.get(), platform::userEventTime());
+            QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        }
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        runXdotool({QStringLiteral("keyup"), QStringLiteral("alt"), QStringLiteral("keyup"),
+                    QStringLiteral("ctrl")});
+        focusWindow(other.connection(), other.window());
+        runXdotool({QStringLiteral("key"), hotkeyKeys});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 3, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QVERIFY2(other.waitForReleases(ctrl, focused ? 2 : 3, 10000), qPrintable(other.got()));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
+    }
+
+    void aKeyHeldPastTheEndComesUpWhereItWent_data()
+    {
+        QTest::addColumn<bool>("before"); // pressed before the hotkey, or during the hold
+        QTest::newRow("pressed before the hotkey") << true;
+        QTest::newRow("pressed during the hold") << false;
+    }
+
+    // A letter still down as the window takes the keys and the hold lets
+    // go: the program that got its press gets its release, and once it is
+    // pressed again for another program, a later hold routes its release
+    // there, whatever an earlier hold did with it.
+    void aKeyHeldPastTheEndComesUpWhereItWent()
+    {
+        QFETCH(bool, before);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t x = testsupport::keycodeOf(other.connection(), 'x');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        holdOnHotkey();
+        const QString keydown = QStringLiteral("keydown");
+        const QString keyup = QStringLiteral("keyup");
+        const QString letter = QStringLiteral("x");
+        runXdotool(before ? QStringList{keydown, letter, QStringLiteral("key"), hotkeyKeys}
+                          : QStringList{QStringLiteral("key"), hotkeyKeys, keydown, letter});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        platform::activate(m_held.get(), platform::userEventTime());
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        runXdotool({keyup, letter});
+        focusWindow(other.connection(), other.window());
+        runXdotool({keydown, letter, QStringLiteral("key"), hotkeyKeys, keyup, letter});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QVERIFY2(other.waitForReleases(x, before ? 2 : 1, 10000), qPrintable(other.got()));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it
