@@ -329,6 +329,9 @@ void HotkeyListener::run()
             if (std::any_of(m_presses.cbegin(), m_presses.cend(),
                             [](const Press& press) { return press.window != 0; }))
                 timeout = std::min(timeout, 50);
+            // Nor does the focus coming to a window wake the thread.
+            if (m_awaitingFocus)
+                timeout = std::min(timeout, 20);
         }
         // The replies waited for since the last read (the hold's, the answer
         // above) may have read events into the connection's queue, where
@@ -537,6 +540,7 @@ void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_
 
 void HotkeyListener::settle()
 {
+    m_awaitingFocus = false;
     while (!m_presses.empty()) {
         // Both the X server and the program must have moved the focus: keys
         // sent before the program has activated the window miss the field
@@ -601,6 +605,13 @@ void HotkeyListener::settle()
         // their releases would reach the focus alone.
         if (now() < press.deadline && hotkeyKeysDown())
             return;
+        // While the focus is on no window (the window that had it hid, and
+        // the window manager has yet to hand it on), keys typed again would
+        // reach none.
+        if (!isWindow(inputFocus()) && now() < press.deadline) {
+            m_awaitingFocus = true;
+            return;
+        }
         // Letters down now are let up first, while their releases still
         // come here: their presses are typed again.
         const std::multiset<xcb_keycode_t> own = letUp(press.keys);
@@ -636,16 +647,26 @@ void HotkeyListener::settle()
 
 void HotkeyListener::letGo(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys)
 {
+    // The keys go to the window the user typed in, which had the focus as
+    // the hold began. Typed again as real keys when it has the focus, for
+    // any program takes those; sent to it otherwise: typed again, they
+    // would reach a window of this program that took the focus meanwhile
+    // (one the program showed by itself, or the hotkey's window that the
+    // program has yet to take and may hide).
+    const xcb_window_t origin = isWindow(m_origin) && isViewable(m_origin) ? m_origin : XCB_NONE;
+    const bool typedAgain = origin == XCB_NONE || focus == origin;
     // The keyboard is stopped: the keymap is that of the keys read.
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
     const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
-    handOver(focus, keys, keymap, modifiers);
+    handOver(focus, keys, typedAgain, keymap, modifiers);
+    if (!typedAgain)
+        sendInPairs(keys, origin, keymap, modifiers);
     xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
     m_grabbed = false;
-    // Typed again for the window that has the focus, which takes real keys
-    // only. A key typed in the instant between letting go and typing these
-    // may come before them.
-    retype(keys, focus, keymap, modifiers);
+    // A key typed in the instant between letting go and typing these may
+    // come before them.
+    if (typedAgain)
+        retype(keys, focus, keymap, modifiers);
     std::free(keymap);
     m_handedTo.clear();
     m_swallowed.clear();
@@ -653,7 +674,7 @@ void HotkeyListener::letGo(xcb_window_t focus, const std::vector<xcb_key_press_e
 }
 
 void HotkeyListener::handOver(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys,
-                              const xcb_query_keymap_reply_t* keymap,
+                              bool typedAgain, const xcb_query_keymap_reply_t* keymap,
                               const std::map<xcb_keycode_t, uint16_t>& modifiers)
 {
     uint16_t state = 0;
@@ -673,10 +694,12 @@ void HotkeyListener::handOver(xcb_window_t focus, const std::vector<xcb_key_pres
         // let up, or to a window, during the hold; to the focus as the hold
         // began for a key pressed before it.
         xcb_window_t pressedFor = m_origin;
-        // Kept: typed again with the rest, the user's press for the focus.
-        if (last != keys.crend() && isPress(*last))
-            continue;
-        if (m_swallowed.count(keycode) != 0) {
+        if (last != keys.crend() && isPress(*last)) {
+            // Kept: typed again with the rest, the user's press for the focus.
+            if (typedAgain)
+                continue;
+            pressedFor = XCB_NONE; // a held modifier: not sent
+        } else if (m_swallowed.count(keycode) != 0) {
             pressedFor = XCB_NONE;
         } else if (const auto handed = m_handedTo.find(keycode); handed != m_handedTo.end()) {
             pressedFor = handed->second;
@@ -701,9 +724,44 @@ void HotkeyListener::handOver(xcb_window_t focus, const std::vector<xcb_key_pres
     }
 }
 
+void HotkeyListener::sendInPairs(const std::vector<xcb_key_press_event_t>& keys,
+                                 xcb_window_t window, const xcb_query_keymap_reply_t* keymap,
+                                 const std::map<xcb_keycode_t, uint16_t>& modifiers)
+{
+    std::map<xcb_keycode_t, xcb_key_press_event_t> down;
+    for (const xcb_key_press_event_t& key : keys) {
+        // A modifier the user holds now goes on to the focus (see
+        // handOver()): the keys sent carry it, and alone (an Alt let up)
+        // it could open a menu.
+        if (modifiers.count(key.detail) != 0 && isDownIn(keymap, key.detail))
+            continue;
+        if (isPress(key)) {
+            down[key.detail] = key;
+            send(key, window);
+        } else if (down.erase(key.detail) != 0) {
+            send(key, window);
+        } else {
+            routeRelease(key);
+        }
+    }
+    for (auto& [code, key] : down) {
+        key.response_type = XCB_KEY_RELEASE;
+        send(key, window);
+    }
+}
+
 bool HotkeyListener::isWindow(xcb_window_t window) const
 {
     return window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != m_root;
+}
+
+bool HotkeyListener::isViewable(xcb_window_t window)
+{
+    auto* attributes =
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
 }
 
 void HotkeyListener::forget(xcb_window_t window)

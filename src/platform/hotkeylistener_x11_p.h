@@ -28,9 +28,11 @@ namespace platform::x11 {
 // what the press does. The keys then go, in order and once, to the window
 // the press showed as soon as it has the focus, both the X server's and the
 // program's; or else (the press showed nothing, the window hid, or `limitMs`
-// passed) to the window that has the focus then, typed again through XTEST
-// so that any program takes them as real keys. Every press that reaches a
-// window comes with its release. Nothing here waits for the GUI thread.
+// passed) to the window the user typed in, which had the focus as the hold
+// began: typed again through XTEST, so that any program takes them as real
+// keys, when it has the focus again, sent to it otherwise. Every press that
+// reaches a window comes with its release. Nothing here waits for the GUI
+// thread.
 //
 // The hotkeys are grabbed with a synchronous keyboard so that no key typed
 // right after the press slips past before the thread has taken the keyboard;
@@ -84,8 +86,10 @@ public:
     // its keys once both this and the X server say it has the focus; keys
     // pressed while a hotkey that holds nothing is down reach it.
     void setFocusWindow(quint32 window);
-    // `window` was hidden: the keys kept for it go where the focus is.
-    // Returns once the X server has them.
+    // `window` was hidden: the keys kept for it go where the user typed
+    // them. Returns once the thread has let them go, or, while the focus is
+    // on no window, keeps them and what is typed next until a window has it
+    // (within the limit): a key simulated next follows them.
     void end(quint32 window);
 
     // Looks at the clock again (after a test moved it); returns once the
@@ -132,18 +136,24 @@ private:
     // keyboard goes back once none is left.
     void settle();
     // Lets go of the keyboard, stopped, with every key event the server sent
-    // read: `keys`, kept for no window, are typed again for `focus`, and the
-    // keys still down go on to it (see handOver()).
+    // read: `keys`, kept for no window, go to where the user typed them, and
+    // the keys still down to `focus` (see handOver()).
     void letGo(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys);
     // The keys down as the keyboard goes back get their releases from the
     // focus: a window that got the press of one gets its release now, and
     // the focus the press of a modifier, which the keys typed next carry.
-    // Kept keys (`keys`) still down go with them.
+    // Kept keys (`keys`) still down go with them when `typedAgain`.
     void handOver(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys,
-                  const xcb_query_keymap_reply_t* keymap,
+                  bool typedAgain, const xcb_query_keymap_reply_t* keymap,
                   const std::map<xcb_keycode_t, uint16_t>& modifiers);
+    // Sends `keys` to `window`, each press with its release, but for the
+    // modifiers down in `keymap`.
+    void sendInPairs(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window,
+                     const xcb_query_keymap_reply_t* keymap,
+                     const std::map<xcb_keycode_t, uint16_t>& modifiers);
     // Whether `window` is one: not none, the pointer's root or the root.
     bool isWindow(xcb_window_t window) const;
+    bool isViewable(xcb_window_t window);
     xcb_window_t inputFocus();
     // No press waits for `window` any more but the one being settled.
     void forget(xcb_window_t window);
@@ -202,6 +212,7 @@ private:
     xcb_window_t m_origin = 0;
     std::map<xcb_keycode_t, xcb_window_t> m_handedTo;
     std::set<xcb_keycode_t> m_swallowed;
+    bool m_awaitingFocus = false;                  // to let go once a window has the focus
     xcb_timestamp_t m_lastTime = XCB_CURRENT_TIME; // of the last key read
 };
 

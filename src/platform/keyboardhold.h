@@ -16,9 +16,11 @@ namespace platform {
 // stopping the keyboard, and hands them to the window its press shows once
 // that window has the input focus, in order, as if they were typed then.
 // When the press shows nothing, the window hides first, or
-// keyboardHoldLimitMs pass, they go to the window that has the focus then,
-// typed again as real keys. However busy the program is, no key waits
-// longer than the limit.
+// keyboardHoldLimitMs pass, they go to the window the user typed in, which
+// had the focus at the press: typed again as real keys once it has the
+// focus, sent to it if another window (one of this program's, say) took the
+// focus meanwhile. However busy the program is, no key waits longer than the
+// limit, and every key another program gets down comes up for it again.
 class KeyboardHold
 {
 public:

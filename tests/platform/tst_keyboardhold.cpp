@@ -126,25 +126,27 @@ private:
     bool m_seen = false;
 };
 
-// Keeps from Qt the FocusOut events of `window`: Qt goes on taking it for
-// focused, whatever the X server says.
-class FocusOutFilter final : public QAbstractNativeEventFilter
+// Keeps from Qt the focus events of one kind (XCB_FOCUS_OUT: Qt goes on
+// taking it for focused; XCB_FOCUS_IN: Qt never learns it has the focus)
+// of `window`, whatever the X server says.
+class FocusEventFilter final : public QAbstractNativeEventFilter
 {
 public:
-    explicit FocusOutFilter(xcb_window_t window) : m_window(window)
+    FocusEventFilter(xcb_window_t window, uint8_t type) : m_window(window), m_type(type)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~FocusOutFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~FocusEventFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
     bool nativeEventFilter(const QByteArray&, void* message, long*) override
     {
         const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
-        return (focus->response_type & 0x7f) == XCB_FOCUS_OUT && focus->event == m_window;
+        return (focus->response_type & 0x7f) == m_type && focus->event == m_window;
     }
 
 private:
     xcb_window_t m_window;
+    uint8_t m_type;
 };
 
 // The window that has the X input focus.
@@ -157,10 +159,12 @@ xcb_window_t inputFocus(xcb_connection_t* connection)
 }
 
 // Gives `window` the X input focus, as a window manager does, and waits
-// until the server has done it.
-void focusWindow(xcb_connection_t* connection, xcb_window_t window)
+// until the server has done it; with `revertTo` where the focus goes when
+// the window hides.
+void focusWindow(xcb_connection_t* connection, xcb_window_t window,
+                 uint8_t revertTo = XCB_INPUT_FOCUS_POINTER_ROOT)
 {
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_set_input_focus(connection, revertTo, window, XCB_CURRENT_TIME);
     QVERIFY(inputFocus(connection) == window);
 }
 
@@ -708,7 +712,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
         const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
         showHeldAndTypeAb();
-        const FocusOutFilter keepFocused(xcb_window_t(m_held->winId()));
+        const FocusEventFilter keepFocused(xcb_window_t(m_held->winId()), XCB_FOCUS_OUT);
         // One request after the other, before the hold can look between.
         xcb_connection_t* connection = other.connection();
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(m_held->winId()),
@@ -725,6 +729,70 @@ private slots:
         const std::vector<xcb_keycode_t> pressed = other.presses();
         QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
                  std::vector<xcb_keycode_t>{a, b}));
+    }
+
+    void keysAtTheEndGoWhereTheUserTyped_data()
+    {
+        // Where the X focus is as the hold lets go of the keys.
+        QTest::addColumn<QString>("focus");
+        // A window of the program without a field, which took the focus as
+        // it came up (a window the program showed by itself).
+        QTest::newRow("another window of the program") << "launcher";
+        // The window the hotkey showed, focused by the X server before the
+        // program took it (a busy program): the program may yet hide it.
+        QTest::newRow("the window, before the program took it") << "held";
+        // The window hid, and the focus is on no window until the window
+        // manager hands it on.
+        QTest::newRow("no window, once the window hid") << "none";
+    }
+
+    // The keys kept for a window that never took them go to the program
+    // the user typed in, which had the focus as the hold began: at the
+    // limit, never into a window of this program that has the focus
+    // meanwhile, and once the window hid, not into nothing while the focus
+    // is on no window.
+    void keysAtTheEndGoWhereTheUserTyped()
+    {
+        QFETCH(QString, focus);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        xcb_connection_t* connection = other.connection();
+        QWidget launcher;
+        launcher.setWindowTitle(QStringLiteral("launcher"));
+        launcher.setGeometry(50, 300, 200, 60);
+        launcher.setAttribute(Qt::WA_ShowWithoutActivating);
+        launcher.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher));
+        KeyLog launcherKeys;
+        launcher.installEventFilter(&launcherKeys);
+        showHeldAndTypeAb();
+        const auto held = xcb_window_t(m_held->winId());
+        const FocusEventFilter programUnaware(held, XCB_FOCUS_IN);
+        if (focus == QLatin1String("launcher")) {
+            focusWindow(connection, xcb_window_t(launcher.winId()));
+            QTRY_VERIFY_WITH_TIMEOUT(launcher.isActiveWindow(), 10000);
+            moveTheClock(platform::keyboardHoldLimitMs);
+        } else if (focus == QLatin1String("held")) {
+            focusWindow(connection, held);
+            moveTheClock(platform::keyboardHoldLimitMs);
+        } else {
+            // Hidden with the focus: the focus goes to no window.
+            focusWindow(connection, held, XCB_INPUT_FOCUS_NONE);
+            m_held->hide();
+            QCOMPARE(inputFocus(connection), xcb_window_t(XCB_NONE));
+            focusWindow(connection, other.window());
+        }
+        const xcb_keycode_t a = testsupport::keycodeOf(connection, 'a');
+        const xcb_keycode_t b = testsupport::keycodeOf(connection, 'b');
+        QVERIFY2(other.waitForReleases(b, 1, 10000), qPrintable(other.got()));
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
+                 std::vector<xcb_keycode_t>{a, b}));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(launcherKeys.presses.isEmpty());
+        QCOMPARE(m_held->text(), QString());
     }
 
     void aHotkeyModifierHeldPastTheEndComesUpWhereItWent_data()
