@@ -149,6 +149,23 @@ public:
         return paired ? QString() : log(got);
     }
 
+    // Empty when each press from the `from`th key on came up again before
+    // the same key came down anew; else all it got from there, as
+    // unpaired() gives it. A release alone passes.
+    QString unreleased(size_t from = 0)
+    {
+        const std::vector<Key> got = keys(from);
+        std::map<xcb_keycode_t, bool> down;
+        bool released = true;
+        for (const Key& key : got) {
+            released = released && !(key.press && down[key.code]);
+            down[key.code] = key.press;
+        }
+        released = released && std::none_of(down.begin(), down.end(),
+                                            [](const auto& key) { return key.second; });
+        return released ? QString() : log(got);
+    }
+
     // All it got from the `from`th key on, as unpaired() gives it.
     QString got(size_t from = 0) { return log(keys(from)); }
 
