@@ -190,6 +190,7 @@ void HotkeyListener::decide(quint64 press, quint32 window)
     Command command{Command::Decide};
     command.press = press;
     command.window = window;
+    command.time = now();
     if (window != 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_heldWindows.insert(window);
@@ -363,6 +364,9 @@ void HotkeyListener::execute(const Command& command)
         }
         press->decided = true;
         press->window = command.window;
+        // The window's time counts from the program's answer: a busy program
+        // may have taken long to build it.
+        press->deadline = std::min(press->deadline, command.time + limitMs);
         if (command.window != 0) {
             // Its focus events wake the thread.
             const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
@@ -449,7 +453,7 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
         // A hotkey that holds nothing, pressed during a hold: the keys after
         // it go where the focus is.
         press.decided = !holds;
-        press.deadline = now() + limitMs;
+        press.deadline = now() + (holds ? unhandledLimitMs : limitMs);
         m_presses.push_back(std::move(press));
     }
     notify({id, key.detail, key.state, key.time, false});

@@ -28,7 +28,8 @@ namespace platform::x11 {
 // what the press does. The keys then go, in order and once, to the window
 // the press showed as soon as it has the focus, both the X server's and the
 // program's; or else (the press showed nothing, the window hid, or `limitMs`
-// passed) to the window the user typed in, which had the focus as the hold
+// passed since the GUI thread decided, `unhandledLimitMs` since the press
+// while it has not) to the window the user typed in, which had the focus as the hold
 // began: typed again through XTEST, so that any program takes them as real
 // keys, when it has the focus again, sent to it otherwise. Every press that
 // reaches a window comes with its release. Nothing here waits for the GUI
@@ -55,6 +56,7 @@ public:
     using Clock = std::function<qint64()>;
 
     static constexpr qint64 limitMs = keyboardHoldLimitMs;
+    static constexpr qint64 unhandledLimitMs = keyboardHoldUnhandledLimitMs;
 
     // Connects to the display Qt uses; null when there is none.
     static std::unique_ptr<HotkeyListener> open();
@@ -109,6 +111,7 @@ private:
         quint64 press = 0;
         quint32 window = 0;
         quint64 ticket = 0; // counted in m_ticketsDone once done and the server has it
+        qint64 time = 0;    // when it was asked for
     };
 
     // A press of a hotkey during a hold, and the keys typed after it.

@@ -20,23 +20,6 @@ using namespace programdriving;
 
 namespace {
 
-// Whether no client holds the keyboard: a client of its own takes it, and
-// lets go again.
-bool keyboardIsFree()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    auto* reply =
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr);
-    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return free;
-}
-
 // The text of the focused field, selected and copied by the user's keys:
 // the clipboard's text once it is no longer `before`, else empty.
 QString copyField(const QString& before)
@@ -185,8 +168,10 @@ private slots:
                 return visibleWindowIds().contains(run.id) &&
                        xdotoolOutput({QStringLiteral("getwindowfocus")}) == run.id;
             };
-            QTest::qWaitFor([&] { return keyboardIsFree() && (gotLetter() || windowHasFocus()); },
-                            15000);
+            // Whatever it finds is told below.
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return testsupport::keyboardIsFree() && (gotLetter() || windowHasFocus()); },
+                15000));
             QString where = QStringLiteral("nowhere");
             if (gotLetter()) {
                 where = QStringLiteral("to the other program");

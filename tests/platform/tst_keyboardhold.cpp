@@ -58,25 +58,10 @@ void runXdotool(const QStringList& args)
     QCOMPARE(xdotool->exitCode(), 0);
 }
 
-// Whether a client of its own can take the keyboard now; it lets go again.
-bool keyboardIsFree()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    auto* reply =
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr);
-    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return free;
-}
-
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
 
 using testsupport::FocusedClient;
+using testsupport::keyboardIsFree;
 
 // Counts the key presses a widget gets, with what they carried.
 class KeyLog final : public QObject
@@ -413,7 +398,7 @@ private slots:
                           hotkeyKeys, sleep, tenth, QStringLiteral("type"), QStringLiteral("x")});
         QVERIFY(xdotool->waitForFinished(15000));
         QCOMPARE(xdotool->exitCode(), 0);
-        moveTheClock(1499);
+        moveTheClock(platform::keyboardHoldUnhandledLimitMs - 1);
         QVERIFY(!keyboardIsFree());
         moveTheClock(1);
         QVERIFY(keyboardIsFree());
@@ -432,6 +417,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
         QCOMPARE(m_held->text(), QString());
         QCOMPARE(m_other->text(), QString());
+    }
+
+    // A press the program handles well after the window's own limit (a busy
+    // start building the window): the keys still reach the window it shows,
+    // which has that limit from then on to take them.
+    void aPressHandledLateKeepsItsKeys()
+    {
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
+        });
+        // Not handled until the test goes back to the event loop.
+        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("type"),
+                    QStringLiteral("--delay=0"), QStringLiteral("ab")});
+        moveTheClock(platform::keyboardHoldLimitMs + 500);
+        QVERIFY(!keyboardIsFree());
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isVisible(), 10000);
+        moveTheClock(platform::keyboardHoldLimitMs - 1);
+        QVERIFY(!keyboardIsFree());
+        platform::activate(m_held.get(), platform::userEventTime());
+        QTRY_COMPARE_WITH_TIMEOUT(m_held->text(), QStringLiteral("ab"), 10000);
+        QCOMPARE(m_other->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
     }
 
     // The hold's grab moves no focus: the program's focused window stays its

@@ -195,4 +195,20 @@ private:
     std::vector<Key> m_keys;
 };
 
+// Whether a client of its own can take the keyboard now; it lets go again.
+inline bool keyboardIsFree()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* reply =
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
+    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return free;
+}
+
 } // namespace testsupport
