@@ -49,16 +49,25 @@ bool isDownIn(const xcb_query_keymap_reply_t* keymap, xcb_keycode_t code)
     return keymap && (keymap->keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-// The keys that are modifiers now.
-std::set<xcb_keycode_t> modifierKeys(xcb_connection_t* c)
+// The keys that are modifiers now, with the modifier mask of each.
+std::map<xcb_keycode_t, uint16_t> modifierKeys(xcb_connection_t* c)
 {
-    std::set<xcb_keycode_t> modifiers;
+    std::map<xcb_keycode_t, uint16_t> modifiers;
     if (auto* map = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-        modifiers.insert(codes, codes + xcb_get_modifier_mapping_keycodes_length(map));
+        const int perModifier = map->keycodes_per_modifier;
+        for (int i = 0; i < 8 * perModifier; ++i) {
+            if (codes[i] != 0)
+                modifiers.emplace(codes[i], uint16_t(1u << (i / perModifier)));
+        }
         std::free(map);
     }
     return modifiers;
+}
+
+bool isPress(const xcb_key_press_event_t& key)
+{
+    return (key.response_type & 0x7f) == XCB_KEY_PRESS;
 }
 
 } // namespace
@@ -181,6 +190,7 @@ void HotkeyListener::decide(quint64 press, quint32 window)
     Command command{Command::Decide};
     command.press = press;
     command.window = window;
+    command.time = now();
     if (window != 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_heldWindows.insert(window);
@@ -320,6 +330,9 @@ void HotkeyListener::run()
             if (std::any_of(m_presses.cbegin(), m_presses.cend(),
                             [](const Press& press) { return press.window != 0; }))
                 timeout = std::min(timeout, 50);
+            // Nor does the focus coming to a window wake the thread.
+            if (m_awaitingFocus)
+                timeout = std::min(timeout, 20);
         }
         // The replies waited for since the last read (the hold's, the answer
         // above) may have read events into the connection's queue, where
@@ -351,6 +364,9 @@ void HotkeyListener::execute(const Command& command)
         }
         press->decided = true;
         press->window = command.window;
+        // The window's time counts from the program's answer: a busy program
+        // may have taken long to build it.
+        press->deadline = std::min(press->deadline, command.time + limitMs);
         if (command.window != 0) {
             // Its focus events wake the thread.
             const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
@@ -382,6 +398,7 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const xcb_key_press_event_t key = *reinterpret_cast<xcb_key_press_event_t*>(event);
+    m_lastTime = key.time;
     bool holds = false;
     if (isHotkey(key, &holds)) {
         // A hotkey is never typed.
@@ -394,7 +411,7 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
         return;
     }
     if (m_grabbed) {
-        if (type == XCB_KEY_PRESS || pressKept(key.detail))
+        if (isPress(key) || pressKept(key.detail))
             m_presses.back().keys.push_back(key);
         else
             routeRelease(key);
@@ -412,26 +429,19 @@ void HotkeyListener::handle(xcb_generic_event_t* event)
 void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
 {
     if (!m_grabbed) {
-        // The keys down as the keyboard stopped at the press: a release of
-        // an earlier hold's key yet to come is routed as that hold had it.
-        auto* keymap = holds && !m_draining
-                           ? xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr)
-                           : nullptr;
-        const auto isUp = [keymap](xcb_keycode_t code) { return !isDownIn(keymap, code); };
         // Stopped by the passive grab: taking the keyboard lets it go on at
-        // once, its keys coming here; without a hold it just goes on.
+        // once, its keys coming here; without a hold it just goes on. Every
+        // key down now went to the focus, the last hold's too (see
+        // letGo()): their releases go there.
         if (!holds || !grabKeyboard(XCB_GRAB_MODE_ASYNC)) {
             xcb_allow_events(m_c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
             xcb_flush(m_c);
             holds = false;
-        } else if (!m_draining) {
+        } else {
             m_origin = inputFocus();
-            for (auto key = m_handedTo.begin(); key != m_handedTo.end();)
-                key = isUp(key->first) ? m_handedTo.erase(key) : std::next(key);
-            for (auto key = m_swallowed.begin(); key != m_swallowed.end();)
-                key = isUp(*key) ? m_swallowed.erase(key) : std::next(key);
+            m_handedTo.clear();
+            m_swallowed.clear();
         }
-        std::free(keymap);
     } else {
         swallowModifiers(key);
     }
@@ -443,7 +453,7 @@ void HotkeyListener::pressHotkey(const xcb_key_press_event_t& key, bool holds)
         // A hotkey that holds nothing, pressed during a hold: the keys after
         // it go where the focus is.
         press.decided = !holds;
-        press.deadline = now() + limitMs;
+        press.deadline = now() + (holds ? unhandledLimitMs : limitMs);
         m_presses.push_back(std::move(press));
     }
     notify({id, key.detail, key.state, key.time, false});
@@ -473,7 +483,7 @@ bool HotkeyListener::pressKept(xcb_keycode_t keycode) const
     for (auto press = m_presses.crbegin(); press != m_presses.crend(); ++press) {
         for (auto key = press->keys.crbegin(); key != press->keys.crend(); ++key) {
             if (key->detail == keycode)
-                return (key->response_type & 0x7f) == XCB_KEY_PRESS;
+                return isPress(*key);
         }
     }
     return false;
@@ -500,30 +510,22 @@ void HotkeyListener::swallowModifiers(const xcb_key_press_event_t& hotkey)
     std::vector<xcb_key_press_event_t>& keys = m_presses.back().keys;
     if (keys.empty())
         return;
-    auto* map = xcb_get_modifier_mapping_reply(m_c, xcb_get_modifier_mapping(m_c), nullptr);
-    if (!map)
-        return;
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
-    const int perModifier = map->keycodes_per_modifier;
-    const auto maskOf = [codes, perModifier](xcb_keycode_t code) {
-        for (int i = 0; i < 8 * perModifier; ++i) {
-            if (codes[i] == code)
-                return 1u << (i / perModifier);
-        }
-        return 0u;
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
+    const auto maskOf = [&modifiers](xcb_keycode_t code) {
+        const auto modifier = modifiers.find(code);
+        return modifier == modifiers.end() ? 0u : modifier->second;
     };
-    while (!keys.empty() && (keys.back().response_type & 0x7f) == XCB_KEY_PRESS &&
+    while (!keys.empty() && isPress(keys.back()) &&
            (maskOf(keys.back().detail) & hotkey.state) != 0) {
         m_swallowed.insert(keys.back().detail);
         keys.pop_back();
     }
-    std::free(map);
 }
 
 void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window)
 {
     for (const xcb_key_press_event_t& key : keys) {
-        if ((key.response_type & 0x7f) == XCB_KEY_PRESS) {
+        if (isPress(key)) {
             m_handedTo[key.detail] = window;
             send(key, window);
             continue;
@@ -542,6 +544,7 @@ void HotkeyListener::handOn(const std::vector<xcb_key_press_event_t>& keys, xcb_
 
 void HotkeyListener::settle()
 {
+    m_awaitingFocus = false;
     while (!m_presses.empty()) {
         // Both the X server and the program must have moved the focus: keys
         // sent before the program has activated the window miss the field
@@ -582,7 +585,7 @@ void HotkeyListener::settle()
                 m_presses.pop_front();
             }
             if (m_presses.empty())
-                release();
+                letGo(window, {});
             else
                 grabKeyboard(XCB_GRAB_MODE_ASYNC);
             continue;
@@ -606,55 +609,163 @@ void HotkeyListener::settle()
         // their releases would reach the focus alone.
         if (now() < press.deadline && hotkeyKeysDown())
             return;
-        // What the server sent before now is the hold's: a hotkey pressed
-        // meanwhile is a press of its own, and a release of a key it kept
-        // goes with its press.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        // While the focus is on no window (the window that had it hid, and
+        // the window manager has yet to hand it on), keys typed again would
+        // reach none.
+        if (!isWindow(inputFocus()) && now() < press.deadline) {
+            m_awaitingFocus = true;
+            return;
+        }
+        // Letters down now are let up first, while their releases still
+        // come here: their presses are typed again.
+        const std::multiset<xcb_keycode_t> own = letUp(press.keys);
+        // Stopped while the hold lets go: what the server sent before is the
+        // hold's (a hotkey pressed meanwhile is a press of its own, a
+        // release goes with its press); what comes after goes on as if there
+        // had been no hold, a hotkey's press through its grab.
+        grabKeyboard(XCB_GRAB_MODE_SYNC);
+        std::multiset<xcb_keycode_t> ownReleases = own;
         bool more = false;
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
-            handle(event);
-            std::free(event);
-            more = true;
-        }
-        if (more)
-            continue;
-        const std::vector<xcb_key_press_event_t> keys = std::move(press.keys);
-        forget(press.window);
-        m_presses.pop_front();
-        // Typed again for the window that has the focus, which takes real
-        // keys only. A key typed in the instant between letting go and
-        // typing these may come before them.
-        const std::multiset<xcb_keycode_t> own = letUp(keys);
-        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        m_grabbed = false;
-        retype(keys);
-        // What reached this connection before the server let go was typed
-        // before anything the focus gets directly: it follows at once.
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        std::vector<xcb_key_press_event_t> late;
-        std::multiset<xcb_keycode_t> ownReleases = own;
-        // Keys of this hold still: a hotkey among them starts the next hold
-        // knowing where these keys went.
-        m_draining = true;
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
             const uint8_t type = event->response_type & 0x7f;
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
             const auto ownRelease = ownReleases.find(key->detail);
             if (type == XCB_KEY_RELEASE && ownRelease != ownReleases.end()) {
                 ownReleases.erase(ownRelease);
-            } else if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && !m_grabbed &&
-                       !isHotkey(*key)) {
-                late.push_back(*key);
-            } else {
-                retype(late);
-                late.clear();
+            } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
                 handle(event);
+                more = true;
             }
             std::free(event);
         }
-        m_draining = false;
-        retype(late);
+        if (more) {
+            grabKeyboard(XCB_GRAB_MODE_ASYNC);
+            continue;
+        }
+        const std::vector<xcb_key_press_event_t> keys = std::move(m_presses.front().keys);
+        forget(m_presses.front().window);
+        m_presses.pop_front();
+        letGo(inputFocus(), keys);
     }
+}
+
+void HotkeyListener::letGo(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys)
+{
+    // The keys go to the window the user typed in, which had the focus as
+    // the hold began. Typed again as real keys when it has the focus, for
+    // any program takes those; sent to it otherwise: typed again, they
+    // would reach a window of this program that took the focus meanwhile
+    // (one the program showed by itself, or the hotkey's window that the
+    // program has yet to take and may hide).
+    const xcb_window_t origin = isWindow(m_origin) && isViewable(m_origin) ? m_origin : XCB_NONE;
+    const bool typedAgain = origin == XCB_NONE || focus == origin;
+    // The keyboard is stopped: the keymap is that of the keys read.
+    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
+    handOver(focus, keys, typedAgain, keymap, modifiers);
+    if (!typedAgain)
+        sendInPairs(keys, origin, keymap, modifiers);
+    xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+    m_grabbed = false;
+    // A key typed in the instant between letting go and typing these may
+    // come before them.
+    if (typedAgain)
+        retype(keys, focus, keymap, modifiers);
+    std::free(keymap);
+    m_handedTo.clear();
+    m_swallowed.clear();
+    xcb_flush(m_c);
+}
+
+void HotkeyListener::handOver(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys,
+                              bool typedAgain, const xcb_query_keymap_reply_t* keymap,
+                              const std::map<xcb_keycode_t, uint16_t>& modifiers)
+{
+    uint16_t state = 0;
+    for (const auto& [code, mask] : modifiers) {
+        if (isDownIn(keymap, code))
+            state |= mask;
+    }
+    for (int code = 0; code < 256; ++code) {
+        const auto keycode = xcb_keycode_t(code);
+        if (!isDownIn(keymap, keycode))
+            continue;
+        const auto last =
+            std::find_if(keys.crbegin(), keys.crend(), [keycode](const xcb_key_press_event_t& key) {
+                return key.detail == keycode;
+            });
+        // Where its press went: nowhere for a hotkey's key; typed again and
+        // let up, or to a window, during the hold; to the focus as the hold
+        // began for a key pressed before it.
+        xcb_window_t pressedFor = m_origin;
+        if (last != keys.crend() && isPress(*last)) {
+            // Kept: typed again with the rest, the user's press for the focus.
+            if (typedAgain)
+                continue;
+            pressedFor = XCB_NONE; // a held modifier: not sent
+        } else if (m_swallowed.count(keycode) != 0) {
+            pressedFor = XCB_NONE;
+        } else if (const auto handed = m_handedTo.find(keycode); handed != m_handedTo.end()) {
+            pressedFor = handed->second;
+        }
+        if (pressedFor == focus)
+            continue;
+        xcb_key_press_event_t key{};
+        key.detail = keycode;
+        key.time = m_lastTime;
+        key.root = m_root;
+        key.state = state;
+        if (isWindow(pressedFor)) {
+            key.response_type = XCB_KEY_RELEASE;
+            send(key, pressedFor);
+        }
+        // A modifier the user holds: the keys typed next carry it. (A letter
+        // pressed for the focus would type it.)
+        if (modifiers.count(keycode) != 0 && isWindow(focus)) {
+            key.response_type = XCB_KEY_PRESS;
+            send(key, focus);
+        }
+    }
+}
+
+void HotkeyListener::sendInPairs(const std::vector<xcb_key_press_event_t>& keys,
+                                 xcb_window_t window, const xcb_query_keymap_reply_t* keymap,
+                                 const std::map<xcb_keycode_t, uint16_t>& modifiers)
+{
+    std::map<xcb_keycode_t, xcb_key_press_event_t> down;
+    for (const xcb_key_press_event_t& key : keys) {
+        // A modifier the user holds now goes on to the focus (see
+        // handOver()): the keys sent carry it, and alone (an Alt let up)
+        // it could open a menu.
+        if (modifiers.count(key.detail) != 0 && isDownIn(keymap, key.detail))
+            continue;
+        if (isPress(key)) {
+            down[key.detail] = key;
+            send(key, window);
+        } else if (down.erase(key.detail) != 0) {
+            send(key, window);
+        } else {
+            routeRelease(key);
+        }
+    }
+    for (auto& [code, key] : down) {
+        key.response_type = XCB_KEY_RELEASE;
+        send(key, window);
+    }
+}
+
+bool HotkeyListener::isWindow(xcb_window_t window) const
+{
+    return window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != m_root;
+}
+
+bool HotkeyListener::isViewable(xcb_window_t window)
+{
+    auto* attributes =
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
 }
 
 void HotkeyListener::forget(xcb_window_t window)
@@ -670,10 +781,10 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
 {
     std::multiset<xcb_keycode_t> released;
     auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
+    const std::map<xcb_keycode_t, uint16_t> modifiers = modifierKeys(m_c);
     std::set<xcb_keycode_t> typed;
     for (const xcb_key_press_event_t& key : keys) {
-        if ((key.response_type & 0x7f) == XCB_KEY_PRESS)
+        if (isPress(key))
             typed.insert(key.detail);
     }
     for (const xcb_keycode_t code : typed) {
@@ -686,13 +797,10 @@ std::multiset<xcb_keycode_t> HotkeyListener::letUp(const std::vector<xcb_key_pre
     return released;
 }
 
-void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
+void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t focus,
+                            const xcb_query_keymap_reply_t* keymap,
+                            const std::map<xcb_keycode_t, uint16_t>& modifiers)
 {
-    if (keys.empty())
-        return;
-    const std::set<xcb_keycode_t> modifiers = modifierKeys(m_c);
-    auto* keymap = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
-    const auto isDown = [keymap](xcb_keycode_t code) { return isDownIn(keymap, code); };
     const auto lastOf = [&keys](size_t i) {
         return std::none_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
                             [&keys, i](const xcb_key_press_event_t& later) {
@@ -703,58 +811,32 @@ void HotkeyListener::retype(const std::vector<xcb_key_press_event_t>& keys)
     std::set<xcb_keycode_t> down;    // in the XTEST device
     for (size_t i = 0; i < keys.size(); ++i) {
         const xcb_key_press_event_t& key = keys[i];
-        const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+        const bool press = isPress(key);
         if (!press && pressed.count(key.detail) == 0) {
             routeRelease(key);
             continue;
         }
         if (press)
             pressed.insert(key.detail);
-        const bool modifier = modifiers.count(key.detail) != 0;
-        // A modifier pressed last and let up since (the start of a hotkey,
-        // say) modifies nothing here: typed alone it could open a menu.
-        if (modifier && press && lastOf(i) && !isDown(key.detail) &&
-            std::all_of(keys.begin() + std::ptrdiff_t(i) + 1, keys.end(),
-                        [&modifiers](const xcb_key_press_event_t& later) {
-                            return modifiers.count(later.detail) != 0;
-                        })) {
-            m_swallowed.insert(key.detail);
-            continue;
-        }
         // A modifier the user holds now is down in the server: the keys
         // typed carry it. Typed again, its release would let it up under the
         // user's finger. The focus gets its press, as it will its release.
-        if (modifier && isDown(key.detail)) {
-            if (press && lastOf(i)) {
-                const xcb_window_t focus = inputFocus();
-                if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT)
-                    send(key, focus);
-            }
+        if (modifiers.count(key.detail) != 0 && isDownIn(keymap, key.detail)) {
+            if (press && lastOf(i) && isWindow(focus))
+                send(key, focus);
             continue;
         }
         xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.detail,
                             XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (press) {
+        if (press)
             down.insert(key.detail);
-            m_handedTo[key.detail] = XCB_NONE;
-        } else {
+        else
             down.erase(key.detail);
-            m_handedTo.erase(key.detail);
-        }
     }
-    std::free(keymap);
     // A key still down when its press is typed again is let up at once: a
     // key left down in the XTEST device would repeat until pressed again.
     for (const xcb_keycode_t code : down)
         xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(m_c);
-}
-
-void HotkeyListener::release()
-{
-    xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-    xcb_flush(m_c);
-    m_grabbed = false;
 }
 
 bool HotkeyListener::grabKeyboard(uint8_t keyboardMode)

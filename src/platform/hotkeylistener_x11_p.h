@@ -28,9 +28,12 @@ namespace platform::x11 {
 // what the press does. The keys then go, in order and once, to the window
 // the press showed as soon as it has the focus, both the X server's and the
 // program's; or else (the press showed nothing, the window hid, or `limitMs`
-// passed) to the window that has the focus then, typed again through XTEST
-// so that any program takes them as real keys. Nothing here waits for the
-// GUI thread.
+// passed since the GUI thread decided, `unhandledLimitMs` since the press
+// while it has not) to the window the user typed in, which had the focus as the hold
+// began: typed again through XTEST, so that any program takes them as real
+// keys, when it has the focus again, sent to it otherwise. Every press that
+// reaches a window comes with its release. Nothing here waits for the GUI
+// thread.
 //
 // The hotkeys are grabbed with a synchronous keyboard so that no key typed
 // right after the press slips past before the thread has taken the keyboard;
@@ -53,6 +56,7 @@ public:
     using Clock = std::function<qint64()>;
 
     static constexpr qint64 limitMs = keyboardHoldLimitMs;
+    static constexpr qint64 unhandledLimitMs = keyboardHoldUnhandledLimitMs;
 
     // Connects to the display Qt uses; null when there is none.
     static std::unique_ptr<HotkeyListener> open();
@@ -84,8 +88,10 @@ public:
     // its keys once both this and the X server say it has the focus; keys
     // pressed while a hotkey that holds nothing is down reach it.
     void setFocusWindow(quint32 window);
-    // `window` was hidden: the keys kept for it go where the focus is.
-    // Returns once the X server has them.
+    // `window` was hidden: the keys kept for it go where the user typed
+    // them. Returns once the thread has let them go, or, while the focus is
+    // on no window, keeps them and what is typed next until a window has it
+    // (within the limit): a key simulated next follows them.
     void end(quint32 window);
 
     // Looks at the clock again (after a test moved it); returns once the
@@ -105,6 +111,7 @@ private:
         quint64 press = 0;
         quint32 window = 0;
         quint64 ticket = 0; // counted in m_ticketsDone once done and the server has it
+        qint64 time = 0;    // when it was asked for
     };
 
     // A press of a hotkey during a hold, and the keys typed after it.
@@ -131,6 +138,25 @@ private:
     // Hands on the keys of every press whose fate is known, in order; the
     // keyboard goes back once none is left.
     void settle();
+    // Lets go of the keyboard, stopped, with every key event the server sent
+    // read: `keys`, kept for no window, go to where the user typed them, and
+    // the keys still down to `focus` (see handOver()).
+    void letGo(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys);
+    // The keys down as the keyboard goes back get their releases from the
+    // focus: a window that got the press of one gets its release now, and
+    // the focus the press of a modifier, which the keys typed next carry.
+    // Kept keys (`keys`) still down go with them when `typedAgain`.
+    void handOver(xcb_window_t focus, const std::vector<xcb_key_press_event_t>& keys,
+                  bool typedAgain, const xcb_query_keymap_reply_t* keymap,
+                  const std::map<xcb_keycode_t, uint16_t>& modifiers);
+    // Sends `keys` to `window`, each press with its release, but for the
+    // modifiers down in `keymap`.
+    void sendInPairs(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t window,
+                     const xcb_query_keymap_reply_t* keymap,
+                     const std::map<xcb_keycode_t, uint16_t>& modifiers);
+    // Whether `window` is one: not none, the pointer's root or the root.
+    bool isWindow(xcb_window_t window) const;
+    bool isViewable(xcb_window_t window);
     xcb_window_t inputFocus();
     // No press waits for `window` any more but the one being settled.
     void forget(xcb_window_t window);
@@ -140,7 +166,11 @@ private:
     // again that are down now: a press of a key down in the XTEST device
     // (which may be the user's too) would be lost. Returns those keys.
     std::multiset<xcb_keycode_t> letUp(const std::vector<xcb_key_press_event_t>& keys);
-    void retype(const std::vector<xcb_key_press_event_t>& keys);
+    // Types `keys` again for `focus`, with `keymap` as the keyboard was
+    // stopped.
+    void retype(const std::vector<xcb_key_press_event_t>& keys, xcb_window_t focus,
+                const xcb_query_keymap_reply_t* keymap,
+                const std::map<xcb_keycode_t, uint16_t>& modifiers);
     // Whether a key of a hotkey pressed during the hold is still down.
     bool hotkeyKeysDown();
     // Whether the last key event kept for `keycode` is a press.
@@ -150,7 +180,6 @@ private:
     void routeRelease(const xcb_key_press_event_t& key);
     // The modifier presses kept right before a hotkey's key belong to it.
     void swallowModifiers(const xcb_key_press_event_t& hotkey);
-    void release();
     bool grabKeyboard(uint8_t keyboardMode);
     void send(xcb_key_press_event_t event, xcb_window_t window);
     qint64 now();
@@ -180,13 +209,14 @@ private:
     quint64 m_pressCount = 0;
     std::deque<Press> m_presses; // while the keyboard is ours
     xcb_window_t m_focus = 0;
-    // Of the last hold: the X focus as it began, where the keys down then
-    // went; keys pressed during it and handed on, by where (0: typed again),
+    // Of the hold: the X focus as it began, where the keys down then went;
+    // keys pressed during it and handed on, by where (0: typed again),
     // until released; keys of its hotkeys, whose releases are typed nowhere.
     xcb_window_t m_origin = 0;
     std::map<xcb_keycode_t, xcb_window_t> m_handedTo;
     std::set<xcb_keycode_t> m_swallowed;
-    bool m_draining = false; // reading what came before the keyboard went back
+    bool m_awaitingFocus = false;                  // to let go once a window has the focus
+    xcb_timestamp_t m_lastTime = XCB_CURRENT_TIME; // of the last key read
 };
 
 // The listener of the program, opened on first use (GUI thread); null

@@ -15,10 +15,14 @@ namespace platform {
 // keys (QHotkey::setKeepsTypedKeys) takes them from its press on, without
 // stopping the keyboard, and hands them to the window its press shows once
 // that window has the input focus, in order, as if they were typed then.
-// When the press shows nothing, the window hides first, or
-// keyboardHoldLimitMs pass, they go to the window that has the focus then,
-// typed again as real keys. However busy the program is, no key waits
-// longer than the limit.
+// When the press shows nothing, the window hides first, or keyboardHoldLimitMs
+// pass after the program handled the press (keyboardHoldUnhandledLimitMs
+// after the press while it has not), they go to the window the user typed
+// in, which had the focus at the press: typed again as real keys once it has
+// the focus, sent to it if another window (one of this program's, say) took
+// the focus meanwhile. However busy the program is, no key waits longer than
+// keyboardHoldUnhandledLimitMs, and every key another program gets down comes
+// up for it again.
 class KeyboardHold
 {
 public:
@@ -34,7 +38,11 @@ public:
 KeyboardHold* keyboardHold();
 void setKeyboardHold(KeyboardHold* hold);
 
+// How long the keys wait for the window once the program has handled the
+// press, and in all for a press the program has yet to handle (a busy
+// start may build the hotkey's window for a second or more).
 constexpr qint64 keyboardHoldLimitMs = 1500;
+constexpr qint64 keyboardHoldUnhandledLimitMs = 6000;
 
 // The clock of the time limit, ms on a monotonic clock; null restores the
 // steady clock. Tests move their own; setting it makes a hold look at the

@@ -1,11 +1,11 @@
 #include "platform/activation.h"
 #include "platform/keyboardhold.h"
 #include "platform/qhotkey.h"
+#include "support/focusedclient.h"
 #include "support/windowmanager.h"
 #include "support/xkeymap.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -19,10 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -61,173 +58,10 @@ void runXdotool(const QStringList& args)
     QCOMPARE(xdotool->exitCode(), 0);
 }
 
-// Whether a client of its own can take the keyboard now; it lets go again.
-bool keyboardIsFree()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    auto* reply =
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr);
-    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return free;
-}
-
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
 
-// Another X client with the input focus, read on a thread of its own so that
-// it goes on while the test's GUI thread is busy: it logs every key it gets.
-class FocusedClient final
-{
-public:
-    struct Key
-    {
-        bool press;
-        xcb_keycode_t code;
-        uint16_t state;
-    };
-
-    FocusedClient()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_window = xcb_generate_id(m_c);
-        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 400, 50, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
-                          &mask);
-        xcb_map_window(m_c, m_window);
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        m_thread = std::thread([this] {
-            while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
-                const uint8_t type = event->response_type & 0x7f;
-                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-                    const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_keys.push_back({type == XCB_KEY_PRESS, key->detail, key->state});
-                }
-                const bool last = type == XCB_CLIENT_MESSAGE;
-                std::free(event);
-                if (last)
-                    break;
-            }
-        });
-    }
-
-    ~FocusedClient()
-    {
-        // A message to itself ends the reading thread.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_window;
-        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-        xcb_send_event(other, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(other);
-        m_thread.join();
-        xcb_disconnect(other);
-        xcb_disconnect(m_c);
-    }
-
-    bool hasFocus()
-    {
-        auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        const bool focused = reply && reply->focus == m_window;
-        std::free(reply);
-        return focused;
-    }
-
-    std::vector<Key> keys()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_keys;
-    }
-
-    // The key codes pressed, in order.
-    std::vector<xcb_keycode_t> presses()
-    {
-        std::vector<xcb_keycode_t> codes;
-        for (const Key& key : keys()) {
-            if (key.press)
-                codes.push_back(key.code);
-        }
-        return codes;
-    }
-
-    // Whether `code` was pressed by now; waits up to `ms`, not serving the
-    // GUI thread's events.
-    bool waitForPress(xcb_keycode_t code, int ms)
-    {
-        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
-            if (!timer.isValid())
-                timer.start();
-            const std::vector<xcb_keycode_t> codes = presses();
-            if (std::find(codes.begin(), codes.end(), code) != codes.end())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Whether `code` came down and up `count` times by now; waits up to
-    // `ms` as waitForPress does.
-    bool waitForReleases(xcb_keycode_t code, int count, int ms)
-    {
-        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
-            if (!timer.isValid())
-                timer.start();
-            const std::vector<Key> got = keys();
-            if (std::count_if(got.begin(), got.end(), [code](const Key& key) {
-                    return !key.press && key.code == code;
-                }) >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Empty when every key came down and then up, in turn, each press with
-    // its release; else all it got ("+38/4": key 38 pressed with Control).
-    // Keys in `ignored` are left out.
-    QString unpaired(const std::vector<xcb_keycode_t>& ignored = {})
-    {
-        std::vector<Key> got = keys();
-        got.erase(std::remove_if(got.begin(), got.end(),
-                                 [&ignored](const Key& key) {
-                                     return std::find(ignored.begin(), ignored.end(), key.code) !=
-                                            ignored.end();
-                                 }),
-                  got.end());
-        std::map<xcb_keycode_t, bool> down;
-        bool paired = true;
-        QString log;
-        for (const Key& key : got) {
-            paired = paired && down[key.code] != key.press;
-            down[key.code] = key.press;
-            log +=
-                QStringLiteral("%1%2/%3 ").arg(key.press ? '+' : '-').arg(key.code).arg(key.state);
-        }
-        paired = paired &&
-                 std::none_of(down.begin(), down.end(), [](const auto& key) { return key.second; });
-        return paired ? QString() : log;
-    }
-
-    xcb_window_t window() const { return m_window; }
-    xcb_connection_t* connection() const { return m_c; }
-
-private:
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_window = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<Key> m_keys;
-};
+using testsupport::FocusedClient;
+using testsupport::keyboardIsFree;
 
 // Counts the key presses a widget gets, with what they carried.
 class KeyLog final : public QObject
@@ -277,26 +111,47 @@ private:
     bool m_seen = false;
 };
 
-// Keeps from Qt the FocusOut events of `window`: Qt goes on taking it for
-// focused, whatever the X server says.
-class FocusOutFilter final : public QAbstractNativeEventFilter
+// Keeps from Qt the focus events of one kind (XCB_FOCUS_OUT: Qt goes on
+// taking it for focused; XCB_FOCUS_IN: Qt never learns it has the focus)
+// of `window`, whatever the X server says.
+class FocusEventFilter final : public QAbstractNativeEventFilter
 {
 public:
-    explicit FocusOutFilter(xcb_window_t window) : m_window(window)
+    FocusEventFilter(xcb_window_t window, uint8_t type) : m_window(window), m_type(type)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~FocusOutFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~FocusEventFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
     bool nativeEventFilter(const QByteArray&, void* message, long*) override
     {
         const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
-        return (focus->response_type & 0x7f) == XCB_FOCUS_OUT && focus->event == m_window;
+        return (focus->response_type & 0x7f) == m_type && focus->event == m_window;
     }
 
 private:
     xcb_window_t m_window;
+    uint8_t m_type;
 };
+
+// The window that has the X input focus.
+xcb_window_t inputFocus(xcb_connection_t* connection)
+{
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// Gives `window` the X input focus, as a window manager does, and waits
+// until the server has done it; with `revertTo` where the focus goes when
+// the window hides.
+void focusWindow(xcb_connection_t* connection, xcb_window_t window,
+                 uint8_t revertTo = XCB_INPUT_FOCUS_POINTER_ROOT)
+{
+    xcb_set_input_focus(connection, revertTo, window, XCB_CURRENT_TIME);
+    QVERIFY(inputFocus(connection) == window);
+}
 
 // Whether the X server has any key down.
 bool anyKeyDown(xcb_connection_t* connection)
@@ -543,7 +398,7 @@ private slots:
                           hotkeyKeys, sleep, tenth, QStringLiteral("type"), QStringLiteral("x")});
         QVERIFY(xdotool->waitForFinished(15000));
         QCOMPARE(xdotool->exitCode(), 0);
-        moveTheClock(1499);
+        moveTheClock(platform::keyboardHoldUnhandledLimitMs - 1);
         QVERIFY(!keyboardIsFree());
         moveTheClock(1);
         QVERIFY(keyboardIsFree());
@@ -562,6 +417,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
         QCOMPARE(m_held->text(), QString());
         QCOMPARE(m_other->text(), QString());
+    }
+
+    // A press the program handles well after the window's own limit (a busy
+    // start building the window): the keys still reach the window it shows,
+    // which has that limit from then on to take them.
+    void aPressHandledLateKeepsItsKeys()
+    {
+        connect(m_hotkey.get(), &QHotkey::activated, this, [this] {
+            m_held->show();
+            QVERIFY(platform::keyboardHold()->holdFor(m_held.get()));
+        });
+        // Not handled until the test goes back to the event loop.
+        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("type"),
+                    QStringLiteral("--delay=0"), QStringLiteral("ab")});
+        moveTheClock(platform::keyboardHoldLimitMs + 500);
+        QVERIFY(!keyboardIsFree());
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isVisible(), 10000);
+        moveTheClock(platform::keyboardHoldLimitMs - 1);
+        QVERIFY(!keyboardIsFree());
+        platform::activate(m_held.get(), platform::userEventTime());
+        QTRY_COMPARE_WITH_TIMEOUT(m_held->text(), QStringLiteral("ab"), 10000);
+        QCOMPARE(m_other->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
     }
 
     // The hold's grab moves no focus: the program's focused window stays its
@@ -650,7 +528,8 @@ private slots:
     // The hotkey pressed again and again as fast as keys can come, each
     // press showing or hiding the window before it has the focus: nothing
     // is typed into the program that has the focus, which gets each key it
-    // got a press of up again, and the hotkey's modifiers stay the user's
+    // got a press of up again and no release alone, whenever a hold lets
+    // go between two presses, and the hotkey's modifiers stay the user's
     // (a later press is the hotkey again, not a plain key). Every press
     // acts: none is left unread while the keyboard waits for it. A hundred
     // presses give each hold's end many chances to meet the next press.
@@ -673,12 +552,9 @@ private slots:
         runXdotool({QStringLiteral("type"), QStringLiteral("z")});
         QVERIFY(other.waitForReleases(z, 1, 10000));
         const std::vector<xcb_keycode_t> pressed = other.presses();
-        // The hotkey's modifiers, and its key's release, can still slip
-        // past alone as the hold lets go between two presses.
-        const QString unpaired =
-            other.unpaired({testsupport::keycodeOf(other.connection(), 0xffe3), // Control_L
-                            testsupport::keycodeOf(other.connection(), 0xffe9), // Alt_L
-                            k});
+        // The hotkeys' modifiers, pressed before each hotkey, came up for it
+        // again, whenever a hold let go.
+        const QString unpaired = other.unpaired();
         QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
         QVERIFY(std::find(pressed.begin(), pressed.end(), k) == pressed.end());
         QVERIFY(!anyKeyDown(other.connection()));
@@ -844,7 +720,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
         const xcb_keycode_t b = testsupport::keycodeOf(other.connection(), 'b');
         showHeldAndTypeAb();
-        const FocusOutFilter keepFocused(xcb_window_t(m_held->winId()));
+        const FocusEventFilter keepFocused(xcb_window_t(m_held->winId()), XCB_FOCUS_OUT);
         // One request after the other, before the hold can look between.
         xcb_connection_t* connection = other.connection();
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(m_held->winId()),
@@ -861,6 +737,153 @@ private slots:
         const std::vector<xcb_keycode_t> pressed = other.presses();
         QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
                  std::vector<xcb_keycode_t>{a, b}));
+    }
+
+    void keysAtTheEndGoWhereTheUserTyped_data()
+    {
+        // Where the X focus is as the hold lets go of the keys.
+        QTest::addColumn<QString>("focus");
+        // A window of the program without a field, which took the focus as
+        // it came up (a window the program showed by itself).
+        QTest::newRow("another window of the program") << "launcher";
+        // The window the hotkey showed, focused by the X server before the
+        // program took it (a busy program): the program may yet hide it.
+        QTest::newRow("the window, before the program took it") << "held";
+        // The window hid, and the focus is on no window until the window
+        // manager hands it on.
+        QTest::newRow("no window, once the window hid") << "none";
+    }
+
+    // The keys kept for a window that never took them go to the program
+    // the user typed in, which had the focus as the hold began: at the
+    // limit, never into a window of this program that has the focus
+    // meanwhile, and once the window hid, not into nothing while the focus
+    // is on no window.
+    void keysAtTheEndGoWhereTheUserTyped()
+    {
+        QFETCH(QString, focus);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        xcb_connection_t* connection = other.connection();
+        QWidget launcher;
+        launcher.setWindowTitle(QStringLiteral("launcher"));
+        launcher.setGeometry(50, 300, 200, 60);
+        launcher.setAttribute(Qt::WA_ShowWithoutActivating);
+        launcher.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher));
+        KeyLog launcherKeys;
+        launcher.installEventFilter(&launcherKeys);
+        showHeldAndTypeAb();
+        const auto held = xcb_window_t(m_held->winId());
+        const FocusEventFilter programUnaware(held, XCB_FOCUS_IN);
+        if (focus == QLatin1String("launcher")) {
+            focusWindow(connection, xcb_window_t(launcher.winId()));
+            QTRY_VERIFY_WITH_TIMEOUT(launcher.isActiveWindow(), 10000);
+            moveTheClock(platform::keyboardHoldLimitMs);
+        } else if (focus == QLatin1String("held")) {
+            focusWindow(connection, held);
+            moveTheClock(platform::keyboardHoldLimitMs);
+        } else {
+            // Hidden with the focus: the focus goes to no window.
+            focusWindow(connection, held, XCB_INPUT_FOCUS_NONE);
+            m_held->hide();
+            QCOMPARE(inputFocus(connection), xcb_window_t(XCB_NONE));
+            focusWindow(connection, other.window());
+        }
+        const xcb_keycode_t a = testsupport::keycodeOf(connection, 'a');
+        const xcb_keycode_t b = testsupport::keycodeOf(connection, 'b');
+        QVERIFY2(other.waitForReleases(b, 1, 10000), qPrintable(other.got()));
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        const std::vector<xcb_keycode_t> pressed = other.presses();
+        QVERIFY((std::vector<xcb_keycode_t>(pressed.end() - 2, pressed.end()) ==
+                 std::vector<xcb_keycode_t>{a, b}));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(launcherKeys.presses.isEmpty());
+        QCOMPARE(m_held->text(), QString());
+    }
+
+    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent_data()
+    {
+        QTest::addColumn<bool>("focused"); // the held window takes the focus, or the limit passes
+        QTest::newRow("the window took the focus") << true;
+        QTest::newRow("the limit passed") << false;
+    }
+
+    // The hotkey pressed again during the hold with its modifiers pressed
+    // anew, which are held past the end of the hold (its limit passes
+    // first): they come up once the hold let go. At the next press of the
+    // hotkey the program that has the focus gets the modifiers, pressed
+    // again for it, down and up again, as before any hold.
+    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent()
+    {
+        QFETCH(bool, focused);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t ctrl = testsupport::keycodeOf(other.connection(), 0xffe3); // Control_L
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        holdOnHotkey();
+        runXdotool({QStringLiteral("key"), hotkeyKeys, QStringLiteral("keydown"),
+                    QStringLiteral("ctrl"), QStringLiteral("keydown"), QStringLiteral("alt"),
+                    QStringLiteral("key"), QStringLiteral("k")});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+        if (focused) {
+            platform::activate(m_held.get(), platform::userEventTime());
+            QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        }
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        runXdotool({QStringLiteral("keyup"), QStringLiteral("alt"), QStringLiteral("keyup"),
+                    QStringLiteral("ctrl")});
+        focusWindow(other.connection(), other.window());
+        runXdotool({QStringLiteral("key"), hotkeyKeys});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 3, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QVERIFY2(other.waitForReleases(ctrl, focused ? 2 : 3, 10000), qPrintable(other.got()));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
+    }
+
+    void aKeyHeldPastTheEndComesUpWhereItWent_data()
+    {
+        QTest::addColumn<bool>("before"); // pressed before the hotkey, or during the hold
+        QTest::newRow("pressed before the hotkey") << true;
+        QTest::newRow("pressed during the hold") << false;
+    }
+
+    // A letter still down as the window takes the keys and the hold lets
+    // go: the program that got its press gets its release, and once it is
+    // pressed again for another program, a later hold routes its release
+    // there, whatever an earlier hold did with it.
+    void aKeyHeldPastTheEndComesUpWhereItWent()
+    {
+        QFETCH(bool, before);
+        FocusedClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasFocus(), 10000);
+        const xcb_keycode_t x = testsupport::keycodeOf(other.connection(), 'x');
+        QSignalSpy activated(m_hotkey.get(), &QHotkey::activated);
+        holdOnHotkey();
+        const QString keydown = QStringLiteral("keydown");
+        const QString keyup = QStringLiteral("keyup");
+        const QString letter = QStringLiteral("x");
+        runXdotool(before ? QStringList{keydown, letter, QStringLiteral("key"), hotkeyKeys}
+                          : QStringList{QStringLiteral("key"), hotkeyKeys, keydown, letter});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        platform::activate(m_held.get(), platform::userEventTime());
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        runXdotool({keyup, letter});
+        focusWindow(other.connection(), other.window());
+        runXdotool({keydown, letter, QStringLiteral("key"), hotkeyKeys, keyup, letter});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, 10000);
+        moveTheClock(platform::keyboardHoldLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 10000);
+        QVERIFY2(other.waitForReleases(x, before ? 2 : 1, 10000), qPrintable(other.got()));
+        const QString unpaired = other.unpaired();
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        QVERIFY(!anyKeyDown(other.connection()));
     }
 
     // A hotkey whose slot shows nothing holds nothing: the keys after it
