@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -201,6 +202,107 @@ private:
     xcb_atom_t m_atom = XCB_ATOM_NONE;
     bool m_seen = false;
 };
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window that has the input focus, as the X server says.
+xcb_window_t inputFocus()
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// Whether the window manager answered, within `ms`, a request for the frame
+// extents of a window of a client of its own. It handles its events in
+// turn: once it answers, it has handled all it got before and none of its
+// requests is still on the way (one that reached the X server after a test's
+// next request would come after it in the window manager's queue).
+bool windowManagerCaughtUp(int ms)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto guard = qScopeGuard([connection] { xcb_disconnect(connection); });
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < ms;) {
+        if (!timer.isValid())
+            timer.start();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const bool answer =
+                (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == extents;
+            std::free(event);
+            if (answer)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Whether the program read, within `ms`, a message sent to its `window`
+// through the X server: events come in order, so it has read every event
+// the X server sent it before.
+bool programCaughtUp(xcb_window_t window, int ms)
+{
+    class MarkWatch final : public QAbstractNativeEventFilter
+    {
+    public:
+        MarkWatch(xcb_window_t window, xcb_atom_t atom) : m_window(window), m_atom(atom)
+        {
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
+        ~MarkWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+        bool nativeEventFilter(const QByteArray&, void* message, long*) override
+        {
+            const auto* event = static_cast<const xcb_client_message_event_t*>(message);
+            const bool mark = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                              event->type == m_atom && event->window == m_window;
+            m_seen = m_seen || mark;
+            return mark;
+        }
+        bool seen() const { return m_seen; }
+
+    private:
+        xcb_window_t m_window;
+        xcb_atom_t m_atom;
+        bool m_seen = false;
+    };
+    xcb_connection_t* connection = QX11Info::connection();
+    const MarkWatch watch(window, internAtom(connection, "_BRIMLET_TEST_MARK"));
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(connection, "_BRIMLET_TEST_MARK");
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return QTest::qWaitFor([&watch] { return watch.seen(); }, ms);
+}
 
 } // namespace
 
@@ -480,6 +582,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_held.get()));
         runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                     QString::number(m_other->winId())});
+        // The window manager is stopped only once it is done giving the other
+        // window the focus, which neither check above waits for: the window
+        // is still active in Qt from before the window manager started (until
+        // Qt reads the FocusOut its start caused), and xdotool's --sync can
+        // return first. Stopped half way, its requests still on the way reach
+        // the X server after the request below, and it then gives the held
+        // window the focus with the older time of their events, which the X
+        // server ignores.
+        const auto other = xcb_window_t(m_other->winId());
+        QTRY_VERIFY_WITH_TIMEOUT(inputFocus() == other, 10000);
+        QVERIFY(windowManagerCaughtUp(10000));
+        QVERIFY(programCaughtUp(other, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_other->isActiveWindow(), 10000);
 
         QStringList activated;
