@@ -212,16 +212,6 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
-// The window that has the input focus, as the X server says.
-xcb_window_t inputFocus()
-{
-    xcb_connection_t* connection = QX11Info::connection();
-    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
-    std::free(reply);
-    return focus;
-}
-
 // Whether the window manager answered, within `ms`, a request for the frame
 // extents of a window of a client of its own. It handles its events in
 // turn: once it answers, it has handled all it got before and none of its
@@ -591,7 +581,7 @@ private slots:
         // window the focus with the older time of their events, which the X
         // server ignores.
         const auto other = xcb_window_t(m_other->winId());
-        QTRY_VERIFY_WITH_TIMEOUT(inputFocus() == other, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(inputFocus(QX11Info::connection()) == other, 10000);
         QVERIFY(windowManagerCaughtUp(10000));
         QVERIFY(programCaughtUp(other, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_other->isActiveWindow(), 10000);
