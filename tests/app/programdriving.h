@@ -244,6 +244,21 @@ inline QString clipboardText()
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// The text of the focused field, selected and copied by the user's keys:
+// the clipboard's text once it is no longer `before`, else empty. A loaded
+// program may take a while to answer: the keys are pressed again.
+inline QString copyField(const QString& before)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        if (QTest::qWaitFor([&before] { return clipboardText() != before; }, 1000))
+            return clipboardText();
+    }
+    return {};
+}
+
 // The fixture catalogue on its own server, named to the programs started
 // after it as their service.
 struct ServedCatalogue

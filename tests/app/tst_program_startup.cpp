@@ -32,21 +32,6 @@ QString firstLine(const QString& text)
     return text.section(QLatin1Char('\n'), 0, 0);
 }
 
-// The text of the focused field, selected and copied by the user's keys:
-// the clipboard's text once it is no longer `before`, else empty. A loaded
-// program may take a while to answer: the keys are pressed again.
-QString copyField(const QString& before)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-        if (QTest::qWaitFor([&before] { return clipboardText() != before; }, 1000))
-            return clipboardText();
-    }
-    return {};
-}
-
 } // namespace
 
 class TestProgramStartup final : public QObject

@@ -6,7 +6,6 @@
 #include "support/xkeymap.h"
 #include "support/xkeys.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
@@ -17,24 +16,6 @@
 #include "programfixture.h"
 
 using namespace programdriving;
-
-namespace {
-
-// The text of the focused field, selected and copied by the user's keys:
-// the clipboard's text once it is no longer `before`, else empty.
-QString copyField(const QString& before)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        testsupport::pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-        if (QTest::qWaitFor([&before] { return clipboardText() != before; }, 1000))
-            return clipboardText();
-    }
-    return {};
-}
-
-} // namespace
 
 class TestProgramTyping final : public QObject
 {

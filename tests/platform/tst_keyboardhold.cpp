@@ -64,6 +64,15 @@ void runXdotool(const QStringList& args)
 
 const QString hotkeyKeys = QStringLiteral("ctrl+alt+k");
 
+// Rows for the two ends of a hold: the held window takes the focus, or the
+// limit passes.
+void addHowTheHoldEndsRows()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("the window took the focus") << true;
+    QTest::newRow("the limit passed") << false;
+}
+
 using testsupport::FocusedClient;
 using testsupport::keyboardIsFree;
 
@@ -718,12 +727,7 @@ private slots:
         QVERIFY(std::find(pressed.begin(), pressed.end(), a) == pressed.end());
     }
 
-    void aKeyDownBeforeTheHotkeyComesUpWhereItWent_data()
-    {
-        QTest::addColumn<bool>("focused"); // the held window gets the focus, or the limit passes
-        QTest::newRow("the window has the focus") << true;
-        QTest::newRow("the limit passed") << false;
-    }
+    void aKeyDownBeforeTheHotkeyComesUpWhereItWent_data() { addHowTheHoldEndsRows(); }
 
     // A key pressed before the hotkey and let up during the hold: its
     // release reaches the program that got its press, whoever gets the keys
@@ -910,12 +914,7 @@ private slots:
         QCOMPARE(m_held->text(), QString());
     }
 
-    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent_data()
-    {
-        QTest::addColumn<bool>("focused"); // the held window takes the focus, or the limit passes
-        QTest::newRow("the window took the focus") << true;
-        QTest::newRow("the limit passed") << false;
-    }
+    void aHotkeyModifierHeldPastTheEndComesUpWhereItWent_data() { addHowTheHoldEndsRows(); }
 
     // The hotkey pressed again during the hold with its modifiers pressed
     // anew, which are held past the end of the hold (its limit passes
